@@ -1,0 +1,94 @@
+#pragma once
+// CommPort: the one serial-port object the programs talk through. It keeps the semantics the
+// windows were designed around: a port number and a settings string, open/close as a property,
+// output of a whole frame in one call, a count of received bytes, input that takes everything,
+// buffer sizes, thresholds and a communication event.
+//
+// Port n resolves to a device: a link (or file) named "COMn" in the program's folder wins,
+// otherwise /dev/ttyS<n-1>. Opening a port that does not exist or is in use throws
+// CommPortError; the caller's handler catches it and reports "Port Error".
+
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+class CommPortError : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};
+
+// Communication events raised through CommPort::commEvent.
+enum CommEvent : int { comEvSend = 1, comEvReceive = 2 };
+
+class CommPort : public QObject {
+  Q_OBJECT
+public:
+  explicit CommPort(QObject *parent = nullptr);
+  ~CommPort() override;
+
+  // Folder searched for "COMn" links; defaults to the folder of the running program.
+  static void setProgramDir(const QString &dir);
+  static QString programDir();
+  // The device that port n stands for (see the file comment).
+  static QString deviceForPort(int n);
+
+  void setCommPort(int n); // throws CommPortError while the port is open
+  int commPort() const;
+  // "57600,n,8,1", "38400,n,8,1", "9600,n,8,1"; an unparsable string throws CommPortError.
+  // Applied at once when the port is open.
+  void setSettings(const std::string &settings);
+  std::string settings() const;
+
+  // Opening discards whatever the device had received while the port was closed, as a real
+  // port does. Throws CommPortError when the device cannot be opened. Closing a closed port
+  // (or opening an open one) does nothing.
+  void setPortOpen(bool open);
+  bool portOpen() const;
+
+  // Sends the whole frame; throws CommPortError when the port is closed.
+  void output(const std::vector<std::uint8_t> &bytes);
+  void output(std::string_view bytes);
+
+  // Bytes received and not yet taken. Bytes beyond inBufferSize() are lost, as with a real
+  // port whose receive buffer overflows.
+  int inBufferCount() const;
+  // Takes everything received, in order of arrival.
+  std::vector<std::uint8_t> input();
+  // Discards everything received.
+  void clearInput();
+
+  void setInBufferSize(int bytes);
+  int inBufferSize() const;
+  void setOutBufferSize(int bytes);
+  int outBufferSize() const;
+  // 0 = no event. With a receive threshold n > 0, commEvent(comEvReceive) is raised whenever
+  // new bytes arrive and at least n are waiting. With a send threshold n > 0,
+  // commEvent(comEvSend) is raised when the output has been handed to the device.
+  void setRThreshold(int n);
+  int rThreshold() const;
+  void setSThreshold(int n);
+  int sThreshold() const;
+
+  // Modem lines where the device supports them; a pseudo-terminal does not, which is no error.
+  void setDTREnable(bool on);
+  void setRTSEnable(bool on);
+
+signals:
+  void commEvent(int event);
+  // Raised whenever new bytes have been received (after they are counted).
+  void bytesReceived();
+
+private:
+  struct Impl;
+  std::unique_ptr<Impl> d;
+};
+
+} // namespace platform

@@ -1,0 +1,25 @@
+#pragma once
+// Shift-JIS (code page 932) conversion: the one place where radio and file texts meet Unicode.
+// Standard C++ only, so the pure logic can use it. Code page 932 includes the NEC extensions:
+// the circled digits "①" to "⑧" are 0x8740 to 0x8747; "～" (U+FF5E) is 0x8160.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace platform::text {
+
+// UTF-8 text to code page 932 bytes. A character with no code page 932 code becomes '?'.
+std::string toShiftJis(std::string_view utf8);
+// Code page 932 bytes to UTF-8. A byte sequence that is no character becomes U+FFFD.
+std::string fromShiftJis(std::string_view sjis);
+
+// The code of one character (single byte below 0x100, else lead * 256 + trail), or -1.
+int shiftJisCode(char32_t ch);
+// The character of a code, or U+FFFD.
+char32_t charForShiftJisCode(int code);
+
+// True when b is the lead byte of a double-byte character (0x81-0x9F, 0xE0-0xFC).
+bool isLeadByte(std::uint8_t b);
+
+} // namespace platform::text

@@ -1,0 +1,79 @@
+#pragma once
+// Message boxes and file dialogs go through one replaceable service, so tests can record what
+// the programs show and answer on cue.
+
+#include <QString>
+#include <QStringList>
+
+#include <deque>
+#include <optional>
+#include <vector>
+
+class QWidget;
+
+namespace platform {
+
+enum MsgButtons : int { vbOKOnly = 0, vbOKCancel = 1 };
+enum MsgAnswer : int { vbOK = 1, vbCancel = 2 };
+
+struct FileDialogRequest {
+  bool save = false;
+  QString title;
+  QString filter;     // "Memory File (*.K3)|*.K3|All (*.*)|*.*" style, pairs split by '|'
+  int filterIndex = 1;
+  QString initDir;
+  QString fileName;   // proposed name
+  QString defaultExt; // without the dot
+  bool overwritePrompt = false;
+  bool fileMustExist = false;
+};
+
+class DialogService {
+public:
+  virtual ~DialogService() = default;
+  // Returns vbOK or vbCancel.
+  virtual int msgBox(QWidget *parent, const QString &text, int buttons, const QString &title) = 0;
+  // The chosen path, or nothing when the user cancelled.
+  virtual std::optional<QString> fileDialog(QWidget *parent, const FileDialogRequest &req) = 0;
+};
+
+// The service in use; by default real Qt dialogs.
+DialogService &dialogs();
+// Replaces the service (nullptr restores the real one). The caller keeps ownership.
+void setDialogs(DialogService *service);
+
+// MsgBox(text, buttons, title) as the programs call it.
+int MsgBox(const QString &text, int buttons = vbOKOnly, const QString &title = QString(),
+           QWidget *parent = nullptr);
+
+// A service for tests: records every box and dialog and answers from queues
+// (message boxes answer vbOK when the queue is empty, file dialogs cancel).
+class RecordingDialogs : public DialogService {
+public:
+  struct Box {
+    QString text;
+    QString title;
+    int buttons;
+  };
+  std::vector<Box> boxes;
+  std::vector<FileDialogRequest> fileRequests;
+  std::deque<int> msgAnswers;
+  std::deque<std::optional<QString>> fileAnswers;
+
+  int msgBox(QWidget *parent, const QString &text, int buttons, const QString &title) override;
+  std::optional<QString> fileDialog(QWidget *parent, const FileDialogRequest &req) override;
+};
+
+// Installs a RecordingDialogs for the lifetime of the guard.
+class ScopedRecordingDialogs {
+public:
+  ScopedRecordingDialogs();
+  ~ScopedRecordingDialogs();
+  RecordingDialogs *operator->() { return &rec; }
+  RecordingDialogs &operator*() { return rec; }
+
+private:
+  RecordingDialogs rec;
+};
+
+} // namespace platform

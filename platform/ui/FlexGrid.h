@@ -1,0 +1,92 @@
+#pragma once
+// FlexGrid: the grid control the windows were designed around, on a Qt table view.
+// Rows and columns count from 0; the first fixedRows() rows and fixedCols() columns are fixed
+// (they stay in view and hold headings and labels). Cells are reached through the current cell
+// (row(), col(), text()) or directly (textMatrix). The selection runs from the current cell to
+// (rowSel(), colSel()); highLight(0) hides it. With redraw off, nothing is painted until it is
+// switched on again, so bulk changes cost no painting.
+
+#include <QColor>
+#include <QString>
+#include <QTableView>
+
+#include <memory>
+
+namespace platform {
+
+class FlexGridModel;
+
+class FlexGrid : public QTableView {
+  Q_OBJECT
+public:
+  explicit FlexGrid(QWidget *parent = nullptr);
+  ~FlexGrid() override;
+
+  void setRows(int n);
+  int rows() const;
+  void setCols(int n);
+  int cols() const;
+  void setFixedRows(int n); // 0 or 1
+  int fixedRows() const;
+  void setFixedCols(int n); // 0 or 1
+  int fixedCols() const;
+
+  // Current cell. Setting row or col also collapses the selection to the current cell
+  // (rowSel = row, colSel = col), as the original control does.
+  void setRow(int r);
+  int row() const;
+  void setCol(int c);
+  int col() const;
+  // Selection end.
+  void setRowSel(int r);
+  int rowSel() const;
+  void setColSel(int c);
+  int colSel() const;
+
+  QString text() const; // current cell
+  void setText(const QString &s);
+  QString textMatrix(int r, int c) const;
+  void setTextMatrix(int r, int c, const QString &s);
+
+  void setColWidth(int c, int twips);
+  int colWidth(int c) const; // twips
+  void setRowHeight(int r, int twips);
+  int rowHeight(int r) const; // twips
+  int heightTwips() const;
+
+  void setRedraw(bool on);
+  bool redraw() const;
+  void setHighLight(int mode); // 0 = never, 1 = always
+  int highLight() const;
+  void setFocusRect(int mode); // 0 = none, 1 = light
+  int focusRect() const;
+
+  void setTopRow(int r); // first scrollable row in view
+  int topRow() const;
+
+  // Colours of the current cell.
+  void setCellBackColor(const QColor &c);
+  QColor cellBackColor() const;
+  void setCellForeColor(const QColor &c);
+  QColor cellForeColor() const;
+
+signals:
+  void Click();
+  void DblClick();
+  // Qt key code and Shift/Ctrl/Alt state as 1/2/4 bits; set *keyCode to 0 to swallow the key.
+  void KeyDown(int *keyCode, int shift);
+  void KeyPress(int *keyAscii);
+  void RowColChange();
+  void SelChange();
+
+protected:
+  void keyPressEvent(QKeyEvent *e) override;
+  void mousePressEvent(QMouseEvent *e) override;
+  void mouseDoubleClickEvent(QMouseEvent *e) override;
+
+private:
+  struct Impl;
+  std::unique_ptr<Impl> d;
+};
+
+} // namespace platform

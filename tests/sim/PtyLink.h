@@ -1,0 +1,57 @@
+#pragma once
+// PtyLink: the radio's end of a serial cable, as the master side of a pseudo-terminal.
+// The programs open the slave side (slavePath(), or a "COMn" link made by linkAs) through
+// their real serial code. The link keeps a slave descriptor of its own open, so the master
+// never sees a hang-up while the program has its port closed.
+//
+// Pacing models the wire: at bytesPerSecond > 0 every byte the program sends becomes available
+// to the radio no earlier than one byte time after the previous one, and every byte the radio
+// writes leaves no earlier than one byte time after the previous one (57,600 baud 8N1 =
+// 5,760 bytes per second). At 0 everything moves at once.
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sim {
+
+class PtyLink {
+public:
+  PtyLink(); // throws std::runtime_error when no pseudo-terminal can be made
+  ~PtyLink();
+  PtyLink(const PtyLink &) = delete;
+  PtyLink &operator=(const PtyLink &) = delete;
+
+  const std::string &slavePath() const;
+  // Makes a symbolic link at linkPath to the slave (replacing an old link); removed again by
+  // the destructor.
+  void linkAs(const std::string &linkPath);
+
+  void setPacing(int bytesPerSecond);
+  int pacing() const;
+
+  // The next byte from the program, waiting at most `timeout`; nothing on time-out or stop().
+  std::optional<std::uint8_t> readByte(std::chrono::milliseconds timeout);
+  // Sends bytes to the program, paced when pacing is on (blocks for the wire time).
+  void write(const std::vector<std::uint8_t> &bytes);
+  void write(const std::uint8_t *bytes, std::size_t n);
+  // Drops what the program has sent and the radio has not read yet.
+  void discardInput();
+
+  // Makes a blocked readByte return at once; later reads return nothing.
+  void stop();
+  bool stopped() const;
+
+  // Totals over the life of the link, for benchmarks.
+  std::uint64_t bytesFromProgram() const;
+  std::uint64_t bytesToProgram() const;
+
+private:
+  struct Impl;
+  Impl *d;
+};
+
+} // namespace sim
