@@ -5,8 +5,13 @@
 // buffer sizes, thresholds and a communication event.
 //
 // Port n resolves to a device: a link (or file) named "COMn" in the program's folder wins,
-// otherwise /dev/ttyS<n-1>. Opening a port that does not exist or is in use throws
-// CommPortError; the caller's handler catches it and reports "Port Error".
+// otherwise /dev/ttyS<n-1>. Opening a port that does not exist, is no serial device or is in
+// use (by another program or another CommPort) throws CommPortError; the caller's handler
+// catches it and reports "Port Error".
+//
+// Received bytes are read from the Qt event loop: a window can wait for a reply in a local
+// QEventLoop that wakes on bytesReceived. A device that hangs up (the far end of a
+// pseudo-terminal closing) just delivers nothing more.
 
 #include <QObject>
 #include <QString>
@@ -40,10 +45,11 @@ public:
   // The device that port n stands for (see the file comment).
   static QString deviceForPort(int n);
 
-  void setCommPort(int n); // throws CommPortError while the port is open
+  void setCommPort(int n); // 1 and up (default 1); throws CommPortError while the port is open
   int commPort() const;
-  // "57600,n,8,1", "38400,n,8,1", "9600,n,8,1"; an unparsable string throws CommPortError.
-  // Applied at once when the port is open.
+  // "baud,parity,data bits,stop bits": "57600,n,8,1", "38400,n,8,1", "9600,n,8,1" (the
+  // default); parity n, e or o, 5 to 8 data bits, 1 or 2 stop bits. An unparsable string
+  // throws CommPortError and changes nothing. Applied at once when the port is open.
   void setSettings(const std::string &settings);
   std::string settings() const;
 
@@ -57,14 +63,17 @@ public:
   void output(const std::vector<std::uint8_t> &bytes);
   void output(std::string_view bytes);
 
-  // Bytes received and not yet taken. Bytes beyond inBufferSize() are lost, as with a real
-  // port whose receive buffer overflows.
+  // Bytes received and not yet taken, including what the device holds at the moment of the
+  // call. Bytes beyond inBufferSize() are lost, as with a real port whose receive buffer
+  // overflows.
   int inBufferCount() const;
   // Takes everything received, in order of arrival.
   std::vector<std::uint8_t> input();
   // Discards everything received.
   void clearInput();
 
+  // Buffer sizes in bytes (defaults 1,024 and 512; at least 1). The output size is only kept:
+  // output() always hands over the whole frame.
   void setInBufferSize(int bytes);
   int inBufferSize() const;
   void setOutBufferSize(int bytes);
@@ -78,6 +87,7 @@ public:
   int sThreshold() const;
 
   // Modem lines where the device supports them; a pseudo-terminal does not, which is no error.
+  // Until set, the device's own state is left alone.
   void setDTREnable(bool on);
   void setRTSEnable(bool on);
 
@@ -87,6 +97,9 @@ signals:
   void bytesReceived();
 
 private:
+  // Raises bytesReceived and, at the threshold, commEvent(comEvReceive).
+  void announceArrival();
+
   struct Impl;
   std::unique_ptr<Impl> d;
 };

@@ -8,7 +8,9 @@
 
 namespace platform::text {
 
-inline std::string qToShiftJis(const QString &s) { return toShiftJis(std::string_view(s.toStdString())); }
+inline std::string qToShiftJis(const QString &s) {
+  return toShiftJis(std::string_view(s.toStdString()));
+}
 inline QString qFromShiftJis(std::string_view sjis) {
   return QString::fromStdString(fromShiftJis(sjis));
 }

@@ -19,7 +19,9 @@ enum MsgAnswer : int { vbOK = 1, vbCancel = 2 };
 struct FileDialogRequest {
   bool save = false;
   QString title;
-  QString filter;     // "Memory File (*.K3)|*.K3|All (*.*)|*.*" style, pairs split by '|'
+  // "Memory File (*.K3)|*.K3|All (*.*)|*.*" style: description and pattern pairs split by '|',
+  // several patterns of one entry split by ';'.
+  QString filter;
   int filterIndex = 1;
   QString initDir;
   QString fileName;   // proposed name
@@ -64,7 +66,8 @@ public:
   std::optional<QString> fileDialog(QWidget *parent, const FileDialogRequest &req) override;
 };
 
-// Installs a RecordingDialogs for the lifetime of the guard.
+// Installs a RecordingDialogs for the lifetime of the guard; afterwards the real dialogs are
+// back (guards do not nest).
 class ScopedRecordingDialogs {
 public:
   ScopedRecordingDialogs();

@@ -5,6 +5,9 @@
 // (row(), col(), text()) or directly (textMatrix). The selection runs from the current cell to
 // (rowSel(), colSel()); highLight(0) hides it. With redraw off, nothing is painted until it is
 // switched on again, so bulk changes cost no painting.
+//
+// Values out of range (a row or column that does not exist) are ignored by the setters; the
+// getters answer an empty text, colour or size for them.
 
 #include <QColor>
 #include <QString>
@@ -31,8 +34,9 @@ public:
   void setFixedCols(int n); // 0 or 1
   int fixedCols() const;
 
-  // Current cell. Setting row or col also collapses the selection to the current cell
-  // (rowSel = row, colSel = col), as the original control does.
+  // Current cell. Setting row also sets rowSel = row, and setting col sets colSel = col, as the
+  // original control does: setRow(r), setRowSel(s), setCol(12), setColSel(1) selects columns
+  // 1 to 12 of rows r to s.
   void setRow(int r);
   int row() const;
   void setCol(int c);
@@ -53,6 +57,10 @@ public:
   void setRowHeight(int r, int twips);
   int rowHeight(int r) const; // twips
   int heightTwips() const;
+  // Alignment code of a column's cells: 0 to 2 = left at top, middle, bottom; 3 to 5 = centred;
+  // 6 to 8 = right; 9 = general (text left, numbers right), the default.
+  void setColAlignment(int c, int alignment);
+  int colAlignment(int c) const;
 
   void setRedraw(bool on);
   bool redraw() const;
@@ -64,16 +72,22 @@ public:
   void setTopRow(int r); // first scrollable row in view
   int topRow() const;
 
-  // Colours of the current cell.
+  // Colours of the current cell. An invalid QColor, or black (colour 0), stands for the grid's
+  // standard colours, and the getters answer QColor() for them.
   void setCellBackColor(const QColor &c);
   QColor cellBackColor() const;
   void setCellForeColor(const QColor &c);
   QColor cellForeColor() const;
 
 signals:
+  // A click on a cell makes it current before Click; a press on a heading or label selects
+  // that whole column or row.
   void Click();
   void DblClick();
   // Qt key code and Shift/Ctrl/Alt state as 1/2/4 bits; set *keyCode to 0 to swallow the key.
+  // Unless swallowed, the arrow keys, Page Up/Down, Home and End then move the current cell
+  // (with Shift the selection end), and a key with a character code (printable, Enter = 13,
+  // Backspace, Escape) raises KeyPress.
   void KeyDown(int *keyCode, int shift);
   void KeyPress(int *keyAscii);
   void RowColChange();
@@ -83,8 +97,21 @@ protected:
   void keyPressEvent(QKeyEvent *e) override;
   void mousePressEvent(QMouseEvent *e) override;
   void mouseDoubleClickEvent(QMouseEvent *e) override;
+  void mouseMoveEvent(QMouseEvent *e) override;
+  void mouseReleaseEvent(QMouseEvent *e) override;
 
 private:
+  struct Hit {
+    bool valid = false;
+    int row = 0, col = 0;
+  };
+  void applyLayout();
+  void resetGrid(int rows, int cols, int fixedRows, int fixedCols);
+  void selectionMoved(int oldRow, int oldCol, int oldRowSel, int oldColSel);
+  bool navigate(int key, bool extend);
+  int rowViewportHeight() const;
+  Hit cellAt(const QPoint &pos) const;
+
   struct Impl;
   std::unique_ptr<Impl> d;
 };

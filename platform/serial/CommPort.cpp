@@ -1,0 +1,439 @@
+#include "platform/serial/CommPort.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QSocketNotifier>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <optional>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+// The port sits directly on termios: opening and closing it once per exchange has to cost
+// microseconds, a pseudo-terminal has to behave like any other port, and the receive buffer
+// has to keep the limits of the original control.
+
+namespace platform {
+
+namespace {
+
+constexpr int kDefaultInBufferSize = 1024;
+constexpr int kDefaultOutBufferSize = 512;
+constexpr const char *kDefaultSettings = "9600,n,8,1";
+// A frame that the device does not take within this time means the line is stuck.
+constexpr int kWriteTimeoutMs = 5000;
+constexpr std::size_t kReadChunk = 4096;
+
+QString gProgramDir;
+
+struct LineSettings {
+  speed_t speed = B9600;
+  char parity = 'n';
+  int dataBits = 8;
+  int stopBits = 1;
+};
+
+struct BaudRate {
+  int baud;
+  speed_t speed;
+};
+
+constexpr BaudRate kBaudRates[] = {
+    {110, B110},       {300, B300},       {600, B600},       {1200, B1200},     {2400, B2400},
+    {4800, B4800},     {9600, B9600},     {19200, B19200},   {38400, B38400},   {57600, B57600},
+    {115200, B115200}, {230400, B230400}, {460800, B460800}, {921600, B921600},
+};
+
+std::string trim(std::string_view s) {
+  const auto first = s.find_first_not_of(" \t");
+  if (first == std::string_view::npos)
+    return {};
+  const auto last = s.find_last_not_of(" \t");
+  return std::string(s.substr(first, last - first + 1));
+}
+
+std::optional<int> parseNumber(const std::string &s) {
+  if (s.empty() || s.size() > 9 ||
+      !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return std::nullopt;
+  return std::stoi(s);
+}
+
+std::optional<speed_t> speedForBaud(const std::string &field) {
+  const auto baud = parseNumber(field);
+  if (!baud)
+    return std::nullopt;
+  for (const auto &rate : kBaudRates)
+    if (rate.baud == *baud)
+      return rate.speed;
+  return std::nullopt;
+}
+
+std::optional<char> parseParity(const std::string &field) {
+  if (field.size() != 1)
+    return std::nullopt;
+  const char p = static_cast<char>(field[0] | 0x20); // lower case
+  if (p == 'n' || p == 'e' || p == 'o')
+    return p;
+  return std::nullopt;
+}
+
+// "57600,n,8,1": baud rate, parity (n, e, o), data bits (5 to 8), stop bits (1 or 2).
+std::optional<LineSettings> parseSettings(std::string_view text) {
+  std::vector<std::string> fields;
+  std::size_t start = 0;
+  while (true) {
+    const auto comma = text.find(',', start);
+    fields.push_back(trim(text.substr(start, comma - start)));
+    if (comma == std::string_view::npos)
+      break;
+    start = comma + 1;
+  }
+  if (fields.size() != 4)
+    return std::nullopt;
+  const auto speed = speedForBaud(fields[0]);
+  const auto parity = parseParity(fields[1]);
+  const auto dataBits = parseNumber(fields[2]);
+  const auto stopBits = parseNumber(fields[3]);
+  if (!speed || !parity || !dataBits || *dataBits < 5 || *dataBits > 8 || !stopBits ||
+      (*stopBits != 1 && *stopBits != 2))
+    return std::nullopt;
+  return LineSettings{*speed, *parity, *dataBits, *stopBits};
+}
+
+tcflag_t dataBitsFlag(int bits) {
+  switch (bits) {
+  case 5:
+    return CS5;
+  case 6:
+    return CS6;
+  case 7:
+    return CS7;
+  default:
+    return CS8;
+  }
+}
+
+// Raw bytes in both directions, no flow control, reads that never block.
+bool applyLine(int fd, const LineSettings &line) {
+  termios tio{};
+  if (::tcgetattr(fd, &tio) != 0)
+    return false;
+  ::cfmakeraw(&tio);
+  tio.c_cflag &= ~(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS);
+  tio.c_cflag |= CLOCAL | CREAD | dataBitsFlag(line.dataBits);
+  if (line.parity != 'n')
+    tio.c_cflag |= PARENB;
+  if (line.parity == 'o')
+    tio.c_cflag |= PARODD;
+  if (line.stopBits == 2)
+    tio.c_cflag |= CSTOPB;
+  tio.c_iflag &= ~(IXON | IXOFF | IXANY);
+  // With the descriptor non-blocking, MIN 1 makes an empty line answer EAGAIN; MIN 0 would
+  // answer 0, which is indistinguishable from end of file.
+  tio.c_cc[VMIN] = 1;
+  tio.c_cc[VTIME] = 0;
+  ::cfsetispeed(&tio, line.speed);
+  ::cfsetospeed(&tio, line.speed);
+  return ::tcsetattr(fd, TCSANOW, &tio) == 0;
+}
+
+std::string describe(const char *what, const QString &path, int error) {
+  return std::string(what) + " " + QFile::encodeName(path).toStdString() + ": " +
+         std::strerror(error);
+}
+
+// Opens the device for one exchange: exclusive, raw, set up, with stale input dropped.
+int openLine(const QString &path, const LineSettings &line) {
+  const int fd =
+      ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0)
+    throw CommPortError(describe("cannot open", path, errno));
+  const auto fail = [fd, &path](const char *what, int error) {
+    ::close(fd);
+    throw CommPortError(describe(what, path, error));
+  };
+  // Another program (or another port object) holding the device makes it busy.
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+    fail("port in use", errno == EWOULDBLOCK ? EBUSY : errno);
+  if (!::isatty(fd))
+    fail("not a serial device", ENOTTY);
+  if (!applyLine(fd, line))
+    fail("cannot set up", errno);
+  // Keeps other programs out while the port is open; cleared again by the close.
+  (void)::ioctl(fd, TIOCEXCL);
+  // What arrived while the port was closed is not part of the coming exchange.
+  ::tcflush(fd, TCIFLUSH);
+  return fd;
+}
+
+} // namespace
+
+struct CommPort::Impl {
+  int port = 1;
+  std::string settings = kDefaultSettings;
+  LineSettings line;
+  int fd = -1;
+  QSocketNotifier *notifier = nullptr;
+  std::vector<std::uint8_t> in;
+  int inBufferSize = kDefaultInBufferSize;
+  int outBufferSize = kDefaultOutBufferSize;
+  int rThreshold = 0;
+  int sThreshold = 0;
+  std::optional<bool> dtr;
+  std::optional<bool> rts;
+  // Bytes taken from the device outside the notifier still owe their signals.
+  bool signalOwed = false;
+
+  void keep(const std::uint8_t *bytes, std::size_t n) {
+    const std::size_t room =
+        in.size() < static_cast<std::size_t>(inBufferSize) ? inBufferSize - in.size() : 0;
+    in.insert(in.end(), bytes, bytes + std::min(n, room));
+  }
+
+  // Moves everything the device holds into the receive buffer; true when bytes came.
+  bool pull() {
+    if (fd < 0 || !notifier || !notifier->isEnabled())
+      return false;
+    bool got = false;
+    std::uint8_t buf[kReadChunk];
+    while (true) {
+      const ssize_t n = ::read(fd, buf, sizeof buf);
+      if (n > 0) {
+        keep(buf, static_cast<std::size_t>(n));
+        got = true;
+        continue;
+      }
+      if (n < 0 && errno == EINTR)
+        continue;
+      if ((n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) || (n == 0 && !hungUp()))
+        break;
+      // A hang-up or a device error: the device will never deliver again, and a notifier
+      // left on would fire without end.
+      notifier->setEnabled(false);
+      break;
+    }
+    return got;
+  }
+
+  bool hungUp() const {
+    pollfd pfd{fd, POLLIN, 0};
+    return ::poll(&pfd, 1, 0) > 0 && (pfd.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+  }
+
+  void applyModemLines() const {
+    // A pseudo-terminal has no modem lines; the failure is expected and harmless.
+    const auto set = [this](int bit, bool on) {
+      int bits = bit;
+      (void)::ioctl(fd, on ? TIOCMBIS : TIOCMBIC, &bits);
+    };
+    if (dtr)
+      set(TIOCM_DTR, *dtr);
+    if (rts)
+      set(TIOCM_RTS, *rts);
+  }
+};
+
+CommPort::CommPort(QObject *parent) : QObject(parent), d(std::make_unique<Impl>()) {
+  d->line = *parseSettings(d->settings);
+}
+
+CommPort::~CommPort() {
+  setPortOpen(false);
+}
+
+void CommPort::setProgramDir(const QString &dir) {
+  gProgramDir = dir;
+}
+
+QString CommPort::programDir() {
+  if (!gProgramDir.isEmpty())
+    return gProgramDir;
+  return QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
+}
+
+QString CommPort::deviceForPort(int n) {
+  const QString dir = programDir();
+  if (!dir.isEmpty()) {
+    const QString link = QDir(dir).filePath(QStringLiteral("COM%1").arg(n));
+    const QFileInfo info(link);
+    // A dangling link still wins: the user meant that device, and opening it reports it gone.
+    if (info.isSymLink() || info.exists())
+      return link;
+  }
+  return QStringLiteral("/dev/ttyS%1").arg(n - 1);
+}
+
+void CommPort::setCommPort(int n) {
+  if (d->fd >= 0)
+    throw CommPortError("the port number cannot change while the port is open");
+  if (n < 1)
+    throw CommPortError("invalid port number " + std::to_string(n));
+  d->port = n;
+}
+
+int CommPort::commPort() const {
+  return d->port;
+}
+
+void CommPort::setSettings(const std::string &settings) {
+  const auto line = parseSettings(settings);
+  if (!line)
+    throw CommPortError("invalid port settings \"" + settings + "\"");
+  if (d->fd >= 0 && !applyLine(d->fd, *line))
+    throw CommPortError("the device refused the settings \"" + settings + "\"");
+  d->settings = settings;
+  d->line = *line;
+}
+
+std::string CommPort::settings() const {
+  return d->settings;
+}
+
+void CommPort::setPortOpen(bool open) {
+  if (open == (d->fd >= 0))
+    return;
+  if (!open) {
+    d->notifier->setEnabled(false);
+    (void)::ioctl(d->fd, TIOCNXCL);
+    ::close(d->fd);
+    d->fd = -1;
+    d->in.clear();
+    d->signalOwed = false;
+    return;
+  }
+
+  const int fd = openLine(deviceForPort(d->port), d->line);
+  if (!d->notifier) {
+    d->notifier = new QSocketNotifier(QSocketNotifier::Read, this);
+    connect(d->notifier, &QSocketNotifier::activated, this, [this] {
+      if (d->pull())
+        announceArrival();
+    });
+  }
+  d->fd = fd;
+  d->in.clear();
+  d->signalOwed = false;
+  d->applyModemLines();
+  d->notifier->setSocket(fd);
+  d->notifier->setEnabled(true);
+}
+
+bool CommPort::portOpen() const {
+  return d->fd >= 0;
+}
+
+void CommPort::output(const std::vector<std::uint8_t> &bytes) {
+  output(std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size()));
+}
+
+void CommPort::output(std::string_view bytes) {
+  if (d->fd < 0)
+    throw CommPortError("output to a closed port");
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(d->fd, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd pfd{d->fd, POLLOUT, 0};
+      if (::poll(&pfd, 1, kWriteTimeoutMs) > 0)
+        continue;
+      throw CommPortError("the device takes no more output");
+    }
+    throw CommPortError(std::string("output failed: ") + std::strerror(errno));
+  }
+  if (d->sThreshold > 0)
+    QMetaObject::invokeMethod(
+        this, [this] { emit commEvent(comEvSend); }, Qt::QueuedConnection);
+}
+
+void CommPort::announceArrival() {
+  d->signalOwed = false;
+  QPointer<CommPort> self(this);
+  emit bytesReceived();
+  if (self && d->fd >= 0 && d->rThreshold > 0 && static_cast<int>(d->in.size()) >= d->rThreshold)
+    emit commEvent(comEvReceive);
+}
+
+int CommPort::inBufferCount() const {
+  if (d->pull() && !d->signalOwed) {
+    // Whoever waits for bytesReceived must still hear of these bytes, but not from inside a
+    // getter: the signal follows from the event loop.
+    d->signalOwed = true;
+    auto *self = const_cast<CommPort *>(this);
+    QMetaObject::invokeMethod(
+        self,
+        [self] {
+          if (self->d->signalOwed)
+            self->announceArrival();
+        },
+        Qt::QueuedConnection);
+  }
+  return static_cast<int>(d->in.size());
+}
+
+std::vector<std::uint8_t> CommPort::input() {
+  (void)inBufferCount();
+  std::vector<std::uint8_t> taken;
+  taken.swap(d->in);
+  return taken;
+}
+
+void CommPort::clearInput() {
+  (void)inBufferCount();
+  d->in.clear();
+}
+
+void CommPort::setInBufferSize(int bytes) {
+  d->inBufferSize = std::max(1, bytes);
+}
+int CommPort::inBufferSize() const {
+  return d->inBufferSize;
+}
+void CommPort::setOutBufferSize(int bytes) {
+  d->outBufferSize = std::max(1, bytes);
+}
+int CommPort::outBufferSize() const {
+  return d->outBufferSize;
+}
+void CommPort::setRThreshold(int n) {
+  d->rThreshold = std::max(0, n);
+}
+int CommPort::rThreshold() const {
+  return d->rThreshold;
+}
+void CommPort::setSThreshold(int n) {
+  d->sThreshold = std::max(0, n);
+}
+int CommPort::sThreshold() const {
+  return d->sThreshold;
+}
+
+void CommPort::setDTREnable(bool on) {
+  d->dtr = on;
+  if (d->fd >= 0)
+    d->applyModemLines();
+}
+
+void CommPort::setRTSEnable(bool on) {
+  d->rts = on;
+  if (d->fd >= 0)
+    d->applyModemLines();
+}
+
+} // namespace platform

@@ -1,0 +1,127 @@
+#include "platform/ui/Dialogs.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+
+namespace platform {
+
+namespace {
+
+// "Desc|*.K3|Desc2|*.*" -> ["Desc (*.K3)", "Desc2 (*.*)"]. A description that already names its
+// pattern in brackets is kept as it is; several patterns may be separated by ';'.
+QStringList qtFilters(const QString &filter) {
+  QStringList result;
+  const QStringList parts = filter.split(QLatin1Char('|'));
+  for (int i = 0; i + 1 < parts.size(); i += 2) {
+    QString desc = parts[i].trimmed();
+    QString patterns = parts[i + 1].trimmed();
+    patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+    if (desc.isEmpty())
+      desc = patterns;
+    if (desc.contains(QLatin1Char('(')) && desc.endsWith(QLatin1Char(')'))) {
+      // Qt takes the patterns from the last brackets: make them the real ones.
+      desc = desc.left(desc.lastIndexOf(QLatin1Char('('))).trimmed();
+    }
+    result << QStringLiteral("%1 (%2)").arg(desc, patterns);
+  }
+  if (result.isEmpty() && !filter.trimmed().isEmpty())
+    result << filter.trimmed();
+  return result;
+}
+
+class QtDialogs : public DialogService {
+public:
+  int msgBox(QWidget *parent, const QString &text, int buttons, const QString &title) override {
+    QMessageBox box(parent);
+    box.setText(text);
+    box.setWindowTitle(title);
+    box.setIcon(QMessageBox::NoIcon);
+    if (buttons == vbOKCancel) {
+      box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+      box.setDefaultButton(QMessageBox::Ok);
+      box.setEscapeButton(QMessageBox::Cancel);
+    } else {
+      box.setStandardButtons(QMessageBox::Ok);
+    }
+    return box.exec() == QMessageBox::Cancel ? vbCancel : vbOK;
+  }
+
+  std::optional<QString> fileDialog(QWidget *parent, const FileDialogRequest &req) override {
+    QFileDialog dlg(parent, req.title);
+    dlg.setAcceptMode(req.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dlg.setFileMode(req.save || !req.fileMustExist ? QFileDialog::AnyFile
+                                                   : QFileDialog::ExistingFile);
+    if (req.save && !req.overwritePrompt)
+      dlg.setOption(QFileDialog::DontConfirmOverwrite);
+    const QStringList filters = qtFilters(req.filter);
+    if (!filters.isEmpty()) {
+      dlg.setNameFilters(filters);
+      const int index =
+          req.filterIndex >= 1 && req.filterIndex <= filters.size() ? req.filterIndex - 1 : 0;
+      dlg.selectNameFilter(filters[index]);
+    }
+    if (!req.defaultExt.isEmpty())
+      dlg.setDefaultSuffix(req.defaultExt);
+    if (!req.initDir.isEmpty())
+      dlg.setDirectory(req.initDir);
+    if (!req.fileName.isEmpty())
+      dlg.selectFile(req.fileName);
+    if (dlg.exec() != QDialog::Accepted)
+      return std::nullopt;
+    const QStringList files = dlg.selectedFiles();
+    if (files.isEmpty())
+      return std::nullopt;
+    return QDir::toNativeSeparators(files.first());
+  }
+};
+
+QtDialogs &qtDialogs() {
+  static QtDialogs real;
+  return real;
+}
+
+DialogService *gService = nullptr;
+
+} // namespace
+
+DialogService &dialogs() {
+  return gService ? *gService : qtDialogs();
+}
+
+void setDialogs(DialogService *service) {
+  gService = service;
+}
+
+int MsgBox(const QString &text, int buttons, const QString &title, QWidget *parent) {
+  return dialogs().msgBox(parent, text, buttons, title);
+}
+
+int RecordingDialogs::msgBox(QWidget *, const QString &text, int buttons, const QString &title) {
+  boxes.push_back(Box{text, title, buttons});
+  if (msgAnswers.empty())
+    return vbOK;
+  const int answer = msgAnswers.front();
+  msgAnswers.pop_front();
+  return answer;
+}
+
+std::optional<QString> RecordingDialogs::fileDialog(QWidget *, const FileDialogRequest &req) {
+  fileRequests.push_back(req);
+  if (fileAnswers.empty())
+    return std::nullopt;
+  auto answer = fileAnswers.front();
+  fileAnswers.pop_front();
+  return answer;
+}
+
+ScopedRecordingDialogs::ScopedRecordingDialogs() {
+  setDialogs(&rec);
+}
+
+ScopedRecordingDialogs::~ScopedRecordingDialogs() {
+  setDialogs(nullptr);
+}
+
+} // namespace platform

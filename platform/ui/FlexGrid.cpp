@@ -1,0 +1,709 @@
+#include "platform/ui/FlexGrid.h"
+
+#include "platform/ui/Twips.h"
+
+#include <QAbstractTableModel>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+constexpr int kDefaultColWidthTwips = 960;
+constexpr int kDefaultRowHeightTwips = 240;
+constexpr int kAlignGeneral = 9;
+constexpr std::uint32_t kStandardColour = 0; // the grid's own colours
+constexpr std::uint32_t kOpaque = 0xFF000000u;
+
+// Colour 0 (black) stands for the grid's standard colours, as in the programs' painting rules;
+// an invalid QColor means the same.
+std::uint32_t storedColour(const QColor &c) {
+  if (!c.isValid())
+    return kStandardColour;
+  const QRgb rgb = c.rgb() & 0xFFFFFFu;
+  return rgb == 0 ? kStandardColour : (kOpaque | rgb);
+}
+
+QColor shownColour(std::uint32_t stored) {
+  return stored == kStandardColour ? QColor() : QColor::fromRgb(stored);
+}
+
+// Alignment codes 0 to 8: left, centre, right columns of top, middle, bottom; 9 general.
+Qt::Alignment alignmentForCode(int code, const QString &text) {
+  static const Qt::Alignment horizontal[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};
+  static const Qt::Alignment vertical[] = {Qt::AlignTop, Qt::AlignVCenter, Qt::AlignBottom};
+  if (code >= 0 && code <= 8)
+    return horizontal[code / 3] | vertical[code % 3];
+  bool number = false;
+  (void)text.toDouble(&number);
+  return (number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+}
+
+int clampIndex(int i, int count) {
+  return count > 0 ? std::clamp(i, 0, count - 1) : 0;
+}
+
+// Printable characters and the control keys that have a character code of their own (Enter,
+// Backspace, Escape) reach KeyPress; other keys only KeyDown.
+bool raisesKeyPress(QChar ch) {
+  return ch.isPrint() || ch == QLatin1Char('\r') || ch == QLatin1Char('\b') ||
+         ch == QLatin1Char('\x1b');
+}
+
+} // namespace
+
+// All of the grid's contents and state; the view shows the non-fixed cells as items and the
+// fixed row and column through its headers.
+class FlexGridModel : public QAbstractTableModel {
+public:
+  int rows = 2, cols = 2, fixedRows = 1, fixedCols = 1;
+  std::vector<QString> text;
+  std::vector<std::uint32_t> back, fore;
+  std::vector<int> colTwips, rowTwips, colAlign;
+  int row = 1, col = 1, rowSel = 1, colSel = 1;
+  int highLight = 1, focusRect = 1;
+  bool redraw = true;
+  bool dirty = false; // changes made while redraw was off
+
+  FlexGridModel() { resize(rows, cols); }
+
+  std::size_t at(int r, int c) const { return static_cast<std::size_t>(r) * cols + c; }
+  bool valid(int r, int c) const { return r >= 0 && r < rows && c >= 0 && c < cols; }
+
+  void resize(int newRows, int newCols) {
+    std::vector<QString> t(static_cast<std::size_t>(newRows) * newCols);
+    std::vector<std::uint32_t> b(t.size(), kStandardColour), f(t.size(), kStandardColour);
+    for (int r = 0; r < std::min(rows, newRows); ++r)
+      for (int c = 0; c < std::min(cols, newCols); ++c) {
+        const std::size_t to = static_cast<std::size_t>(r) * newCols + c;
+        if (at(r, c) < text.size()) {
+          t[to] = std::move(text[at(r, c)]);
+          b[to] = back[at(r, c)];
+          f[to] = fore[at(r, c)];
+        }
+      }
+    text.swap(t);
+    back.swap(b);
+    fore.swap(f);
+    colTwips.resize(newCols, kDefaultColWidthTwips);
+    colAlign.resize(newCols, kAlignGeneral);
+    rowTwips.resize(newRows, kDefaultRowHeightTwips);
+    rows = newRows;
+    cols = newCols;
+    row = clampIndex(row, rows);
+    rowSel = clampIndex(rowSel, rows);
+    col = clampIndex(col, cols);
+    colSel = clampIndex(colSel, cols);
+  }
+
+  // Item coordinates <-> grid coordinates.
+  int gridRow(const QModelIndex &i) const { return i.row() + fixedRows; }
+  int gridCol(const QModelIndex &i) const { return i.column() + fixedCols; }
+  QModelIndex itemIndex(int r, int c) const {
+    return (r < fixedRows || c < fixedCols) ? QModelIndex() : index(r - fixedRows, c - fixedCols);
+  }
+
+  bool isCurrent(int r, int c) const { return r == row && c == col; }
+  bool inSelection(int r, int c) const {
+    return r >= std::min(row, rowSel) && r <= std::max(row, rowSel) && c >= std::min(col, colSel) &&
+           c <= std::max(col, colSel);
+  }
+  // The current cell keeps its own look (with the focus frame); the rest of the range is
+  // drawn highlighted.
+  bool highlighted(int r, int c) const {
+    return highLight != 0 && inSelection(r, c) && !isCurrent(r, c);
+  }
+
+  void cellChanged(int r, int c) {
+    if (!redraw) {
+      dirty = true;
+      return;
+    }
+    if (r < fixedRows && c >= fixedCols)
+      emit headerDataChanged(Qt::Horizontal, c - fixedCols, c - fixedCols);
+    else if (c < fixedCols && r >= fixedRows)
+      emit headerDataChanged(Qt::Vertical, r - fixedRows, r - fixedRows);
+    else if (r >= fixedRows && c >= fixedCols) {
+      const QModelIndex i = itemIndex(r, c);
+      emit dataChanged(i, i);
+    }
+  }
+
+  // One notice for everything that changed while redraw was off.
+  void flush() {
+    if (!dirty)
+      return;
+    dirty = false;
+    if (rowCount() > 0 && columnCount() > 0)
+      emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+    if (columnCount() > 0)
+      emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+    if (rowCount() > 0)
+      emit headerDataChanged(Qt::Vertical, 0, rowCount() - 1);
+  }
+
+  void reset(int newRows, int newCols, int newFixedRows, int newFixedCols) {
+    beginResetModel();
+    resize(newRows, newCols);
+    // A new set of fixed cells puts the current cell on the first scrollable one, where a
+    // fresh grid has it.
+    if (newFixedRows != fixedRows || newFixedCols != fixedCols) {
+      row = rowSel = clampIndex(newFixedRows, rows);
+      col = colSel = clampIndex(newFixedCols, cols);
+    }
+    fixedRows = std::min(newFixedRows, rows);
+    fixedCols = std::min(newFixedCols, cols);
+    dirty = false;
+    endResetModel();
+  }
+
+  QVariant cellData(int r, int c, int role) const {
+    if (!valid(r, c))
+      return {};
+    switch (role) {
+    case Qt::DisplayRole:
+      return text[at(r, c)];
+    case Qt::BackgroundRole: {
+      const QColor colour = shownColour(back[at(r, c)]);
+      return colour.isValid() ? QVariant(colour) : QVariant();
+    }
+    case Qt::ForegroundRole: {
+      const QColor colour = shownColour(fore[at(r, c)]);
+      return colour.isValid() ? QVariant(colour) : QVariant();
+    }
+    case Qt::TextAlignmentRole:
+      return static_cast<int>(alignmentForCode(colAlign[c], text[at(r, c)]));
+    default:
+      return {};
+    }
+  }
+
+  int rowCount(const QModelIndex &parent = {}) const override {
+    return parent.isValid() ? 0 : rows - fixedRows;
+  }
+  int columnCount(const QModelIndex &parent = {}) const override {
+    return parent.isValid() ? 0 : cols - fixedCols;
+  }
+  QVariant data(const QModelIndex &i, int role) const override {
+    return cellData(gridRow(i), gridCol(i), role);
+  }
+  QVariant headerData(int section, Qt::Orientation o, int role) const override {
+    if (o == Qt::Horizontal)
+      return fixedRows > 0 ? cellData(0, section + fixedCols, role) : QVariant();
+    return fixedCols > 0 ? cellData(section + fixedRows, 0, role) : QVariant();
+  }
+  Qt::ItemFlags flags(const QModelIndex &) const override { return Qt::ItemIsEnabled; }
+};
+
+namespace {
+
+class FlexGridDelegate : public QStyledItemDelegate {
+public:
+  FlexGridDelegate(FlexGridModel *model, QObject *parent) : QStyledItemDelegate(parent), m(model) {}
+
+  void paint(QPainter *painter, const QStyleOptionViewItem &option,
+             const QModelIndex &index) const override {
+    QStyledItemDelegate::paint(painter, option, index);
+    const int r = m->gridRow(index), c = m->gridCol(index);
+    if (m->focusRect != 0 && m->isCurrent(r, c)) {
+      painter->save();
+      QPen pen(option.palette.color(QPalette::WindowText));
+      pen.setStyle(Qt::DotLine);
+      painter->setPen(pen);
+      painter->setBrush(Qt::NoBrush);
+      painter->drawRect(option.rect.adjusted(0, 0, -1, -1));
+      painter->restore();
+    }
+  }
+
+protected:
+  void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    // The view's own selection and focus are not used; the grid draws its own.
+    option->state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
+    if (m->highlighted(m->gridRow(index), m->gridCol(index))) {
+      option->backgroundBrush = option->palette.brush(QPalette::Highlight);
+      option->palette.setBrush(QPalette::Text, option->palette.brush(QPalette::HighlightedText));
+    }
+  }
+
+private:
+  FlexGridModel *m;
+};
+
+} // namespace
+
+struct FlexGrid::Impl {
+  FlexGridModel model;
+  bool dragging = false;
+  bool layingOut = false; // the grid resizes its own sections: nothing to learn from that
+};
+
+FlexGrid::FlexGrid(QWidget *parent) : QTableView(parent), d(std::make_unique<Impl>()) {
+  setModel(&d->model);
+  setItemDelegate(new FlexGridDelegate(&d->model, this));
+  setSelectionMode(QAbstractItemView::NoSelection);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+  setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+  setWordWrap(false);
+  // The current cell is the grid's own; the view's current index must not scroll on its own,
+  // and Tab moves on to the next control.
+  setAutoScroll(false);
+  setTabKeyNavigation(false);
+  setCornerButtonEnabled(false);
+  for (QHeaderView *h : {horizontalHeader(), verticalHeader()}) {
+    h->setSectionResizeMode(QHeaderView::Interactive);
+    h->setMinimumSectionSize(0);
+    h->setHighlightSections(false);
+  }
+  horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  verticalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  verticalHeader()->setDefaultSectionSize(twipsToPixelsY(kDefaultRowHeightTwips));
+  horizontalHeader()->setDefaultSectionSize(twipsToPixelsX(kDefaultColWidthTwips));
+
+  // A press on a heading or label selects the whole column or row, as on the original grid.
+  const auto selectRowFrom = [this](int section, bool extend) {
+    const int r = section + d->model.fixedRows;
+    if (!extend) {
+      setRow(r);
+      setCol(d->model.fixedCols);
+    }
+    setRowSel(r);
+    setColSel(d->model.cols - 1);
+  };
+  const auto selectColFrom = [this](int section, bool extend) {
+    const int c = section + d->model.fixedCols;
+    if (!extend) {
+      setCol(c);
+      setRow(d->model.fixedRows);
+    }
+    setColSel(c);
+    setRowSel(d->model.rows - 1);
+  };
+  connect(verticalHeader(), &QHeaderView::sectionPressed, this,
+          [selectRowFrom](int s) { selectRowFrom(s, false); });
+  connect(verticalHeader(), &QHeaderView::sectionEntered, this,
+          [selectRowFrom](int s) { selectRowFrom(s, true); });
+  connect(horizontalHeader(), &QHeaderView::sectionPressed, this,
+          [selectColFrom](int s) { selectColFrom(s, false); });
+  connect(horizontalHeader(), &QHeaderView::sectionEntered, this,
+          [selectColFrom](int s) { selectColFrom(s, true); });
+  // A column or row the user resizes keeps its new size; sizes set in twips keep their exact
+  // value (a 1-twip column shows as 0 pixels and still reads back as 1).
+  connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int s, int, int px) {
+    const int c = s + d->model.fixedCols;
+    if (d->layingOut || c >= d->model.cols)
+      return;
+    int &twips = d->model.colTwips[c];
+    if (px != twipsToPixelsX(twips))
+      twips = pixelsToTwipsX(px);
+  });
+  connect(verticalHeader(), &QHeaderView::sectionResized, this, [this](int s, int, int px) {
+    const int r = s + d->model.fixedRows;
+    if (d->layingOut || r >= d->model.rows)
+      return;
+    int &twips = d->model.rowTwips[r];
+    if (px != twipsToPixelsY(twips))
+      twips = pixelsToTwipsY(px);
+  });
+  for (QHeaderView *h : {horizontalHeader(), verticalHeader()}) {
+    connect(h, &QHeaderView::sectionClicked, this, [this] { emit Click(); });
+    connect(h, &QHeaderView::sectionDoubleClicked, this, [this] { emit DblClick(); });
+  }
+  applyLayout();
+}
+
+FlexGrid::~FlexGrid() = default;
+
+void FlexGrid::applyLayout() {
+  const FlexGridModel &m = d->model;
+  horizontalHeader()->setVisible(m.fixedRows > 0);
+  verticalHeader()->setVisible(m.fixedCols > 0);
+  if (m.fixedCols > 0)
+    verticalHeader()->setFixedWidth(twipsToPixelsX(m.colTwips[0]));
+  if (m.fixedRows > 0)
+    horizontalHeader()->setFixedHeight(twipsToPixelsY(m.rowTwips[0]));
+  for (int c = m.fixedCols; c < m.cols; ++c)
+    horizontalHeader()->resizeSection(c - m.fixedCols, twipsToPixelsX(m.colTwips[c]));
+  const int standard = twipsToPixelsY(kDefaultRowHeightTwips);
+  for (int r = m.fixedRows; r < m.rows; ++r) {
+    const int px = twipsToPixelsY(m.rowTwips[r]);
+    if (px != standard)
+      verticalHeader()->resizeSection(r - m.fixedRows, px);
+  }
+}
+
+void FlexGrid::resetGrid(int rows, int cols, int fixedRows, int fixedCols) {
+  d->layingOut = true;
+  d->model.reset(std::max(0, rows), std::max(0, cols), std::clamp(fixedRows, 0, 1),
+                 std::clamp(fixedCols, 0, 1));
+  applyLayout();
+  d->layingOut = false;
+}
+
+void FlexGrid::setRows(int n) {
+  resetGrid(n, d->model.cols, d->model.fixedRows, d->model.fixedCols);
+}
+int FlexGrid::rows() const {
+  return d->model.rows;
+}
+void FlexGrid::setCols(int n) {
+  resetGrid(d->model.rows, n, d->model.fixedRows, d->model.fixedCols);
+}
+int FlexGrid::cols() const {
+  return d->model.cols;
+}
+void FlexGrid::setFixedRows(int n) {
+  resetGrid(d->model.rows, d->model.cols, n, d->model.fixedCols);
+}
+int FlexGrid::fixedRows() const {
+  return d->model.fixedRows;
+}
+void FlexGrid::setFixedCols(int n) {
+  resetGrid(d->model.rows, d->model.cols, d->model.fixedRows, n);
+}
+int FlexGrid::fixedCols() const {
+  return d->model.fixedCols;
+}
+
+void FlexGrid::selectionMoved(int oldRow, int oldCol, int oldRowSel, int oldColSel) {
+  const FlexGridModel &m = d->model;
+  const bool cellMoved = oldRow != m.row || oldCol != m.col;
+  const bool selMoved = cellMoved || oldRowSel != m.rowSel || oldColSel != m.colSel;
+  if (!selMoved)
+    return;
+  if (m.redraw)
+    viewport()->update();
+  if (cellMoved)
+    emit RowColChange();
+  emit SelChange();
+}
+
+void FlexGrid::setRow(int r) {
+  FlexGridModel &m = d->model;
+  if (r < 0 || r >= m.rows)
+    return;
+  const int oldRow = m.row, oldRowSel = m.rowSel;
+  m.row = m.rowSel = r;
+  selectionMoved(oldRow, m.col, oldRowSel, m.colSel);
+}
+int FlexGrid::row() const {
+  return d->model.row;
+}
+
+void FlexGrid::setCol(int c) {
+  FlexGridModel &m = d->model;
+  if (c < 0 || c >= m.cols)
+    return;
+  const int oldCol = m.col, oldColSel = m.colSel;
+  m.col = m.colSel = c;
+  selectionMoved(m.row, oldCol, m.rowSel, oldColSel);
+}
+int FlexGrid::col() const {
+  return d->model.col;
+}
+
+void FlexGrid::setRowSel(int r) {
+  FlexGridModel &m = d->model;
+  if (r < 0 || r >= m.rows)
+    return;
+  const int old = m.rowSel;
+  m.rowSel = r;
+  selectionMoved(m.row, m.col, old, m.colSel);
+}
+int FlexGrid::rowSel() const {
+  return d->model.rowSel;
+}
+
+void FlexGrid::setColSel(int c) {
+  FlexGridModel &m = d->model;
+  if (c < 0 || c >= m.cols)
+    return;
+  const int old = m.colSel;
+  m.colSel = c;
+  selectionMoved(m.row, m.col, m.rowSel, old);
+}
+int FlexGrid::colSel() const {
+  return d->model.colSel;
+}
+
+QString FlexGrid::text() const {
+  return textMatrix(d->model.row, d->model.col);
+}
+void FlexGrid::setText(const QString &s) {
+  setTextMatrix(d->model.row, d->model.col, s);
+}
+
+QString FlexGrid::textMatrix(int r, int c) const {
+  return d->model.valid(r, c) ? d->model.text[d->model.at(r, c)] : QString();
+}
+
+void FlexGrid::setTextMatrix(int r, int c, const QString &s) {
+  FlexGridModel &m = d->model;
+  if (!m.valid(r, c))
+    return;
+  QString &cell = m.text[m.at(r, c)];
+  if (cell == s)
+    return;
+  cell = s;
+  m.cellChanged(r, c);
+}
+
+void FlexGrid::setColWidth(int c, int twips) {
+  FlexGridModel &m = d->model;
+  if (c < 0 || c >= m.cols)
+    return;
+  m.colTwips[c] = std::max(0, twips);
+  const int px = twipsToPixelsX(m.colTwips[c]);
+  if (c < m.fixedCols)
+    verticalHeader()->setFixedWidth(px);
+  else
+    horizontalHeader()->resizeSection(c - m.fixedCols, px);
+}
+int FlexGrid::colWidth(int c) const {
+  return c >= 0 && c < d->model.cols ? d->model.colTwips[c] : 0;
+}
+
+void FlexGrid::setRowHeight(int r, int twips) {
+  FlexGridModel &m = d->model;
+  if (r < 0 || r >= m.rows)
+    return;
+  m.rowTwips[r] = std::max(0, twips);
+  const int px = twipsToPixelsY(m.rowTwips[r]);
+  if (r < m.fixedRows)
+    horizontalHeader()->setFixedHeight(px);
+  else
+    verticalHeader()->resizeSection(r - m.fixedRows, px);
+}
+int FlexGrid::rowHeight(int r) const {
+  return r >= 0 && r < d->model.rows ? d->model.rowTwips[r] : 0;
+}
+
+int FlexGrid::heightTwips() const {
+  return pixelsToTwipsY(height());
+}
+
+void FlexGrid::setColAlignment(int c, int alignment) {
+  FlexGridModel &m = d->model;
+  if (c < 0 || c >= m.cols || m.colAlign[c] == alignment)
+    return;
+  m.colAlign[c] = alignment;
+  if (m.redraw)
+    viewport()->update();
+  else
+    m.dirty = true;
+}
+int FlexGrid::colAlignment(int c) const {
+  return c >= 0 && c < d->model.cols ? d->model.colAlign[c] : kAlignGeneral;
+}
+
+void FlexGrid::setRedraw(bool on) {
+  FlexGridModel &m = d->model;
+  if (m.redraw == on)
+    return;
+  m.redraw = on;
+  setUpdatesEnabled(on);
+  if (on) {
+    m.flush();
+    viewport()->update();
+  }
+}
+bool FlexGrid::redraw() const {
+  return d->model.redraw;
+}
+
+void FlexGrid::setHighLight(int mode) {
+  if (d->model.highLight == mode)
+    return;
+  d->model.highLight = mode;
+  if (d->model.redraw)
+    viewport()->update();
+}
+int FlexGrid::highLight() const {
+  return d->model.highLight;
+}
+
+void FlexGrid::setFocusRect(int mode) {
+  if (d->model.focusRect == mode)
+    return;
+  d->model.focusRect = mode;
+  if (d->model.redraw)
+    viewport()->update();
+}
+int FlexGrid::focusRect() const {
+  return d->model.focusRect;
+}
+
+void FlexGrid::setTopRow(int r) {
+  const FlexGridModel &m = d->model;
+  if (m.rows <= m.fixedRows)
+    return;
+  // The scroll range follows the viewport's size, which a hidden grid has not laid out yet.
+  updateGeometries();
+  verticalScrollBar()->setValue(std::clamp(r, m.fixedRows, m.rows - 1) - m.fixedRows);
+}
+int FlexGrid::topRow() const {
+  return verticalScrollBar()->value() + d->model.fixedRows;
+}
+
+void FlexGrid::setCellBackColor(const QColor &c) {
+  FlexGridModel &m = d->model;
+  if (!m.valid(m.row, m.col))
+    return;
+  m.back[m.at(m.row, m.col)] = storedColour(c);
+  m.cellChanged(m.row, m.col);
+}
+QColor FlexGrid::cellBackColor() const {
+  const FlexGridModel &m = d->model;
+  return m.valid(m.row, m.col) ? shownColour(m.back[m.at(m.row, m.col)]) : QColor();
+}
+
+void FlexGrid::setCellForeColor(const QColor &c) {
+  FlexGridModel &m = d->model;
+  if (!m.valid(m.row, m.col))
+    return;
+  m.fore[m.at(m.row, m.col)] = storedColour(c);
+  m.cellChanged(m.row, m.col);
+}
+QColor FlexGrid::cellForeColor() const {
+  const FlexGridModel &m = d->model;
+  return m.valid(m.row, m.col) ? shownColour(m.fore[m.at(m.row, m.col)]) : QColor();
+}
+
+// Arrow keys, Page Up/Down, Home and End move the current cell within the scrollable cells;
+// with Shift they move the selection end instead.
+bool FlexGrid::navigate(int key, bool extend) {
+  const FlexGridModel &m = d->model;
+  if (m.rows <= m.fixedRows || m.cols <= m.fixedCols)
+    return false;
+  const int pageRows = std::max(1, viewport()->height() / std::max(1, rowViewportHeight()));
+  int r = extend ? m.rowSel : m.row;
+  int c = extend ? m.colSel : m.col;
+  switch (key) {
+  case Qt::Key_Up:
+    --r;
+    break;
+  case Qt::Key_Down:
+    ++r;
+    break;
+  case Qt::Key_Left:
+    --c;
+    break;
+  case Qt::Key_Right:
+    ++c;
+    break;
+  case Qt::Key_PageUp:
+    r -= pageRows;
+    break;
+  case Qt::Key_PageDown:
+    r += pageRows;
+    break;
+  case Qt::Key_Home:
+    c = m.fixedCols;
+    break;
+  case Qt::Key_End:
+    c = m.cols - 1;
+    break;
+  default:
+    return false;
+  }
+  r = std::clamp(r, m.fixedRows, m.rows - 1);
+  c = std::clamp(c, m.fixedCols, m.cols - 1);
+  if (extend) {
+    setRowSel(r);
+    setColSel(c);
+  } else {
+    setRow(r);
+    setCol(c);
+  }
+  const QModelIndex i = d->model.itemIndex(r, c);
+  if (i.isValid())
+    scrollTo(i);
+  return true;
+}
+
+int FlexGrid::rowViewportHeight() const {
+  return verticalHeader()->defaultSectionSize();
+}
+
+void FlexGrid::keyPressEvent(QKeyEvent *e) {
+  int code = e->key();
+  const Qt::KeyboardModifiers mods = e->modifiers();
+  const int shift = (mods & Qt::ShiftModifier ? 1 : 0) | (mods & Qt::ControlModifier ? 2 : 0) |
+                    (mods & Qt::AltModifier ? 4 : 0);
+  QPointer<FlexGrid> self(this);
+  emit KeyDown(&code, shift);
+  if (!self)
+    return;
+  e->accept();
+  if (code == 0)
+    return;
+  if (navigate(code, mods & Qt::ShiftModifier))
+    return;
+  const QString typed = e->text();
+  if (typed.isEmpty() || !raisesKeyPress(typed.at(0)))
+    return;
+  int ascii = typed.at(0).unicode();
+  emit KeyPress(&ascii);
+}
+
+FlexGrid::Hit FlexGrid::cellAt(const QPoint &pos) const {
+  const QModelIndex i = indexAt(pos);
+  if (!i.isValid())
+    return {};
+  return {true, d->model.gridRow(i), d->model.gridCol(i)};
+}
+
+void FlexGrid::mousePressEvent(QMouseEvent *e) {
+  setFocus(Qt::MouseFocusReason);
+  const Hit hit = cellAt(e->position().toPoint());
+  if (e->button() != Qt::LeftButton || !hit.valid)
+    return;
+  if (e->modifiers() & Qt::ShiftModifier) {
+    setRowSel(hit.row);
+    setColSel(hit.col);
+  } else {
+    setRow(hit.row);
+    setCol(hit.col);
+  }
+  d->dragging = true;
+}
+
+void FlexGrid::mouseMoveEvent(QMouseEvent *e) {
+  if (!d->dragging)
+    return;
+  const Hit hit = cellAt(e->position().toPoint());
+  if (!hit.valid)
+    return;
+  setRowSel(hit.row);
+  setColSel(hit.col);
+}
+
+void FlexGrid::mouseReleaseEvent(QMouseEvent *e) {
+  if (!d->dragging || e->button() != Qt::LeftButton)
+    return;
+  d->dragging = false;
+  emit Click();
+}
+
+void FlexGrid::mouseDoubleClickEvent(QMouseEvent *e) {
+  if (e->button() != Qt::LeftButton || !cellAt(e->position().toPoint()).valid)
+    return;
+  // The first click has set the current cell already; the release that follows raises no
+  // second Click.
+  d->dragging = false;
+  emit DblClick();
+}
+
+} // namespace platform

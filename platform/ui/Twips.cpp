@@ -1,0 +1,48 @@
+#include "platform/ui/Twips.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <cmath>
+
+namespace platform {
+
+namespace {
+
+constexpr double kTwipsPerInch = 1440.0;
+constexpr double kFallbackDpi = 96.0; // no screen yet (or no GUI at all)
+
+double dpiX() {
+  const QScreen *screen = qobject_cast<QGuiApplication *>(QCoreApplication::instance())
+                              ? QGuiApplication::primaryScreen()
+                              : nullptr;
+  return screen ? screen->logicalDotsPerInchX() : kFallbackDpi;
+}
+
+double dpiY() {
+  const QScreen *screen = qobject_cast<QGuiApplication *>(QCoreApplication::instance())
+                              ? QGuiApplication::primaryScreen()
+                              : nullptr;
+  return screen ? screen->logicalDotsPerInchY() : kFallbackDpi;
+}
+
+int scale(int value, double from, double to) {
+  return static_cast<int>(std::lround(static_cast<double>(value) * to / from));
+}
+
+} // namespace
+
+int twipsToPixelsX(int twips) {
+  return scale(twips, kTwipsPerInch, dpiX());
+}
+int twipsToPixelsY(int twips) {
+  return scale(twips, kTwipsPerInch, dpiY());
+}
+int pixelsToTwipsX(int pixels) {
+  return scale(pixels, dpiX(), kTwipsPerInch);
+}
+int pixelsToTwipsY(int pixels) {
+  return scale(pixels, dpiY(), kTwipsPerInch);
+}
+
+} // namespace platform

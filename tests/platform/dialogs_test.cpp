@@ -1,0 +1,122 @@
+// Message boxes and file dialogs: the recorder tests use, and the real Qt dialogs behind the
+// same calls.
+
+#include "QtTestMain.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace platform;
+
+namespace {
+
+// Acts on the modal dialog as soon as it is up (the call under test blocks in exec()).
+template <class Dialog> void whenShown(std::function<void(Dialog *)> act) {
+  auto *poll = new QTimer;
+  QObject::connect(poll, &QTimer::timeout, [poll, act] {
+    if (auto *dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget())) {
+      poll->stop();
+      poll->deleteLater();
+      act(dialog);
+    }
+  });
+  poll->start(5);
+}
+
+TEST(RecordingDialogs, RecordsBoxesAndAnswersOnCue) {
+  ScopedRecordingDialogs rec;
+  EXPECT_EQ(&dialogs(), &*rec);
+  rec->msgAnswers = {vbCancel};
+  EXPECT_EQ(MsgBox("Delete?", vbOKCancel, " Clear"), vbCancel);
+  EXPECT_EQ(MsgBox("Success", vbOKOnly, " Finish"), vbOK); // queue empty: OK
+  EXPECT_EQ(MsgBox("Port Error"), vbOK);
+  ASSERT_EQ(rec->boxes.size(), 3u);
+  EXPECT_EQ(rec->boxes[0].text, "Delete?");
+  EXPECT_EQ(rec->boxes[0].title, " Clear");
+  EXPECT_EQ(rec->boxes[0].buttons, vbOKCancel);
+  EXPECT_EQ(rec->boxes[1].title, " Finish");
+  EXPECT_EQ(rec->boxes[2].title, QString());
+  EXPECT_EQ(rec->boxes[2].buttons, vbOKOnly);
+
+  FileDialogRequest req;
+  req.title = "Open";
+  req.filter = "Memory File (*.K3)|*.K3";
+  rec->fileAnswers = {QString("/tmp/a.K3")};
+  EXPECT_EQ(dialogs().fileDialog(nullptr, req), QString("/tmp/a.K3"));
+  EXPECT_EQ(dialogs().fileDialog(nullptr, req), std::nullopt); // queue empty: cancelled
+  ASSERT_EQ(rec->fileRequests.size(), 2u);
+  EXPECT_EQ(rec->fileRequests[0].filter, req.filter);
+}
+
+TEST(RecordingDialogs, TheGuardPutsTheRealDialogsBack) {
+  DialogService *recorder = nullptr;
+  {
+    ScopedRecordingDialogs rec;
+    recorder = &*rec;
+  }
+  EXPECT_NE(&dialogs(), recorder);
+  EXPECT_EQ(dynamic_cast<RecordingDialogs *>(&dialogs()), nullptr);
+}
+
+TEST(QtDialogs, MessageBoxShowsTextTitleAndButtons) {
+  whenShown<QMessageBox>([](QMessageBox *box) {
+    EXPECT_EQ(box->text(), "Success");
+    EXPECT_EQ(box->windowTitle(), " Finish");
+    EXPECT_EQ(box->buttons().size(), 1);
+    box->button(QMessageBox::Ok)->click();
+  });
+  EXPECT_EQ(MsgBox("Success", vbOKOnly, " Finish"), vbOK);
+
+  whenShown<QMessageBox>([](QMessageBox *box) {
+    EXPECT_EQ(box->buttons().size(), 2);
+    box->button(QMessageBox::Cancel)->click();
+  });
+  EXPECT_EQ(MsgBox("Write?", vbOKCancel, " Write"), vbCancel);
+
+  whenShown<QMessageBox>([](QMessageBox *box) { box->button(QMessageBox::Ok)->click(); });
+  EXPECT_EQ(MsgBox("Write?", vbOKCancel, " Write"), vbOK);
+}
+
+TEST(QtDialogs, FileDialogTakesTheProgramsFilterList) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  FileDialogRequest req;
+  req.save = true;
+  req.title = "Save";
+  req.filter = "Memory File (*.K3)|*.K3|CSV|*.csv;*.txt|All (*.*)|*.*";
+  req.filterIndex = 2;
+  req.initDir = dir.path();
+  req.defaultExt = "K3";
+
+  whenShown<QFileDialog>([&](QFileDialog *dlg) {
+    EXPECT_EQ(dlg->windowTitle(), "Save");
+    EXPECT_EQ(dlg->nameFilters(),
+              QStringList({"Memory File (*.K3)", "CSV (*.csv *.txt)", "All (*.*)"}));
+    EXPECT_EQ(dlg->selectedNameFilter(), "CSV (*.csv *.txt)");
+    EXPECT_EQ(QDir(dlg->directory()).canonicalPath(), QDir(dir.path()).canonicalPath());
+    dlg->selectFile(QDir(dir.path()).filePath("memory"));
+    static_cast<QDialog *>(dlg)->accept(); // QFileDialog hides accept()
+  });
+  const auto chosen = dialogs().fileDialog(nullptr, req);
+  ASSERT_TRUE(chosen.has_value());
+  EXPECT_EQ(QFileInfo(*chosen).fileName(), "memory.K3"); // the default extension is added
+
+  whenShown<QFileDialog>([](QFileDialog *dlg) { dlg->reject(); });
+  EXPECT_EQ(dialogs().fileDialog(nullptr, req), std::nullopt);
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  return runQtTests<QApplication>(argc, argv);
+}
