@@ -1,0 +1,206 @@
+#pragma once
+// Form1: memedit's main window, the hub of the program. It owns the channel table, the serial
+// port of all its transfers with their reply timer, the busy lock and the pages of the window.
+//
+// The class is split over several files by topic:
+//   Form1.cpp          controls, Form_Load, COM-port menu, closing
+//   Form1Link.cpp      the clone link: WaitReply, the time-out, TusinEnd, identification
+//   Form1Codec.cpp     the channel record on the grid's current row
+//   Form1Pages.cpp     what the later pages contribute to set-up and TusinEnd
+//   Form1Transfers.cpp the channel transfers (buttons of the memory page)
+//
+// Handlers that talk to the radio catch std::exception (a port that cannot be opened throws
+// platform::CommPortError) and end on portErrorPath(); nothing is thrown out of a handler.
+//
+// Form1 deletes itself when it is unloaded (closed by the user, or after a transfer saw the
+// abort flag), so create it with new. It is never deleted while one of its handlers is still
+// running: the deletion waits until the outermost handler has returned.
+
+#include "memedit/core/ChannelLayout.h"
+#include "memedit/core/CloneFrames.h"
+#include "memedit/core/PassTable.h"
+#include "memedit/core/ValueTables.h"
+
+#include <QMainWindow>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+class QAction;
+class QLineEdit;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QTabBar;
+
+namespace platform {
+class CommPort;
+class FlexGrid;
+class IntervalTimer;
+} // namespace platform
+
+namespace memedit {
+
+inline constexpr const char *kCloneSettings = "57600,n,8,1";
+inline constexpr int kReplyTimeoutMs = 1000;
+inline constexpr int kInBufferSize = 1024;
+inline constexpr int kOutBufferSize = 512;
+inline constexpr int kLanguageJapanese = 0;
+inline constexpr int kLanguageEnglish = 1;
+inline constexpr int kNoFocusBank = 100;
+
+class Form1 : public QMainWindow {
+  Q_OBJECT
+public:
+  explicit Form1(QWidget *parent = nullptr); // builds the controls and runs Form_Load
+  ~Form1() override;
+
+  // ---- Controls ---------------------------------------------------------------------------
+  platform::FlexGrid *MSFlexGrid1 = nullptr; // the channel table
+  platform::CommPort *MSComm1 = nullptr;
+  platform::IntervalTimer *SIRIAL_TIMER = nullptr; // reply time-out, 1,000 ms
+  QLineEdit *Progress = nullptr;                   // percentage of a transfer
+  QProgressBar *ProgressBar1 = nullptr;
+  QTabBar *TabStrip1 = nullptr;
+  std::array<QWidget *, 4> A_FRAME{}; // page frames; 0 = "memory" (the others come later)
+  QMenu *MenuComPort = nullptr;
+  std::array<QAction *, 17> MenuSetCom{}; // items 1..16 ("COM1".."COM16"); [0] unused
+  QPushButton *READ_Botton = nullptr;     // "Memory Read"
+  QPushButton *WRITE_Botton = nullptr;    // "Memory Write"
+  QPushButton *MEM_ONE_READ = nullptr;    // "One Memory Read"
+  QPushButton *MEM_ONE_WRITE = nullptr;   // "One Memory Write"
+
+  // ---- Window state -----------------------------------------------------------------------
+  Bytes IdCommand;             // "QX~QZ-K3E" CR
+  std::int16_t TusinState = 0; // busy code of the running transfer, 0 when idle
+  std::uint8_t RetryCount = 0; // tries, then failed exchanges of the running phase
+  Bytes RxBuf;                 // the last reply; empty after a time-out
+  int RxUBound = -1;           // last position of RxBuf, -1 when nothing was taken
+  std::uint8_t AbortFlag = 0;  // 1 once the window has begun to close; never set back
+  std::uint8_t AllMode = 0;    // 1 inside read-all/write-all, 2 after a failure, 0 after success
+  int MsgResult = 0;           // answer of the last message box
+  QString SaveFileName;        // the next file WriteMemoryFile writes
+  std::int16_t FocusBank = kNoFocusBank;
+  std::int16_t CurLanguage = kLanguageEnglish; // language of the captions now shown
+  std::uint8_t ScanTimerOn = 0;
+  std::uint8_t CurTab = 0; // page shown (1..4); 0 until the first tab click
+  BankMapArray BankMap{};  // one-touch bank list position -> bank
+
+  // Work data of the selected-row transfers and the pass table.
+  int SelFirst = 0;
+  int SelLast = 0;
+  int SelCount = 0;
+  int SelDone = 0;
+  int PassFrame = 0;
+  PassTable PassWork; // PassOrder and PassTable of the last SendPassListFirst
+  // Anything else the transfers keep between calls; defined with the transfers.
+  struct TransferWork;
+  struct TransferWorkDeleter {
+    void operator()(TransferWork *work) const;
+  };
+  std::unique_ptr<TransferWork, TransferWorkDeleter> transferWork;
+
+  // ---- Set-up (Form1.cpp) -----------------------------------------------------------------
+  void Form_Load();
+  int LoadComPort(); // 1 when the state file was read, 0 when reading failed
+  void MenuSetCom_Click(int index);
+
+  // ---- Clone link (Form1Link.cpp) ---------------------------------------------------------
+  // Waits until `length` reply bytes have arrived or the reply timer has run out, takes the
+  // reply into RxBuf (RxUBound = its last position) and closes the port. Returns early, port
+  // open, when the window is closing (AbortFlag). The caller then tests AbortFlag first.
+  void WaitReply(int length);
+  void SIRIAL_TIMER_Timer();
+  void TusinEnd();
+  void Form_Unload();
+
+  enum class LinkResult { Accepted, Failed, Aborted };
+  // The identification: up to maxTries times open the port, send IdCommand and wait for the
+  // 16-byte reply with "OK" at bytes 12 and 13. RetryCount counts the failed tries (it starts
+  // at 0 here). Aborted: AbortFlag was found set after a wait; the caller unloads and ends.
+  // Port failures throw platform::CommPortError for the handler's error path.
+  LinkResult identifyRadio(int maxTries = 3, bool yieldBeforeTry = false);
+  // Port settings and number of a transfer ("57600,n,8,1", ComPortNo); the port is closed.
+  void preparePort();
+  void openPort();  // opens the port when it is closed
+  void closePort(); // closes the port when it is open
+  // The error path of a transfer handler for a run-time error: "Port Error" titled " Error".
+  void portErrorPath();
+  // After AbortFlag was found set: hide the window and delete it once no handler runs.
+  void unloadMainWindow();
+
+  // Keeps the window alive while a handler runs; every handler that waits or yields holds one.
+  class HandlerScope {
+  public:
+    explicit HandlerScope(Form1 &form);
+    ~HandlerScope();
+    HandlerScope(const HandlerScope &) = delete;
+    HandlerScope &operator=(const HandlerScope &) = delete;
+
+  private:
+    Form1 &form;
+  };
+
+  // ---- Channel record on the grid's current row (Form1Codec.cpp) --------------------------
+  void SendMemReadCmd();
+  void DecodeMemRecord(); // from RxBuf, which must hold an accepted read reply
+  void SendMemWriteCmd();
+  // One row as the table and the per-channel arrays hold it, and back.
+  ChannelRow channelOfRow(int row) const;
+  void showChannelInRow(int row, const ChannelRow &channel);
+
+  // ---- Channel transfers (Form1Transfers.cpp) ---------------------------------------------
+  void READ_Botton_Click();
+  void WRITE_Botton_Click();
+  void MEM_ONE_READ_Click();
+  void MEM_ONE_WRITE_Click();
+  void ClearUnusedRows();
+  void SendPassListFirst();
+  void SendPassListBlock(int k);
+
+  // ---- Pages (Form1Pages.cpp) -------------------------------------------------------------
+  void ApplyLanguage(int code);
+  // Bank sizes as the bank page holds them, and the value of its total box.
+  BankSizes bankSizes() const;
+  int totalMemValue() const;
+  // Writes the row labels from the bank sizes (only when they total 1,000); keeps the current
+  // row and selection and ends with the selection on columns 12 back to 1.
+  void writeRowLabels();
+
+signals:
+  // Raised when the window begins to close, so a waiting transfer wakes up at once.
+  void unloading();
+
+protected:
+  void closeEvent(QCloseEvent *event) override;
+
+private:
+  void createControls();
+  void createMemoryPage();
+  void createComPortMenu();
+  void writeHeadings();
+  void setColumnWidths();
+  void writeDefaultRows();
+  void selectRowOne();
+  void showComPortCheck(int checkedItem);
+  void ensureReceiveBufferFor(int length);
+  void waitForLinkEvent();
+  void enableTransferControls();
+
+  // Page presets of Form_Load, in the order of the set-up (Form1Pages.cpp).
+  void createPages();
+  void presetOneTouchBoxes();
+  void presetDtmfBoxes();
+  void presetBankSliderTabOrder();
+  void presetSetModeBoxes();
+  void selectEnglishInLanguageBox();
+  void enablePageControls();
+
+  int handlerDepth = 0;
+  bool unloadRequested = false;
+  bool unloadStarted = false;
+};
+
+} // namespace memedit

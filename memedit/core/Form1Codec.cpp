@@ -1,0 +1,70 @@
+// The channel record of the grid's current row: the read command, the decoding of the reply
+// into the row's cells and per-channel arrays, and the write command.
+
+#include "memedit/core/Form1.h"
+
+#include "memedit/core/MemRecordCodec.h"
+#include "memedit/core/SharedState.h"
+#include "platform/serial/CommPort.h"
+#include "platform/ui/FlexGrid.h"
+#include "platform/ui/Timer.h"
+
+#include <stdexcept>
+
+namespace memedit {
+
+ChannelRow Form1::channelOfRow(int row) const {
+  ChannelRow channel;
+  for (int c = kColFreq; c <= kColName; ++c)
+    channel.cells[c] = MSFlexGrid1->textMatrix(row, c).toStdString();
+  shared().copyArraysTo(channelIndexOfRow(row), channel);
+  return channel;
+}
+
+void Form1::showChannelInRow(int row, const ChannelRow &channel) {
+  for (int c = kColFreq; c <= kColName; ++c)
+    MSFlexGrid1->setTextMatrix(row, c, QString::fromStdString(channel.cells[c]));
+  shared().copyArraysFrom(channelIndexOfRow(row), channel);
+}
+
+void Form1::SendMemReadCmd() {
+  const Bytes frame = memReadFrame(MSFlexGrid1->row());
+  closePort();
+  MSComm1->setSettings(kCloneSettings);
+  openPort();
+  SIRIAL_TIMER->setEnabled(true);
+  MSComm1->output(frame);
+}
+
+void Form1::DecodeMemRecord() {
+  const int row = MSFlexGrid1->row();
+  platform::doEvents(); // the busy lock turns away any click taken here
+  ChannelRow channel = channelOfRow(row);
+  // The transfer accepted the reply before it asked for the decoding; anything else is a
+  // fault of the caller, which its error path reports.
+  if (!decodeMemRecord(RxBuf, channel))
+    throw std::logic_error("decoding a reply that was not accepted");
+  MSFlexGrid1->setRow(row);
+  showChannelInRow(row, channel);
+  MSFlexGrid1->setCol(kColName);
+  MSFlexGrid1->setColSel(kColFreq);
+}
+
+void Form1::SendMemWriteCmd() {
+  const int row = MSFlexGrid1->row();
+  const ChannelRow channel = channelOfRow(row);
+  const Bytes frame = memWriteFrame(row, channel);
+  if (channel.memUsed == 0) {
+    openPort();
+    MSComm1->output(frame);
+    return;
+  }
+  MSFlexGrid1->setRow(row);
+  MSFlexGrid1->setCol(kColName);
+  MSFlexGrid1->setColSel(kColFreq);
+  MSComm1->setSettings(kCloneSettings);
+  openPort();
+  MSComm1->output(frame);
+}
+
+} // namespace memedit

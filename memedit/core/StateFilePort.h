@@ -1,0 +1,35 @@
+#pragma once
+// The port line of the state file: which COM port start-up takes and which item of the port
+// menu it ticks.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace memedit {
+
+inline constexpr int kComPortCount = 16;
+inline constexpr const char *kStateFileName = "QZK3Writer.INI";
+
+struct StateFilePort {
+  int comPortNo = 1;   // the port to use
+  int checkedItem = 0; // the port menu item to tick, 0 = none
+  bool readOk = true;  // false: the file counts as unreadable (LoadComPort's result 0)
+};
+
+// The file's lines (without line ends). Only the first line that begins with "CO" counts:
+// 9 characters with a port number 1..16 in characters 8 and 9 choose that port; another length
+// or the number 0 choose COM1 and tick it; a number above 16 counts as an unreadable file.
+// Without such a line COM1 stays in use and nothing is ticked.
+StateFilePort comPortFromStateLines(const std::vector<std::string> &lines);
+// The result for a file that could not be read: COM1, nothing ticked.
+inline StateFilePort unreadableStateFile() {
+  return {1, 0, false};
+}
+
+// The decimal number that text begins with; 0 when it begins with no digit.
+int leadingNumber(std::string_view text);
+// A file's bytes split into lines; a line ends at LF, CR LF or CR.
+std::vector<std::string> splitLines(std::string_view bytes);
+
+} // namespace memedit

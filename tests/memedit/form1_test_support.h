@@ -1,0 +1,74 @@
+#pragma once
+// What the main-window tests share: a QApplication, a temporary program folder, a recorder for
+// message boxes, short time-outs, and a Form1 that is cleaned up whichever way it ended.
+
+#include "memedit/core/Form1.h"
+#include "memedit/core/SharedState.h"
+#include "platform/serial/CommPort.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Timer.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QPointer>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace memedit::test {
+
+class QtEnvironment : public ::testing::Environment {
+public:
+  void SetUp() override {
+    static int argc = 1;
+    static char name[] = "memedit_test";
+    static char *argv[] = {name, nullptr};
+    app = new QApplication(argc, argv);
+  }
+  void TearDown() override {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    delete app;
+  }
+
+private:
+  QApplication *app = nullptr;
+};
+
+inline ::testing::Environment *const qtEnvironment =
+    ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+// Runs the deletions that windows asked for.
+inline void runDeferredDeletes() {
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+class FormTest : public ::testing::Test {
+protected:
+  // 1,000 ms of the programs' timers last 20 ms here.
+  static constexpr double kTimeScale = 0.02;
+
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    platform::CommPort::setProgramDir(dir.path());
+    platform::IntervalTimer::setTimeScale(kTimeScale);
+  }
+  void TearDown() override {
+    if (form)
+      delete form.data();
+    runDeferredDeletes();
+    platform::IntervalTimer::setTimeScale(1.0);
+  }
+
+  Form1 &makeForm() {
+    form = new Form1;
+    return *form;
+  }
+  QString programFile(const QString &name) const { return dir.filePath(name); }
+
+  QTemporaryDir dir;
+  platform::ScopedRecordingDialogs dialogs;
+  QPointer<Form1> form;
+};
+
+} // namespace memedit::test
