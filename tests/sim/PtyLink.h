@@ -8,6 +8,12 @@
 // to the radio no earlier than one byte time after the previous one, and every byte the radio
 // writes leaves no earlier than one byte time after the previous one (57,600 baud 8N1 =
 // 5,760 bytes per second). At 0 everything moves at once.
+//
+// Paced bytes move in batches on a grid of releaseInterval() so neither end wakes per byte;
+// the radio sees its input up to one interval late, and writes count their wire time from
+// when the input really came in, so a reply still ends at its exact wire time. The program
+// should discard what arrived while its port was closed, as a real port does: the link keeps
+// such bytes in the pseudo-terminal.
 
 #include <chrono>
 #include <cstddef>
@@ -32,12 +38,21 @@ public:
 
   void setPacing(int bytesPerSecond);
   int pacing() const;
+  // Paced bytes are handed over in batches on a grid of this interval (default 1 ms, at least
+  // 0.1 ms); the last byte of a write still leaves at its exact time. A longer interval costs
+  // both ends fewer wake-ups.
+  void setReleaseInterval(std::chrono::microseconds interval);
+  std::chrono::microseconds releaseInterval() const;
 
   // The next byte from the program, waiting at most `timeout`; nothing on time-out or stop().
   std::optional<std::uint8_t> readByte(std::chrono::milliseconds timeout);
-  // Sends bytes to the program, paced when pacing is on (blocks for the wire time).
+  // Sends bytes to the program, paced when pacing is on (blocks for the wire time). Paced, the
+  // first byte goes on the wire only once the last byte read has come in.
   void write(const std::vector<std::uint8_t> &bytes);
   void write(const std::uint8_t *bytes, std::size_t n);
+  // Sends bytes that echo, one for one, the last n bytes read: paced, each may leave one byte
+  // time after the byte it echoes came in, so an echo overlaps the command as on the wire.
+  void echo(const std::uint8_t *bytes, std::size_t n);
   // Drops what the program has sent and the radio has not read yet.
   void discardInput();
 

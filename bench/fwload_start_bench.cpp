@@ -1,0 +1,176 @@
+// The Start sequence against the simulated boot loader at the real line rate, headless.
+//
+// The radio runs in a child process, so the CPU time this process spends is fwload's alone.
+// Figures printed:
+//   wall time / wire time, where wire time = the bytes that crossed the busier direction of the
+//     line (the radio's echo plus its answers, normally) / 5,760 bytes per second: the least
+//     time the run could take on a full-duplex line at 57,600 baud, 8N1. Target <= 1.03.
+//   CPU time / wall time of this process over the run. Target <= 0.05.
+#include "fwload/frmMain.h"
+#include "platform/serial/CommPort.h"
+#include "platform/ui/Dialogs.h"
+#include "tests/sim/BootLoaderRadio.h"
+#include "tests/sim/PtyLink.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kBytesPerSecond = 5760; // 57,600 baud, 10 bits per byte
+constexpr double kWallTarget = 1.03;
+constexpr double kCpuTarget = 0.05;
+
+struct RadioTotals {
+  std::uint64_t fromProgram = 0;
+  std::uint64_t toProgram = 0;
+  std::uint32_t programFrames = 0;
+  std::uint32_t eraseFrames = 0;
+  std::uint32_t endFrames = 0;
+};
+
+bool writeAll(int fd, const void *data, std::size_t n) {
+  const auto *p = static_cast<const char *>(data);
+  while (n > 0) {
+    const ssize_t put = ::write(fd, p, n);
+    if (put <= 0)
+      return false;
+    p += put;
+    n -= static_cast<std::size_t>(put);
+  }
+  return true;
+}
+
+bool readAll(int fd, void *data, std::size_t n) {
+  auto *p = static_cast<char *>(data);
+  while (n > 0) {
+    const ssize_t got = ::read(fd, p, n);
+    if (got <= 0)
+      return false;
+    p += got;
+    n -= static_cast<std::size_t>(got);
+  }
+  return true;
+}
+
+// The child: the paced boot loader until the parent closes `done`, then its totals and flash.
+[[noreturn]] void runRadio(int toParent, int done) {
+  sim::PtyLink link;
+  link.setPacing(kBytesPerSecond);
+  sim::BootLoaderRadio radio(link);
+  const std::string path = link.slavePath();
+  const std::uint32_t len = static_cast<std::uint32_t>(path.size());
+  writeAll(toParent, &len, sizeof len);
+  writeAll(toParent, path.data(), path.size());
+  char ignored;
+  while (::read(done, &ignored, 1) > 0) {
+  }
+  radio.stop(); // the radio's thread has finished every write it started
+  RadioTotals totals{link.bytesFromProgram(), link.bytesToProgram(),
+                     static_cast<std::uint32_t>(radio.frames("PG").size()),
+                     static_cast<std::uint32_t>(radio.frames("BE").size()),
+                     static_cast<std::uint32_t>(radio.frames("ED").size())};
+  const std::vector<std::uint8_t> flash = radio.flash();
+  writeAll(toParent, &totals, sizeof totals);
+  writeAll(toParent, flash.data(), flash.size());
+  std::_Exit(0);
+}
+
+double cpuSeconds() {
+  rusage use{};
+  ::getrusage(RUSAGE_SELF, &use);
+  return static_cast<double>(use.ru_utime.tv_sec + use.ru_stime.tv_sec) +
+         static_cast<double>(use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+  int up[2], down[2];
+  if (::pipe(up) != 0 || ::pipe(down) != 0)
+    return 2;
+  const pid_t child = ::fork();
+  if (child < 0)
+    return 2;
+  if (child == 0) {
+    ::close(up[0]);
+    ::close(down[1]);
+    runRadio(up[1], down[0]);
+  }
+  ::close(up[1]);
+  ::close(down[0]);
+
+  std::uint32_t len = 0;
+  std::string slave;
+  if (!readAll(up[0], &len, sizeof len))
+    return 2;
+  slave.resize(len);
+  if (!readAll(up[0], slave.data(), len))
+    return 2;
+
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QApplication app(argc, argv);
+  QTemporaryDir dir;
+  if (!QFile::link(QString::fromStdString(slave), QDir(dir.path()).filePath("COM1")))
+    return 2;
+  platform::CommPort::setProgramDir(dir.path());
+  platform::ScopedRecordingDialogs dialogs;
+  fwload::frmMain window;
+
+  const double cpuBefore = cpuSeconds();
+  const auto wallBefore = std::chrono::steady_clock::now();
+  window.cmdXalit_Click();
+  const double wall =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
+  const double cpu = cpuSeconds() - cpuBefore;
+
+  ::close(down[1]);
+  RadioTotals totals;
+  std::vector<std::uint8_t> flash(sim::BootLoaderRadio::kFlashSize);
+  const bool gotTotals =
+      readAll(up[0], &totals, sizeof totals) && readAll(up[0], flash.data(), flash.size());
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (!gotTotals)
+    return 2;
+
+  const QString result = dialogs->boxes.empty() ? QString("(no message)") : dialogs->boxes[0].text;
+  bool flashMatches = true;
+  for (std::uint32_t a = fwload::kFirstAddress;
+       a < fwload::kBootBlockFirstLine * fwload::kLineBytes; ++a)
+    flashMatches = flashMatches && flash[a - fwload::kFirstAddress] == window.flashImage().At(a);
+
+  const double wire =
+      static_cast<double>(std::max(totals.fromProgram, totals.toProgram)) / kBytesPerSecond;
+  std::printf("fwload Start, built-in image, boot loader paced at %d bytes/s\n", kBytesPerSecond);
+  std::printf("  result            %s\n", result.toUtf8().constData());
+  std::printf("  frames            BE %u, PG %u, ED %u; flash matches image: %s\n",
+              totals.eraseFrames, totals.programFrames, totals.endFrames,
+              flashMatches ? "yes" : "NO");
+  std::printf("  bytes             to radio %llu, from radio %llu\n",
+              static_cast<unsigned long long>(totals.fromProgram),
+              static_cast<unsigned long long>(totals.toProgram));
+  std::printf("  wall time         %.3f s\n", wall);
+  std::printf("  wire time         %.3f s (busier direction / %d bytes/s)\n", wire,
+              kBytesPerSecond);
+  std::printf("  wall / wire       %.4f (target <= %.2f)\n", wall / wire, kWallTarget);
+  std::printf("  CPU time          %.3f s\n", cpu);
+  std::printf("  CPU / wall        %.4f (target <= %.2f)\n", cpu / wall, kCpuTarget);
+  const bool ok = result == "Completed." && flashMatches && wall / wire <= kWallTarget &&
+                  cpu / wall <= kCpuTarget;
+  return ok ? 0 : 1;
+}

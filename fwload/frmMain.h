@@ -1,0 +1,213 @@
+#pragma once
+// frmMain: the firmware writer's one window. The COM menu picks the port and Start identifies
+// the radio, switches its boot loader into flash mode, erases, programs every block of the
+// flash image that holds data and ends the flash exchange. The service panel, the baud options,
+// the file drop box and the older text-mode buttons are part of the window but hidden.
+//
+// The handlers are thin: they read the controls, call the boot-loader logic (BootFrame.h,
+// TextRecord.h), exchange bytes through MSComm1 and write the outcome back. One exchange runs at
+// a time: while a command runs, every other command handler and the COM menu return at once.
+// Waiting serves the window's events in a local event loop woken by the port, Timer1 and the
+// window's close, so a transfer costs almost no CPU between replies.
+
+#include "fwload/BootFrame.h"
+#include "fwload/FlashImage.h"
+#include "fwload/TextRecord.h"
+#include "platform/serial/CommPort.h"
+#include "platform/ui/Timer.h"
+
+#include <QMainWindow>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QAction;
+class QEventLoop;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMimeData;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QTextEdit;
+
+namespace fwload {
+
+// Message box flags beside the buttons, as the window passes them to MsgBox.
+inline constexpr int vbCritical = 16;
+inline constexpr int vbExclamation = 48;
+
+class frmMain : public QMainWindow {
+  Q_OBJECT
+public:
+  explicit frmMain(QWidget *parent = nullptr);
+  ~frmMain() override;
+
+  // ---- what the user sees ------------------------------------------------------------------
+  QFrame *Line1 = nullptr;
+  QLabel *Label1 = nullptr;
+  QPushButton *cmdXalit = nullptr;
+  QProgressBar *bar = nullptr;
+  QMenu *mnuSetting = nullptr;
+  QMenu *mnuPort = nullptr;
+  std::array<QAction *, 17> mnuCom{}; // 1..16; [0] unused
+
+  // ---- hidden controls ---------------------------------------------------------------------
+  QGroupBox *Frame1 = nullptr;
+  std::array<QRadioButton *, 3> optBPS{};
+  std::array<QPushButton *, 3> cmdMacro{};
+  QPushButton *Command11 = nullptr, *Command8 = nullptr, *Command9 = nullptr, *Command10 = nullptr;
+  QPushButton *cmdCheckSum = nullptr;
+  QLineEdit *txtCsStt = nullptr, *txtCsStp = nullptr;
+  QPushButton *Command1 = nullptr, *Command4 = nullptr, *Command7 = nullptr, *Command6 = nullptr,
+              *Command5 = nullptr;
+  QGroupBox *Frame2 = nullptr;
+  std::array<QRadioButton *, 4> port{};
+  QLineEdit *txtPinNumber = nullptr;
+  QPushButton *Command2 = nullptr;
+  QLineEdit *Text1 = nullptr, *Text2 = nullptr, *Text3 = nullptr;
+  QPushButton *cmbErase = nullptr, *cmbWrite = nullptr, *cmbEnd = nullptr;
+  QTextEdit *txtMemory = nullptr;
+  QLineEdit *txtCFG0 = nullptr, *txtCFG1 = nullptr;
+  QLabel *Label4 = nullptr;
+
+  platform::CommPort MSComm1;
+  platform::IntervalTimer Timer1;
+
+  // ---- public operations -------------------------------------------------------------------
+  // Index (1..16) of the first checked COM item, 17 when none is checked.
+  int GetCOM() const;
+  // True while the pin box holds the access code.
+  bool BootBlockMode() const;
+  const FlashImage &flashImage() const { return Image; }
+  bool busy() const { return Busy; }
+
+  // ---- event procedures --------------------------------------------------------------------
+  void Form_Load();
+  void mnuCom_Click(int index);
+  void cmdXalit_Click();
+  void cmdMacro_Click(int index);
+  void Timer1_Timer();
+
+  void Text1_DblClick();
+  void txtPinNumber_Change();
+  void cmdCheckSum_Click();
+  void Command2_Click();
+  void Command1_Click();
+  void Command4_Click();
+  void Command11_Click();
+  void Command8_Click();
+  void Command9_Click();
+  void Command10_Click();
+  void Command7_Click();
+  void Command6_Click();
+  void Command5_Click();
+
+  void cmbErase_Click();
+  void cmbWrite_Click();
+  void cmbEnd_Click();
+
+  void Text3_OLEDragDrop(const QMimeData *data);
+  void OpenFirmwareFile();
+
+protected:
+  void closeEvent(QCloseEvent *event) override;
+  bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+  // The one guard of the window: a command handler runs only while no other one does. It takes
+  // the boot-block choice once for the whole run, and closes the window when a close arrived
+  // while the run was on the stack.
+  class BusyScope {
+  public:
+    explicit BusyScope(frmMain &window) : w(window), acquired(!window.Busy) {
+      if (!acquired)
+        return;
+      w.Busy = true;
+      w.AbortFlag = false;
+      w.RunBootBlockMode = w.BootBlockMode();
+    }
+    ~BusyScope() {
+      if (!acquired)
+        return;
+      w.Busy = false;
+      if (w.AbortFlag)
+        w.close();
+    }
+    BusyScope(const BusyScope &) = delete;
+    BusyScope &operator=(const BusyScope &) = delete;
+    explicit operator bool() const { return acquired; }
+
+  private:
+    frmMain &w;
+    bool acquired;
+  };
+  enum class LineSettings { AllOptions, LowOptionsOnly };
+
+  void BuildLayout();
+  void BuildMenu();
+  void BuildServicePanel(QWidget *client);
+  void BuildHiddenControls(QWidget *client);
+
+  // ---- sequences ---------------------------------------------------------------------------
+  void RunMacro(int index);
+  void RunFrameSequence();
+  void RunTextSequence(int mode);
+  bool StepSucceeded(std::int16_t result, std::int16_t success, const char *failText);
+  void RunStep(QPushButton *button, bool hourglass, const std::function<std::int16_t()> &step,
+               std::int16_t success, const char *okText, const char *failText);
+  void Report(const QString &text, const QString &title, int icon);
+
+  // ---- link ----------------------------------------------------------------------------------
+  void ApplyLineSettings(LineSettings which);
+  std::int16_t LinkEnvelope(LineSettings which, std::int16_t failureCode,
+                            const std::function<std::int16_t()> &body);
+  int ExchangeText(std::string_view command, std::size_t replyLength);
+  int ExchangeFrame(int mode);
+  int GatherReply(std::size_t threshold, std::size_t target, int count);
+  void WaitForInput(std::size_t count);
+  void StartExchange(const std::uint8_t *bytes, std::size_t n);
+
+  // ---- boot-loader commands ----------------------------------------------------------------
+  std::int16_t IdentifyRadio();
+  std::int16_t ConnectLoader(int mode);
+  std::int16_t SendBlockErase();
+  std::int16_t ProgramFlash();
+  std::int16_t SendFlashEnd();
+  std::int16_t SendFrameCommand(int tries, bool (*ends)(AnswerCode));
+  std::int16_t SendPortPinCmd();
+
+  // ---- text mode -----------------------------------------------------------------------------
+  std::int16_t SendTextCommand(const std::string &command, int mode, int block);
+  std::int16_t ProgramFlashText(int mode);
+  bool ProgramTextLine(int mode, std::uint32_t line, bool &fits);
+
+  // ---- files ---------------------------------------------------------------------------------
+  bool LoadFirmwareFile(const QString &fileName);
+  bool ShowOpenDialog();
+
+  FlashImage Image;
+  BootFrame TxFrame{};
+  TextRecord TxRecord{};
+  std::vector<std::uint8_t> LoaderReply;
+  std::int16_t DblClickCount = 0;
+  int ComMark = 0; // the COM item the user last picked
+  QString CommonDialog1FileName;
+
+  // Run state: one command or sequence at a time, the boot-block choice taken when it began,
+  // and the close that arrived while it ran.
+  bool Busy = false;
+  bool RunBootBlockMode = false;
+  bool AbortFlag = false;
+  QEventLoop *WaitLoop = nullptr;
+};
+
+} // namespace fwload

@@ -1,0 +1,138 @@
+// frmMain: the link to the boot loader. Every command runs inside LinkEnvelope, which opens the
+// port, traps the port's errors into the command's failure code and closes the port again.
+// An exchange discards what is waiting, writes, and waits under Timer1 for the reply.
+#include "fwload/frmMain.h"
+
+#include <QEventLoop>
+#include <QRadioButton>
+
+#include <exception>
+
+namespace fwload {
+
+namespace {
+
+const char *const kSettings9600 = "9600,n,8,1";
+const char *const kSettings38400 = "38400,n,8,1";
+const char *const kSettings57600 = "57600,n,8,1";
+
+std::string_view asChars(const std::uint8_t *bytes, std::size_t n) {
+  return {reinterpret_cast<const char *>(bytes), n};
+}
+
+} // namespace
+
+// The baud options. The older commands know only the two lower rates: with "57600" chosen they
+// keep whatever settings the port has.
+void frmMain::ApplyLineSettings(LineSettings which) {
+  if (optBPS[0]->isChecked())
+    MSComm1.setSettings(kSettings9600);
+  else if (optBPS[1]->isChecked())
+    MSComm1.setSettings(kSettings38400);
+  else if (optBPS[2]->isChecked() && which == LineSettings::AllOptions)
+    MSComm1.setSettings(kSettings57600);
+}
+
+std::int16_t frmMain::LinkEnvelope(LineSettings which, std::int16_t failureCode,
+                                   const std::function<std::int16_t()> &body) {
+  std::int16_t result = failureCode;
+  try {
+    ApplyLineSettings(which);
+    if (!MSComm1.portOpen()) {
+      MSComm1.setCommPort(GetCOM());
+      MSComm1.setDTREnable(true);
+      MSComm1.setRTSEnable(false);
+      MSComm1.setPortOpen(true);
+    }
+    result = body();
+  } catch (const std::exception &) {
+    result = failureCode;
+  }
+  Timer1.setEnabled(false);
+  try {
+    MSComm1.setPortOpen(false);
+  } catch (const std::exception &) {
+    // A port that went away is closed all the same.
+  }
+  return result;
+}
+
+// Starts an exchange: bytes a timed-out try left behind must not shift this try's reply.
+void frmMain::StartExchange(const std::uint8_t *bytes, std::size_t n) {
+  MSComm1.clearInput();
+  MSComm1.output(asChars(bytes, n));
+  Timer1.setEnabled(true);
+}
+
+// Serves the window's events until `count` bytes are waiting, Timer1 has run out or the window
+// is being closed. Nothing spins: the loop sleeps until the port, the timer or the close wakes it.
+void frmMain::WaitForInput(std::size_t count) {
+  const auto enough = [this, count] {
+    return static_cast<std::size_t>(MSComm1.inBufferCount()) >= count;
+  };
+  if (enough() || !Timer1.enabled() || AbortFlag)
+    return;
+  QEventLoop loop;
+  connect(&MSComm1, &platform::CommPort::bytesReceived, &loop, [&] {
+    if (enough())
+      loop.quit();
+  });
+  connect(&Timer1, &platform::IntervalTimer::timer, &loop, &QEventLoop::quit);
+  WaitLoop = &loop;
+  while (!enough() && Timer1.enabled() && !AbortFlag)
+    loop.exec();
+  WaitLoop = nullptr;
+}
+
+int frmMain::ExchangeText(std::string_view command, std::size_t replyLength) {
+  StartExchange(reinterpret_cast<const std::uint8_t *>(command.data()), command.size());
+  WaitForInput(replyLength);
+  Timer1.setEnabled(false);
+  LoaderReply = MSComm1.input();
+  return static_cast<int>(LoaderReply.size());
+}
+
+// Takes everything waiting into LoaderReply each time at least `threshold` bytes wait, until
+// `count` reaches `target` or the time-out.
+int frmMain::GatherReply(std::size_t threshold, std::size_t target, int count) {
+  while (static_cast<std::size_t>(count) < target && Timer1.enabled() && !AbortFlag) {
+    WaitForInput(threshold);
+    if (static_cast<std::size_t>(MSComm1.inBufferCount()) >= threshold) {
+      const std::vector<std::uint8_t> bytes = MSComm1.input();
+      count += static_cast<int>(bytes.size());
+      LoaderReply.insert(LoaderReply.end(), bytes.begin(), bytes.end());
+    }
+  }
+  return count;
+}
+
+// Mode 2 sends TxFrame in two pieces that each fit the output buffer, the second only once the
+// first one's echo is in (or the time-out has passed); one time-out covers the whole frame.
+// Modes 0 and 1 send the text record, bare or behind "CL~".
+int frmMain::ExchangeFrame(int mode) {
+  LoaderReply.clear();
+  int count = 0;
+  if (mode == kFlashMode) {
+    ApplyLineSettings(LineSettings::AllOptions);
+    StartExchange(TxFrame.data(), kFrameFirstPiece);
+    count = GatherReply(kFrameFirstTake, kFrameFirstTake, count);
+    if (!AbortFlag) {
+      MSComm1.output(asChars(TxFrame.data() + kFrameFirstPiece, kFrameSecondPiece));
+      count = GatherReply(kFrameSecondTake, kFrameReplyLength, count);
+    }
+  } else if (mode == 0 || mode == 1) {
+    ApplyLineSettings(LineSettings::LowOptionsOnly);
+    const TextModeLayout layout = TextLayout(mode);
+    if (mode == 1) {
+      const TextFrame framed = BuildTextFrame(TxRecord);
+      StartExchange(framed.data(), framed.size());
+    } else {
+      StartExchange(TxRecord.data(), TxRecord.size());
+    }
+    count = GatherReply(layout.minimumCount, layout.minimumCount, count);
+  }
+  Timer1.setEnabled(false);
+  return count;
+}
+
+} // namespace fwload

@@ -1,0 +1,202 @@
+// frmMain: the hidden service panel (reveal, byte sum, port pin, single steps, boot-block
+// caption) and the firmware file load through the drop box or the open dialog.
+#include "fwload/frmMain.h"
+
+#include "fwload/FirmwareFile.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QUrl>
+
+#include <filesystem>
+#include <limits>
+
+namespace fwload {
+
+namespace {
+
+constexpr int kRevealClicks = 5;
+constexpr std::int16_t kStepDone = 0;
+const char *const kBootBlockCaption = "乙π";
+const char *const kStartCaption = "Start";
+const char *const kFirmwareFilter = "MOT & HEX|*.mot;*.hex|Mot Files (*.mot)|*.mot|Hex Files "
+                                    "(*.hex)|*.hex|All Files (*.*)|*.*";
+
+int iconFlag(MessageIcon icon) {
+  switch (icon) {
+  case MessageIcon::Exclamation:
+    return vbExclamation;
+  case MessageIcon::Critical:
+    return vbCritical;
+  case MessageIcon::None:
+    break;
+  }
+  return 0;
+}
+
+} // namespace
+
+void frmMain::Text1_DblClick() {
+  if (DblClickCount < std::numeric_limits<std::int16_t>::max())
+    ++DblClickCount;
+  if (DblClickCount < kRevealClicks)
+    return;
+  for (QWidget *w : {static_cast<QWidget *>(Command11), static_cast<QWidget *>(Command8),
+                     static_cast<QWidget *>(Command9), static_cast<QWidget *>(Command10),
+                     static_cast<QWidget *>(cmdCheckSum), static_cast<QWidget *>(txtCsStt),
+                     static_cast<QWidget *>(txtCsStp)})
+    w->setVisible(true);
+}
+
+void frmMain::txtPinNumber_Change() {
+  cmdXalit->setText(QString::fromUtf8(BootBlockMode() ? kBootBlockCaption : kStartCaption));
+}
+
+void frmMain::cmdCheckSum_Click() {
+  BusyScope run(*this);
+  if (!run)
+    return;
+  const std::uint64_t first = ReadHexAddressText(txtCsStt->text().toStdString());
+  const std::uint64_t last = ReadHexAddressText(txtCsStp->text().toStdString());
+  const std::uint32_t sum = ImageByteSum(Image, first, last);
+  platform::MsgBox(QString::fromStdString(FormatCheckSum(sum)), platform::vbOKOnly,
+                   QStringLiteral("CHECK SUM"), this);
+}
+
+void frmMain::Command2_Click() {
+  BusyScope run(*this);
+  if (!run)
+    return;
+  Command2->setEnabled(false);
+  const std::int16_t result = SendPortPinCmd();
+  Text2->setText(QString::fromUtf8(PortPinAnswerText(result)));
+  Command2->setEnabled(true);
+}
+
+// One step of the service panel: the button is disabled meanwhile (or the pointer shows the
+// hourglass), and the outcome comes in a box titled "OK" or "NG".
+void frmMain::RunStep(QPushButton *button, bool hourglass,
+                      const std::function<std::int16_t()> &step, std::int16_t success,
+                      const char *okText, const char *failText) {
+  BusyScope run(*this);
+  if (!run)
+    return;
+  if (hourglass)
+    setCursor(Qt::WaitCursor);
+  else
+    button->setEnabled(false);
+  const std::int16_t result = step();
+  if (result == success)
+    Report(QString::fromUtf8(okText), QStringLiteral("OK"), 0);
+  else
+    Report(QString::fromUtf8(failText), QStringLiteral("NG"), vbExclamation);
+  if (hourglass)
+    unsetCursor();
+  else
+    button->setEnabled(true);
+}
+
+void frmMain::Command1_Click() {
+  RunStep(
+      Command1, false, [this] { return ConnectLoader(0); }, Answer::OK, "Connected.",
+      "Connect failed.");
+}
+
+void frmMain::Command4_Click() {
+  RunStep(
+      Command4, false, [this] { return ConnectLoader(1); }, Answer::OK, "Connected.",
+      "Connect failed.");
+}
+
+void frmMain::Command11_Click() {
+  RunStep(
+      Command11, false, [this] { return ConnectLoader(kFlashMode); }, Answer::CT, "Connected.",
+      "Connect failed.");
+}
+
+void frmMain::Command8_Click() {
+  RunStep(
+      Command8, false, [this] { return SendBlockErase(); }, Answer::BE, "Erased.", "Erase failed.");
+}
+
+void frmMain::Command9_Click() {
+  RunStep(
+      Command9, true, [this] { return ProgramFlash(); }, kStepDone, "Write OK.", "Write failed.");
+}
+
+void frmMain::Command10_Click() {
+  RunStep(
+      Command10, false, [this] { return SendFlashEnd(); }, Answer::ED, "Disconnected.",
+      "Disconnect failed.");
+}
+
+void frmMain::Command7_Click() {
+  RunStep(
+      Command7, false, [this] { return SendTextCommand("ERASE", 1, 0); }, kStepDone, "Erased.",
+      "Erase failed.");
+}
+
+void frmMain::Command6_Click() {
+  RunStep(
+      Command6, true, [this] { return ProgramFlashText(1); }, kStepDone, "Write completed.",
+      "Write failed.");
+}
+
+void frmMain::Command5_Click() {
+  RunStep(
+      Command5, false, [this] { return SendTextCommand("END", 1, 0); }, kStepDone, "Disconnected.",
+      "Disconnect failed.");
+}
+
+// ---- firmware files ---------------------------------------------------------------------------
+
+// The first dropped file is loaded; a drop that names no file (text, say) is ignored.
+void frmMain::Text3_OLEDragDrop(const QMimeData *data) {
+  BusyScope run(*this);
+  if (!run || !data || !data->hasUrls())
+    return;
+  const QUrl first = data->urls().value(0);
+  const QString name = first.isLocalFile() ? first.toLocalFile() : QString();
+  if (name.isEmpty())
+    return;
+  Text3->setText(name);
+  LoadFirmwareFile(Text3->text());
+}
+
+void frmMain::OpenFirmwareFile() {
+  BusyScope run(*this);
+  if (!run || !ShowOpenDialog())
+    return;
+  Text3->setText(CommonDialog1FileName);
+  LoadFirmwareFile(Text3->text());
+}
+
+bool frmMain::ShowOpenDialog() {
+  platform::FileDialogRequest request;
+  request.filter = QString::fromUtf8(kFirmwareFilter);
+  request.filterIndex = 1;
+  request.fileMustExist = true;
+  request.fileName = CommonDialog1FileName;
+  const std::optional<QString> chosen = platform::dialogs().fileDialog(this, request);
+  if (!chosen || chosen->isEmpty())
+    return false;
+  CommonDialog1FileName = *chosen;
+  return true;
+}
+
+// The image changes only when the whole file was accepted; otherwise the message says why.
+bool frmMain::LoadFirmwareFile(const QString &fileName) {
+  setCursor(Qt::WaitCursor);
+  const FirmwareLoad load = fwload::LoadFirmwareFile(
+      std::filesystem::path(QFile::encodeName(fileName).toStdString()), Image);
+  unsetCursor();
+  if (load.message)
+    Report(QString::fromStdString(load.message->text), QString::fromStdString(load.message->title),
+           iconFlag(load.message->icon));
+  return load.loaded;
+}
+
+} // namespace fwload

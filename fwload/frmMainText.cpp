@@ -1,0 +1,114 @@
+// frmMain: the older text mode of the boot loader, 20-byte records sent bare (mode 0) or behind
+// "CL~" (mode 1): erase, line-by-line write with a returned copy, and end.
+#include "fwload/frmMain.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace fwload {
+
+namespace {
+
+constexpr std::int16_t kTextDone = 0;
+constexpr std::int16_t kTextFailed = 1;
+constexpr std::int16_t kRunTimeFailure = -1;
+const char *const kEraseCommand = "ERASE";
+const char *const kEndCommand = "END";
+
+} // namespace
+
+std::int16_t frmMain::SendTextCommand(const std::string &command, int mode, int /*block*/) {
+  const TextModeLayout layout = TextLayout(mode);
+  return LinkEnvelope(LineSettings::LowOptionsOnly, kRunTimeFailure, [&]() -> std::int16_t {
+    if (command == kEraseCommand)
+      BuildEraseRecord(TxRecord);
+    else if (command == kEndCommand)
+      BuildEndRecord(TxRecord);
+    else
+      return kTextFailed;
+    for (int attempt = 0; attempt < kTextTries && !AbortFlag; ++attempt) {
+      const int count = ExchangeFrame(mode);
+      if (AbortFlag || static_cast<std::size_t>(count) < layout.minimumCount)
+        continue;
+      const AnswerCode code = DecodeAnswer(LoaderReply, layout.answerOffset);
+      if (EndsTextCommandAttempts(code))
+        return code;
+    }
+    return kTextFailed;
+  });
+}
+
+// One attempt at one line: the line record, its returned copy, then OK (or NG on a bad copy).
+// `fits` turns false for a line that a line record cannot carry; nothing is sent then.
+bool frmMain::ProgramTextLine(int mode, std::uint32_t line, bool &fits) {
+  const TextModeLayout layout = TextLayout(mode);
+  fits = BuildLineRecord(TxRecord, Image, line);
+  if (!fits)
+    return false;
+  if (static_cast<std::size_t>(ExchangeFrame(mode)) < layout.minimumCount || AbortFlag)
+    return false;
+  if (VerifyTextAnswer(TxRecord, LoaderReply, layout.answerOffset) != 1) {
+    BuildNgRecord(TxRecord);
+    ExchangeFrame(mode);
+    return false;
+  }
+  BuildOkRecord(TxRecord);
+  return static_cast<std::size_t>(ExchangeFrame(mode)) >= layout.minimumCount && !AbortFlag &&
+         DecodeAnswer(LoaderReply, layout.answerOffset) == Answer::OK;
+}
+
+std::int16_t frmMain::ProgramFlashText(int mode) {
+  return LinkEnvelope(LineSettings::LowOptionsOnly, kRunTimeFailure, [&]() -> std::int16_t {
+    for (std::uint32_t line = kTextWriteFirstLine; line <= kTextWriteLastLine; ++line) {
+      Text1->setText(QString::fromStdString(LineAddressText(line)));
+      if (!Image.LineUsed(line))
+        continue;
+      for (int attempt = 0;; ++attempt) {
+        if (attempt == kTextTries || AbortFlag)
+          return kTextFailed;
+        bool fits = true;
+        if (ProgramTextLine(mode, line, fits))
+          break;
+        if (!fits)
+          return kRunTimeFailure;
+      }
+    }
+    return kTextDone;
+  });
+}
+
+// The text sequence. A line record carries only a 16-bit address, so an image with a used line
+// above 0x0FFF cannot be written this way: refuse before anything is sent, rather than erase
+// the radio and then fail at the first line.
+void frmMain::RunTextSequence(int mode) {
+  if (!ImageFitsTextRecords(Image)) {
+    Report(QStringLiteral("Write failed."), QStringLiteral("NG"), vbExclamation);
+    return;
+  }
+  if (!StepSucceeded(ConnectLoader(mode), Answer::OK, "Connect failed.") ||
+      !StepSucceeded(SendTextCommand(kEraseCommand, mode, 0), kTextDone, "Erase failed.") ||
+      !StepSucceeded(ProgramFlashText(mode), kTextDone, "Write failed.") ||
+      !StepSucceeded(SendTextCommand(kEndCommand, mode, 0), kTextDone, "Disconnect failed."))
+    return;
+  Report(QStringLiteral("FLASH Memory writing completed."), QStringLiteral("OK"), 0);
+}
+
+void frmMain::cmbErase_Click() {
+  RunStep(
+      cmbErase, false, [this] { return SendTextCommand(kEraseCommand, 0, 0); }, kTextDone,
+      "Erased.", "Erase failed.");
+}
+
+void frmMain::cmbWrite_Click() {
+  RunStep(
+      cmbWrite, true, [this] { return ProgramFlashText(0); }, kTextDone, "Write OK.",
+      "Write failed.");
+}
+
+void frmMain::cmbEnd_Click() {
+  RunStep(
+      cmbEnd, false, [this] { return SendTextCommand(kEndCommand, 0, 0); }, kTextDone,
+      "Disconnected", "Disconnect failed.");
+}
+
+} // namespace fwload

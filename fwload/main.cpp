@@ -1,0 +1,11 @@
+// fwload: the firmware writer. One window; closing it ends the program.
+#include "fwload/frmMain.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[]) {
+  QApplication app(argc, argv);
+  fwload::frmMain window;
+  window.show();
+  return app.exec();
+}

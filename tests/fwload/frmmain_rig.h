@@ -1,0 +1,91 @@
+#pragma once
+// The rig of the window's end-to-end tests (each test program runs them under runQtTests): the
+// window's real port opens "COM1" in a scratch folder, a link to the pseudo-terminal of a simulated
+// boot loader. Time-outs run at a fiftieth of real time, and message boxes are recorded instead of
+// shown.
+
+#include "fwload/frmMain.h"
+#include "platform/serial/CommPort.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Timer.h"
+#include "tests/platform/QtTestMain.h"
+#include "tests/sim/BootLoaderRadio.h"
+#include "tests/sim/PtyLink.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QString>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace fwtest {
+
+using Radio = sim::BootLoaderRadio;
+using Box = platform::RecordingDialogs::Box;
+
+// Five-second time-outs become 100 ms.
+inline constexpr double kTimeScale = 0.02;
+
+struct FrmMainRig : ::testing::Test {
+  QTemporaryDir dir;
+  sim::PtyLink link;
+  std::unique_ptr<Radio> radio;
+  platform::ScopedRecordingDialogs dialogs;
+  std::unique_ptr<fwload::frmMain> w;
+
+  void SetUp() override {
+    ASSERT_NE(QApplication::instance(), nullptr);
+    ASSERT_TRUE(dir.isValid());
+    link.linkAs((dir.path() + QStringLiteral("/COM1")).toStdString());
+    platform::CommPort::setProgramDir(dir.path());
+    platform::IntervalTimer::setTimeScale(kTimeScale);
+    radio = std::make_unique<Radio>(link);
+    w = std::make_unique<fwload::frmMain>();
+  }
+
+  void TearDown() override {
+    w.reset();
+    radio.reset();
+    platform::IntervalTimer::setTimeScale(1.0);
+  }
+
+  void setFaults(const std::function<void(Radio::Faults &)> &change) {
+    Radio::Faults f;
+    change(f);
+    radio->setFaults(f);
+  }
+
+  std::vector<Box> &boxes() { return dialogs->boxes; }
+
+  // Runs `action` from the event loop as soon as the handler under test waits, and then every
+  // millisecond until it returns true.
+  void whileRunning(const std::function<bool()> &action) {
+    auto *timer = new QTimer(w.get());
+    timer->setInterval(1);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, action] {
+      if (action())
+        timer->deleteLater();
+    });
+    timer->start();
+  }
+};
+
+// The kinds of everything the radio received, in order.
+inline std::vector<Radio::Kind> kinds(const std::vector<Radio::Received> &log) {
+  std::vector<Radio::Kind> r;
+  for (const auto &e : log)
+    r.push_back(e.kind);
+  return r;
+}
+
+inline std::string ascii(const std::vector<std::uint8_t> &bytes) {
+  return std::string(bytes.begin(), bytes.end());
+}
+
+} // namespace fwtest

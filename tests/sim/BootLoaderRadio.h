@@ -1,0 +1,119 @@
+#pragma once
+// BootLoaderRadio: the radio's boot loader at the far end of a PtyLink, in a thread of its own.
+//
+// It echoes every byte as it arrives, then answers:
+//   "QX~QZ-K3E" CR            -> CR LF, status letters ("OK", "RE" or "NG"), CR LF
+//   "QX~FLASH" CR             -> "CT" CR LF              (enters flash mode)
+//   "QX~E" CR / "FL" CR       -> "OK" CR LF + 16 filler bytes (enters text mode 0 / 1)
+//   "QX~P" pin digit CR       -> CR LF, two answer characters, CR LF
+//   1,032-byte frame FF FE .. -> "BE" / "PG" / "ED" CR LF ("NG" CR LF when the sum is wrong)
+//   20-byte text record       -> a copy of a line record, or "OK" CR LF + 16 filler bytes
+//   "CL~" + 20-byte record    -> the same, for text mode 1
+// It keeps the flash 0xC0000..0xFFFFF: "BE" erases the listed blocks to 0xFF, "PG" programs a
+// block the way NOR flash does (a written bit can only go from 1 to 0), so a block programmed
+// without an erase shows it. Every command and frame it receives is recorded.
+//
+// Standard C++ and POSIX only, so it can also run in a child process of a benchmark.
+
+#include "tests/sim/PtyLink.h"
+
+#include <chrono>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace sim {
+
+class BootLoaderRadio {
+public:
+  static constexpr std::uint32_t kFlashBase = 0xC0000;
+  static constexpr std::uint32_t kFlashSize = 0x40000;
+  static constexpr std::size_t kFrameSize = 1032;
+  static constexpr std::size_t kTextRecordSize = 20;
+
+  // What arrived, in order.
+  enum class Kind {
+    Ident,       // "QX~QZ-K3E" CR
+    Connect,     // "QX~FLASH" CR
+    ConnectText, // "QX~E" CR (mode 0) or "FL" CR (mode 1)
+    Pin,         // "QX~P..." CR
+    OtherText,   // any other CR-terminated text
+    Frame,       // a 1,032-byte binary frame
+    TextRecord,  // a 20-byte text-mode record (bare or behind "CL~")
+  };
+  struct Received {
+    Kind kind;
+    std::vector<std::uint8_t> bytes; // as received, the "CL~" prefix included
+    std::string command;             // "BE"/"PG"/"ED" for frames, empty otherwise
+    std::uint32_t address = 0;       // "PG": the block's flash address
+    bool sumOk = true;               // frames: the sum byte matched
+    std::string answer;              // the answer letters sent (empty: none)
+  };
+
+  // Misbehaviour on demand. Answers are two letters; an empty answer means none at all.
+  struct Faults {
+    bool silent = false;            // no echo, no answer
+    std::string identStatus = "OK"; // status letters of the identification
+    std::string connectAnswer = "CT";
+    std::string eraseAnswer = "BE";
+    std::string programAnswer = "PG";
+    std::string endAnswer = "ED";
+    std::string textAnswer = "OK"; // answer to ERASE, END and OK text records
+    std::string pinAnswer = "03";
+    int frameEchoLimit = -1; // >= 0: echo only that many bytes of a frame, no answer
+    int refusals = 0;        // the next n frames of `refuseCommand` are answered "NG"
+    std::string refuseCommand = "PG";
+    std::optional<std::uint32_t> refuseAddress; // only "PG" frames for this block address
+    std::chrono::milliseconds answerDelay{0};   // a late answer ...
+    int lateAnswers = -1;                       // ... for the next n answers (-1: every one)
+    std::string lateCommand;                    // ... to frames with these letters ("": any)
+  };
+
+  // The radio takes over `link` (it must outlive the radio) and starts its thread.
+  explicit BootLoaderRadio(PtyLink &link);
+  ~BootLoaderRadio(); // stops the thread
+  BootLoaderRadio(const BootLoaderRadio &) = delete;
+  BootLoaderRadio &operator=(const BootLoaderRadio &) = delete;
+
+  void setFaults(const Faults &f);
+  Faults faults() const;
+
+  std::vector<Received> received() const;
+  // The frames received with the given command letters ("PG", ...), in order.
+  std::vector<Received> frames(const std::string &command) const;
+  void clearReceived();
+
+  // The flash, 0xC0000..0xFFFFF; starts erased (all 0xFF).
+  std::vector<std::uint8_t> flash() const;
+  void setFlash(const std::vector<std::uint8_t> &content);
+  bool flashMode() const; // "QX~FLASH" was answered "CT" and no "ED" since
+
+  void stop();
+
+private:
+  void run();
+  void handleBytes(const std::vector<std::uint8_t> &bytes);
+  void feed(std::uint8_t b);
+  void finishText();
+  void finishFrame();
+  void finishTextRecord(std::size_t prefix);
+  void answer(Received r, const std::vector<std::uint8_t> &reply);
+  bool isLate(const Faults &now, const std::string &command);
+  void eraseListed(const std::vector<std::uint8_t> &frame);
+  void programBlock(std::uint32_t address, const std::uint8_t *data);
+
+  PtyLink &link;
+  mutable std::mutex mu;
+  Faults f;
+  std::vector<Received> log;
+  std::vector<std::uint8_t> mem;
+  bool inFlashMode = false;
+  std::vector<std::uint8_t> buf; // the command or frame being received
+  int echoedOfFrame = 0;
+  std::thread worker;
+};
+
+} // namespace sim

@@ -1,0 +1,448 @@
+#include "tests/sim/CloneRadio.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+namespace sim {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::uint8_t kCR = 13;
+constexpr std::uint8_t kLF = 10;
+
+// The frames, described once. Positions count from the first byte of the command.
+constexpr std::string_view kIdentCommand = "QX~QZ-K3E\r";
+constexpr std::string_view kRegionPrefix = "QX~F";
+constexpr std::size_t kAddressAt = 4;
+constexpr std::size_t kAddressDigits = 5;
+constexpr std::size_t kOperationAt = 9;
+constexpr std::size_t kDataAt = 10;
+constexpr char kReadOperation = 'R';
+constexpr char kWriteOperation = 'W';
+constexpr std::size_t kReadCommandLength = 11;
+constexpr std::uint32_t kHighestAddress = 0x1FFFF;
+constexpr std::size_t kReadDataBytes = 64;
+
+// The answer that follows the echo: two filler bytes, then the body, then two closing bytes.
+constexpr std::string_view kFiller = "\r\n";
+constexpr std::string_view kOk = "OK";
+constexpr std::string_view kClosing = "\r\n";
+
+// Longer commands than this are not kept (they are garbled anyway); the radio still echoes.
+constexpr std::size_t kMaxCommandLength = 1024;
+// How often the serving thread looks at its stop flag while the line is idle.
+constexpr std::chrono::milliseconds kIdlePoll = 250ms;
+// What ExtraByte appends and how WrongByte spoils a fixed byte ("O" -> "o", CR -> "-").
+constexpr std::uint8_t kExtraByte = kLF;
+constexpr std::uint8_t kSpoilMask = 0x20;
+
+std::optional<std::uint8_t> hexValue(char c) {
+  if (c >= '0' && c <= '9')
+    return static_cast<std::uint8_t>(c - '0');
+  if (c >= 'A' && c <= 'F')
+    return static_cast<std::uint8_t>(c - 'A' + 10);
+  return std::nullopt; // lower case is not what the programs send
+}
+
+char hexDigit(unsigned value) {
+  return "0123456789ABCDEF"[value & 0xF];
+}
+
+std::optional<std::uint32_t> parseAddress(std::string_view digits) {
+  std::uint32_t address = 0;
+  for (char c : digits) {
+    const auto v = hexValue(c);
+    if (!v)
+      return std::nullopt;
+    address = address * 16 + *v;
+  }
+  if (address > kHighestAddress)
+    return std::nullopt;
+  return address;
+}
+
+std::optional<std::vector<std::uint8_t>> parseData(std::string_view digits) {
+  if (digits.empty() || digits.size() % 2 != 0)
+    return std::nullopt;
+  std::vector<std::uint8_t> data;
+  for (std::size_t i = 0; i < digits.size(); i += 2) {
+    const auto hi = hexValue(digits[i]);
+    const auto lo = hexValue(digits[i + 1]);
+    if (!hi || !lo)
+      return std::nullopt;
+    data.push_back(static_cast<std::uint8_t>(*hi << 4 | *lo));
+  }
+  return data;
+}
+
+bool isRegionCommand(std::string_view text) {
+  return text.size() >= kReadCommandLength &&
+         text.substr(0, kRegionPrefix.size()) == kRegionPrefix && text.back() == '\r';
+}
+
+void append(std::vector<std::uint8_t> &out, std::string_view text) {
+  out.insert(out.end(), text.begin(), text.end());
+}
+
+// An answer and where its two fixed bytes ("OK", or a read's CR LF) lie.
+struct Answer {
+  std::vector<std::uint8_t> bytes;
+  std::size_t fixedAt = 0;
+};
+
+Answer okAnswer() {
+  Answer a;
+  append(a.bytes, kFiller);
+  a.fixedAt = a.bytes.size();
+  append(a.bytes, kOk);
+  append(a.bytes, kClosing);
+  return a;
+}
+
+Answer readAnswer(const std::vector<std::uint8_t> &data) {
+  Answer a;
+  append(a.bytes, kFiller);
+  for (std::uint8_t b : data) {
+    a.bytes.push_back(static_cast<std::uint8_t>(hexDigit(b >> 4)));
+    a.bytes.push_back(static_cast<std::uint8_t>(hexDigit(b)));
+  }
+  a.fixedAt = a.bytes.size();
+  append(a.bytes, kClosing);
+  return a;
+}
+
+// The answer as it goes out under `fault`: the part sent at once and the late tail.
+struct Delivery {
+  std::vector<std::uint8_t> now;
+  std::vector<std::uint8_t> later;
+};
+
+Delivery deliver(Answer answer, const CloneFault &fault) {
+  auto &bytes = answer.bytes;
+  switch (fault.kind) {
+  case CloneFaultKind::ShortReply:
+    bytes.erase(bytes.end() - static_cast<std::ptrdiff_t>(std::min(fault.bytes, bytes.size())),
+                bytes.end());
+    break;
+  case CloneFaultKind::ExtraByte:
+    bytes.push_back(kExtraByte);
+    break;
+  case CloneFaultKind::WrongByte:
+    bytes[answer.fixedAt + (fault.bytes == 0 ? 0 : 1)] ^= kSpoilMask;
+    break;
+  case CloneFaultKind::LateTail: {
+    const auto split = bytes.size() - std::min(fault.bytes, bytes.size());
+    return {{bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(split)},
+            {bytes.begin() + static_cast<std::ptrdiff_t>(split), bytes.end()}};
+  }
+  case CloneFaultKind::None:
+  case CloneFaultKind::Silence:
+    break;
+  }
+  return {std::move(bytes), {}};
+}
+
+} // namespace
+
+CloneCommand parseCloneCommand(std::string_view text) {
+  CloneCommand cmd;
+  cmd.text = std::string(text);
+  if (text == kIdentCommand) {
+    cmd.kind = CloneCommandKind::Ident;
+    return cmd;
+  }
+  if (!isRegionCommand(text))
+    return cmd;
+  const auto address = parseAddress(text.substr(kAddressAt, kAddressDigits));
+  if (!address)
+    return cmd;
+  const char operation = text[kOperationAt];
+  if (operation == kReadOperation && text.size() == kReadCommandLength) {
+    cmd.kind = CloneCommandKind::Read;
+    cmd.address = *address;
+  } else if (operation == kWriteOperation) {
+    auto data = parseData(text.substr(kDataAt, text.size() - kDataAt - 1));
+    if (!data)
+      return cmd;
+    cmd.kind = CloneCommandKind::Write;
+    cmd.address = *address;
+    cmd.data = std::move(*data);
+  }
+  return cmd;
+}
+
+struct CloneRadio::Impl {
+  PtyLink link;
+  std::thread thread;
+
+  mutable std::mutex memMutex;
+  std::vector<std::uint8_t> mem;
+
+  std::mutex faultMutex;
+  CloneFault plannedFault;
+  int plannedCount = 0;
+  std::optional<int> answersLeft;
+  struct AddressRule {
+    std::uint32_t address;
+    int left;
+    CloneFault fault;
+  };
+  std::vector<AddressRule> addressRules;
+
+  mutable std::mutex logMutex;
+  mutable std::condition_variable logChanged;
+  std::vector<CloneCommand> log;
+  CloneCounters counts;
+
+  std::mutex stopMutex;
+  std::condition_variable stopRequested;
+  bool stopping = false;
+
+  // State of the exchange in progress (serving thread only).
+  std::string command;
+  bool inCommand = false;
+  bool overflow = false;
+  bool silent = false;
+  CloneFault fault;
+
+  explicit Impl(std::uint8_t fill) : mem(kMemorySize, fill) {}
+
+  void run();
+  void beginExchange();
+  void applyAddressRule(const CloneCommand &cmd);
+  void finishExchange(std::vector<std::uint8_t> &echo);
+  Answer answerTo(const CloneCommand &cmd);
+  void record(const CloneCommand &cmd);
+  bool pause(std::chrono::milliseconds delay);
+};
+
+void CloneRadio::Impl::run() {
+  while (!link.stopped()) {
+    auto b = link.readByte(kIdlePoll);
+    std::vector<std::uint8_t> echo;
+    // Take what has arrived in one go, so a paced line is echoed in batches, not byte by byte.
+    while (b) {
+      if (!inCommand)
+        beginExchange();
+      if (command.size() < kMaxCommandLength)
+        command.push_back(static_cast<char>(*b));
+      else
+        overflow = true;
+      if (!silent)
+        echo.push_back(*b);
+      if (*b == kCR) {
+        finishExchange(echo);
+        break;
+      }
+      b = link.readByte(0ms);
+    }
+    link.echo(echo.data(), echo.size());
+  }
+}
+
+void CloneRadio::Impl::beginExchange() {
+  inCommand = true;
+  fault = {};
+  std::lock_guard lock(faultMutex);
+  if (answersLeft) {
+    if (*answersLeft == 0) {
+      fault = CloneFault::silence();
+    } else {
+      --*answersLeft;
+    }
+  }
+  if (fault.kind == CloneFaultKind::None && plannedCount > 0) {
+    fault = plannedFault;
+    --plannedCount;
+  }
+  silent = fault.kind == CloneFaultKind::Silence;
+}
+
+void CloneRadio::Impl::applyAddressRule(const CloneCommand &cmd) {
+  if (silent || (cmd.kind != CloneCommandKind::Read && cmd.kind != CloneCommandKind::Write))
+    return;
+  std::lock_guard lock(faultMutex);
+  const auto rule = std::find_if(addressRules.begin(), addressRules.end(),
+                                 [&](const AddressRule &r) { return r.address == cmd.address; });
+  if (rule == addressRules.end())
+    return;
+  fault = rule->fault;
+  silent = fault.kind == CloneFaultKind::Silence;
+  if (--rule->left <= 0)
+    addressRules.erase(rule);
+}
+
+// The command is complete: log it, act on it, and send the rest of the echo and the answer.
+void CloneRadio::Impl::finishExchange(std::vector<std::uint8_t> &echo) {
+  CloneCommand cmd = overflow ? CloneCommand{CloneCommandKind::Unknown, 0, {}, command}
+                              : parseCloneCommand(command);
+  inCommand = false;
+  overflow = false;
+  command.clear();
+  applyAddressRule(cmd);
+  if (silent)
+    echo.clear();
+  record(cmd);
+  if (silent || cmd.kind == CloneCommandKind::Unknown)
+    return;
+  const Delivery out = deliver(answerTo(cmd), fault);
+  link.echo(echo.data(), echo.size());
+  echo.clear();
+  link.write(out.now);
+  if (!out.later.empty() && pause(fault.delay))
+    link.write(out.later);
+}
+
+Answer CloneRadio::Impl::answerTo(const CloneCommand &cmd) {
+  std::lock_guard lock(memMutex);
+  if (cmd.kind == CloneCommandKind::Read) {
+    std::vector<std::uint8_t> data(kReadDataBytes);
+    for (std::size_t i = 0; i < data.size(); ++i)
+      data[i] = mem[(cmd.address + i) % kMemorySize];
+    return readAnswer(data);
+  }
+  if (cmd.kind == CloneCommandKind::Write) {
+    for (std::size_t i = 0; i < cmd.data.size(); ++i)
+      mem[(cmd.address + i) % kMemorySize] = cmd.data[i];
+  }
+  return okAnswer();
+}
+
+void CloneRadio::Impl::record(const CloneCommand &cmd) {
+  {
+    std::lock_guard lock(logMutex);
+    ++counts.exchanges;
+    switch (cmd.kind) {
+    case CloneCommandKind::Ident:
+      ++counts.idents;
+      break;
+    case CloneCommandKind::Read:
+      ++counts.reads;
+      break;
+    case CloneCommandKind::Write:
+      ++counts.writes;
+      break;
+    case CloneCommandKind::Unknown:
+      ++counts.unknown;
+      break;
+    }
+    if (fault.kind != CloneFaultKind::None)
+      ++counts.faulted;
+    log.push_back(cmd);
+  }
+  logChanged.notify_all();
+}
+
+// Waits `delay` unless the radio is being stopped; true when the full delay has passed.
+bool CloneRadio::Impl::pause(std::chrono::milliseconds delay) {
+  std::unique_lock lock(stopMutex);
+  return !stopRequested.wait_for(lock, delay, [this] { return stopping; });
+}
+
+CloneRadio::CloneRadio(std::uint8_t fill) : d(std::make_unique<Impl>(fill)) {}
+
+CloneRadio::~CloneRadio() {
+  stop();
+}
+
+void CloneRadio::start() {
+  if (!d->thread.joinable() && !d->link.stopped())
+    d->thread = std::thread([this] { d->run(); });
+}
+
+void CloneRadio::stop() {
+  {
+    std::lock_guard lock(d->stopMutex);
+    d->stopping = true;
+  }
+  d->stopRequested.notify_all();
+  d->link.stop();
+  if (d->thread.joinable())
+    d->thread.join();
+}
+
+const std::string &CloneRadio::slavePath() const {
+  return d->link.slavePath();
+}
+
+PtyLink &CloneRadio::link() {
+  return d->link;
+}
+
+void CloneRadio::setPacing(int bytesPerSecond) {
+  d->link.setPacing(bytesPerSecond);
+}
+
+void CloneRadio::setMemory(std::uint32_t address, const std::vector<std::uint8_t> &bytes) {
+  std::lock_guard lock(d->memMutex);
+  for (std::size_t i = 0; i < bytes.size(); ++i)
+    d->mem[(address + i) % kMemorySize] = bytes[i];
+}
+
+std::vector<std::uint8_t> CloneRadio::memory(std::uint32_t address, std::size_t length) const {
+  std::lock_guard lock(d->memMutex);
+  std::vector<std::uint8_t> out(length);
+  for (std::size_t i = 0; i < length; ++i)
+    out[i] = d->mem[(address + i) % kMemorySize];
+  return out;
+}
+
+void CloneRadio::fillMemory(std::uint8_t value) {
+  std::lock_guard lock(d->memMutex);
+  std::fill(d->mem.begin(), d->mem.end(), value);
+}
+
+void CloneRadio::failNext(int exchanges, CloneFault fault) {
+  std::lock_guard lock(d->faultMutex);
+  d->plannedFault = fault;
+  d->plannedCount = std::max(0, exchanges);
+}
+
+void CloneRadio::failAddress(std::uint32_t address, int exchanges, CloneFault fault) {
+  address %= kMemorySize;
+  std::lock_guard lock(d->faultMutex);
+  std::erase_if(d->addressRules, [&](const Impl::AddressRule &r) { return r.address == address; });
+  if (exchanges > 0)
+    d->addressRules.push_back({address, exchanges, fault});
+}
+
+void CloneRadio::stopAnsweringAfter(int exchanges) {
+  std::lock_guard lock(d->faultMutex);
+  d->answersLeft = std::max(0, exchanges);
+}
+
+void CloneRadio::clearFaults() {
+  std::lock_guard lock(d->faultMutex);
+  d->plannedCount = 0;
+  d->answersLeft.reset();
+  d->addressRules.clear();
+}
+
+std::vector<CloneCommand> CloneRadio::commands() const {
+  std::lock_guard lock(d->logMutex);
+  return d->log;
+}
+
+CloneCounters CloneRadio::counters() const {
+  std::lock_guard lock(d->logMutex);
+  return d->counts;
+}
+
+void CloneRadio::clearLog() {
+  std::lock_guard lock(d->logMutex);
+  d->log.clear();
+  d->counts = {};
+}
+
+bool CloneRadio::waitForCommands(std::size_t count, std::chrono::milliseconds timeout) const {
+  std::unique_lock lock(d->logMutex);
+  return d->logChanged.wait_for(lock, timeout, [&] { return d->log.size() >= count; });
+}
+
+} // namespace sim

@@ -1,0 +1,210 @@
+// The simulated boot loader on its own, driven through the slave side of its pseudo-terminal.
+#include "tests/sim/BootLoaderRadio.h"
+#include "tests/sim/PtyLink.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using Radio = sim::BootLoaderRadio;
+
+Bytes text(const std::string &s) {
+  return {s.begin(), s.end()};
+}
+
+// A 1,032-byte frame: FF FE, two letters, payload, sum of bytes 2..1030.
+Bytes frame(const std::string &letters, const Bytes &payload) {
+  Bytes f(1032, 0xFF);
+  f[1] = 0xFE;
+  f[2] = letters[0];
+  f[3] = letters[1];
+  std::copy(payload.begin(), payload.end(), f.begin() + 4);
+  unsigned sum = 0;
+  for (int i = 2; i <= 1030; ++i)
+    sum += f[i];
+  f[1031] = sum & 0xFF;
+  return f;
+}
+
+Bytes programFrame(std::uint32_t address, std::uint8_t fill) {
+  Bytes p(3 + 1024, fill);
+  p[0] = address >> 16;
+  p[1] = (address >> 8) & 0xFF;
+  p[2] = address & 0xFF;
+  return frame("PG", p);
+}
+
+class Port {
+public:
+  explicit Port(const std::string &path) : fd(::open(path.c_str(), O_RDWR | O_NOCTTY)) {
+    termios t{};
+    ::tcgetattr(fd, &t);
+    ::cfmakeraw(&t);
+    ::tcsetattr(fd, TCSANOW, &t);
+  }
+  ~Port() { ::close(fd); }
+  void send(const Bytes &b) { ASSERT_EQ(::write(fd, b.data(), b.size()), ssize_t(b.size())); }
+  // Everything that arrives until `n` bytes are in or nothing comes for `quiet`.
+  Bytes receive(std::size_t n, std::chrono::milliseconds quiet = std::chrono::milliseconds(300)) {
+    Bytes r;
+    while (r.size() < n) {
+      pollfd p{fd, POLLIN, 0};
+      if (::poll(&p, 1, int(quiet.count())) <= 0)
+        break;
+      std::uint8_t buf[2048];
+      const ssize_t got = ::read(fd, buf, sizeof buf);
+      if (got <= 0)
+        break;
+      r.insert(r.end(), buf, buf + got);
+    }
+    return r;
+  }
+  Bytes exchange(const Bytes &b, std::size_t n) {
+    send(b);
+    return receive(n);
+  }
+
+private:
+  int fd;
+};
+
+Bytes tail(const Bytes &b, std::size_t n) {
+  return Bytes(b.end() - std::min(n, b.size()), b.end());
+}
+
+struct BootRadioTest : ::testing::Test {
+  sim::PtyLink link;
+  Radio radio{link};
+  Port port{link.slavePath()};
+};
+
+TEST_F(BootRadioTest, TextCommandsEchoThenAnswer) {
+  struct Case {
+    std::string status;
+    std::string sent;
+    std::size_t length;
+    std::string answer;
+  };
+  const Case cases[] = {
+      {"OK", "QX~QZ-K3E\r", 16, "\r\nOK\r\n"}, {"RE", "QX~QZ-K3E\r", 16, "\r\nRE\r\n"},
+      {"NG", "QX~QZ-K3E\r", 16, "\r\nNG\r\n"}, {"OK", "QX~FLASH\r", 13, "CT\r\n"},
+      {"OK", "QX~P123\r", 14, "\r\n03\r\n"},
+  };
+  for (const auto &c : cases) {
+    Radio::Faults f;
+    f.identStatus = c.status;
+    radio.setFaults(f);
+    const Bytes reply = port.exchange(text(c.sent), c.length);
+    EXPECT_EQ(reply, text(c.sent + c.answer)) << c.sent << c.status;
+  }
+  EXPECT_TRUE(radio.flashMode());
+  const auto log = radio.received();
+  ASSERT_EQ(log.size(), 5u);
+  EXPECT_EQ(log[0].kind, Radio::Kind::Ident);
+  EXPECT_EQ(log[3].kind, Radio::Kind::Connect);
+  EXPECT_EQ(log[4].kind, Radio::Kind::Pin);
+}
+
+TEST_F(BootRadioTest, EraseProgramAndEndChangeTheFlash) {
+  Bytes old(Radio::kFlashSize, 0x00);
+  radio.setFlash(old);
+  // Erase the lowest 64 KiB block only.
+  Bytes list(36, 0xFF);
+  const Bytes top = {0x00, 0x0C, 0xFF, 0xFE};
+  std::copy(top.begin(), top.end(), list.begin());
+  EXPECT_EQ(tail(port.exchange(frame("BE", list), 1036), 4), text("BE\r\n"));
+  auto mem = radio.flash();
+  EXPECT_EQ(mem[0], 0xFF);
+  EXPECT_EQ(mem[0xFFFF], 0xFF);
+  EXPECT_EQ(mem[0x10000], 0x00);
+
+  const Bytes reply = port.exchange(programFrame(0xC0400, 0x5A), 1036);
+  ASSERT_EQ(reply.size(), 1036u);
+  EXPECT_EQ(Bytes(reply.begin(), reply.begin() + 1032), programFrame(0xC0400, 0x5A));
+  EXPECT_EQ(tail(reply, 4), text("PG\r\n"));
+  // Programming only clears bits: a block that was not erased keeps its zeros.
+  EXPECT_EQ(tail(port.exchange(programFrame(0xD0000, 0x5A), 1036), 4), text("PG\r\n"));
+  mem = radio.flash();
+  EXPECT_EQ(mem[0x400], 0x5A);
+  EXPECT_EQ(mem[0x7FF], 0x5A);
+  EXPECT_EQ(mem[0x800], 0xFF);
+  EXPECT_EQ(mem[0x10000], 0x00);
+
+  Bytes bad = frame("ED", {});
+  bad[1031] ^= 1;
+  EXPECT_EQ(tail(port.exchange(bad, 1036), 4), text("NG\r\n"));
+  EXPECT_EQ(tail(port.exchange(frame("ED", {}), 1036), 4), text("ED\r\n"));
+  const auto pg = radio.frames("PG");
+  ASSERT_EQ(pg.size(), 2u);
+  EXPECT_EQ(pg[0].address, 0xC0400u);
+  EXPECT_FALSE(radio.frames("ED")[0].sumOk);
+}
+
+TEST_F(BootRadioTest, Faults) {
+  Radio::Faults f;
+  f.refusals = 2;
+  f.refuseAddress = 0xC0800;
+  radio.setFaults(f);
+  EXPECT_EQ(tail(port.exchange(programFrame(0xC0400, 0), 1036), 4), text("PG\r\n"));
+  EXPECT_EQ(tail(port.exchange(programFrame(0xC0800, 0), 1036), 4), text("NG\r\n"));
+  EXPECT_EQ(tail(port.exchange(programFrame(0xC0800, 0), 1036), 4), text("NG\r\n"));
+  EXPECT_EQ(tail(port.exchange(programFrame(0xC0800, 0), 1036), 4), text("PG\r\n"));
+
+  f = {};
+  f.eraseAnswer = "OK";
+  radio.setFaults(f);
+  EXPECT_EQ(tail(port.exchange(frame("BE", {}), 1036), 4), text("OK\r\n"));
+
+  f = {};
+  f.frameEchoLimit = 512;
+  radio.setFaults(f);
+  EXPECT_EQ(port.exchange(frame("ED", {}), 1036).size(), 512u);
+
+  f = {};
+  f.silent = true;
+  radio.setFaults(f);
+  EXPECT_TRUE(port.exchange(text("QX~QZ-K3E\r"), 16).empty());
+
+  f = {};
+  f.answerDelay = std::chrono::milliseconds(300);
+  radio.setFaults(f);
+  port.send(text("QX~FLASH\r"));
+  EXPECT_EQ(port.receive(13, std::chrono::milliseconds(100)), text("QX~FLASH\r"));
+  EXPECT_EQ(port.receive(4), text("CT\r\n"));
+}
+
+TEST_F(BootRadioTest, TextModeRecords) {
+  EXPECT_EQ(tail(port.exchange(text("QX~E\r"), 25), 20).size(), 20u);
+  Bytes erase(20, 0);
+  erase[0] = erase[1] = 1;
+  erase[2] = '\r';
+  erase[3] = '\n';
+  Bytes reply = port.exchange(erase, 40);
+  ASSERT_EQ(reply.size(), 40u);
+  EXPECT_EQ(Bytes(reply.begin() + 20, reply.begin() + 24), text("OK\r\n"));
+  Bytes line(20, 0x33);
+  line[0] = 0x0C;
+  reply = port.exchange(line, 40);
+  EXPECT_EQ(tail(reply, 20), line);
+
+  EXPECT_EQ(port.exchange(text("FL\r"), 23).size(), 23u);
+  Bytes framed = text("CL~");
+  framed.insert(framed.end(), erase.begin(), erase.end());
+  reply = port.exchange(framed, 43);
+  ASSERT_EQ(reply.size(), 43u);
+  EXPECT_EQ(Bytes(reply.begin() + 23, reply.begin() + 27), text("OK\r\n"));
+  EXPECT_EQ(radio.received().back().kind, Radio::Kind::TextRecord);
+}
+
+} // namespace

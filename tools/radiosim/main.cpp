@@ -1,0 +1,202 @@
+// radiosim: the simulated radio as a program. It makes a pseudo-terminal, links it as COMn in
+// a folder and serves it until Ctrl-C, so the programs can be tried by hand against it:
+//
+//   radiosim --dir /path/to/memedit --port 1 --paced
+//
+// Each radio type is one entry in kRadios; --radio chooses among them.
+
+#include "tests/sim/CloneRadio.h"
+
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <pthread.h>
+#include <signal.h>
+
+namespace {
+
+struct Options {
+  std::string radio = "clone";
+  std::string dir = ".";
+  int port = 1;
+  bool paced = false;
+  std::string fillFile;
+};
+
+using RadioMain = int (*)(const Options &);
+
+int runCloneRadio(const Options &options);
+
+struct RadioType {
+  std::string_view name;
+  std::string_view what;
+  RadioMain run;
+};
+
+constexpr RadioType kRadios[] = {
+    {"clone", "memory clone protocol (memedit)", runCloneRadio},
+};
+
+constexpr int kMinPort = 1;
+constexpr int kMaxPort = 16;
+
+void printUsage(std::FILE *to) {
+  std::fprintf(to, "usage: radiosim [--radio TYPE] [--dir DIR] [--port N] [--paced] [--fill FILE]\n"
+                   "  --radio TYPE  the radio to simulate (default clone):\n");
+  for (const auto &r : kRadios)
+    std::fprintf(to, "                  %-6.*s %.*s\n", static_cast<int>(r.name.size()),
+                 r.name.data(), static_cast<int>(r.what.size()), r.what.data());
+  std::fprintf(to, "  --dir DIR     folder for the COMn link (default: current folder)\n"
+                   "  --port N      link name COMN, N from 1 to 16 (default 1)\n"
+                   "  --paced       move bytes at the real 57,600 baud instead of at once\n"
+                   "  --fill FILE   load the radio's memory from FILE (raw bytes from 0x00000)\n");
+}
+
+bool parsePort(const char *text, int &port) {
+  char *end = nullptr;
+  const long n = std::strtol(text, &end, 10);
+  if (end == text || *end != '\0' || n < kMinPort || n > kMaxPort)
+    return false;
+  port = static_cast<int>(n);
+  return true;
+}
+
+// Returns false (after saying why) when the command line is not understood.
+bool parseOptions(int argc, char **argv, Options &options) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if (arg == "--paced") {
+      options.paced = true;
+    } else if (arg == "--radio" && hasValue) {
+      options.radio = argv[++i];
+    } else if (arg == "--dir" && hasValue) {
+      options.dir = argv[++i];
+    } else if (arg == "--fill" && hasValue) {
+      options.fillFile = argv[++i];
+    } else if (arg == "--port" && hasValue) {
+      if (!parsePort(argv[++i], options.port)) {
+        std::fprintf(stderr, "radiosim: --port wants a number from %d to %d\n", kMinPort, kMaxPort);
+        return false;
+      }
+    } else {
+      std::fprintf(stderr, "radiosim: not understood: %s\n", argv[i]);
+      return false;
+    }
+  }
+  return true;
+}
+
+// Ctrl-C, kill and a closed terminal all end the program through the same clean-up. The
+// signals are blocked before any thread starts, so only waitForSignal ever sees them.
+sigset_t stopSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGINT);
+  sigaddset(&set, SIGTERM);
+  sigaddset(&set, SIGHUP);
+  return set;
+}
+
+void blockStopSignals() {
+  const sigset_t set = stopSignals();
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
+void waitForSignal() {
+  const sigset_t set = stopSignals();
+  int sig = 0;
+  sigwait(&set, &sig);
+}
+
+// The radio's memory image from a file of raw bytes; false (after saying why) when unusable.
+bool loadFill(const std::string &path, std::vector<std::uint8_t> &image) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "radiosim: cannot read %s\n", path.c_str());
+    return false;
+  }
+  image.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (image.size() > sim::CloneRadio::kMemorySize) {
+    std::fprintf(stderr, "radiosim: %s is larger than the radio's %u bytes\n", path.c_str(),
+                 sim::CloneRadio::kMemorySize);
+    return false;
+  }
+  return true;
+}
+
+std::string linkPathFor(const Options &options) {
+  return (std::filesystem::path(options.dir) / ("COM" + std::to_string(options.port))).string();
+}
+
+int runCloneRadio(const Options &options) {
+  std::vector<std::uint8_t> image;
+  if (!options.fillFile.empty() && !loadFill(options.fillFile, image))
+    return 1;
+  sim::CloneRadio radio;
+  radio.setMemory(0, image);
+  if (options.paced)
+    radio.setPacing(sim::CloneRadio::kWireBytesPerSecond);
+  const std::string link = linkPathFor(options);
+  radio.link().linkAs(link);
+  radio.start();
+  std::printf("radiosim: clone radio on %s, linked as %s\n", radio.slavePath().c_str(),
+              link.c_str());
+  if (!options.fillFile.empty())
+    std::printf("radiosim: memory loaded from %s (%zu bytes)\n", options.fillFile.c_str(),
+                image.size());
+  std::printf("radiosim: %s; Ctrl-C to stop\n",
+              options.paced ? "paced at 57,600 baud" : "unpaced (bytes move at once)");
+  std::fflush(stdout);
+  waitForSignal();
+  radio.stop();
+  const auto c = radio.counters();
+  std::printf("\nradiosim: stopped after %llu commands (%llu identifications, %llu reads, "
+              "%llu writes, %llu not understood); removing %s\n",
+              static_cast<unsigned long long>(c.exchanges),
+              static_cast<unsigned long long>(c.idents), static_cast<unsigned long long>(c.reads),
+              static_cast<unsigned long long>(c.writes), static_cast<unsigned long long>(c.unknown),
+              link.c_str());
+  return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  Options options;
+  if (argc > 1 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
+    printUsage(stdout);
+    return 0;
+  }
+  if (!parseOptions(argc, argv, options)) {
+    printUsage(stderr);
+    return 2;
+  }
+  if (!std::filesystem::is_directory(options.dir)) {
+    std::fprintf(stderr, "radiosim: %s is not a folder\n", options.dir.c_str());
+    return 1;
+  }
+  blockStopSignals();
+  for (const auto &r : kRadios) {
+    if (r.name != options.radio)
+      continue;
+    try {
+      return r.run(options);
+    } catch (const std::exception &e) {
+      std::fprintf(stderr, "radiosim: %s\n", e.what());
+      return 1;
+    }
+  }
+  std::fprintf(stderr, "radiosim: no radio of type %s\n", options.radio.c_str());
+  printUsage(stderr);
+  return 2;
+}
