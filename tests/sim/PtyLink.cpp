@@ -81,9 +81,9 @@ struct PtyLink::Impl {
   std::mutex inMutex;
   std::deque<Incoming> pending;
   Clock::time_point lastRelease{};
-  // When each byte the radio has read since its last write had arrived; an answer cannot
-  // leave before its cause has come in.
-  std::deque<Clock::time_point> readSinceWrite;
+  // For each byte the radio has read since its last plain write, how long after it came in
+  // the radio got to see it.
+  std::deque<Nanos> readSinceWrite;
 
   // Output side: serialises writers; the time the last byte sent has fully left.
   std::mutex outMutex;
@@ -100,7 +100,6 @@ struct PtyLink::Impl {
   void drainMaster();
   bool waitUntil(Clock::time_point wake, bool watchMaster);
   void writeNow(const std::uint8_t *bytes, std::size_t n);
-  Nanos lateness(int bps) const;
   std::vector<Clock::time_point> departures(std::size_t n, int bps, bool echo);
   void send(const std::uint8_t *bytes, std::size_t n, bool echo);
 };
@@ -212,15 +211,11 @@ void PtyLink::Impl::writeNow(const std::uint8_t *bytes, std::size_t n) {
   }
 }
 
-// How late the radio may see a byte it reads (see readByte), with room for a late wake-up.
-Nanos PtyLink::Impl::lateness(int bps) const {
-  return 2 * Nanos(releaseTick.load()) + byteTime(bps);
-}
-
 // When each of n bytes about to be written has fully left. A byte leaves one byte time after
-// the previous one, and never before its cause has arrived: for a plain write the last byte
-// read, for an echo the byte it echoes. The radio reads a little late, so these are the
-// times it would have met had it reacted the moment its input arrived.
+// the previous one, and not before its cause has come in: for a plain write the last byte
+// read, for an echo the byte it echoes. The radio sees its input late (see readByte); it is
+// taken to have seen each byte the moment it came in and to have spent the same time since,
+// so a prompt answer follows its cause at once and a deliberate pause keeps its length.
 std::vector<Clock::time_point> PtyLink::Impl::departures(std::size_t n, int bps, bool echo) {
   const auto now = Clock::now();
   std::vector<Clock::time_point> out(n);
@@ -232,7 +227,7 @@ std::vector<Clock::time_point> PtyLink::Impl::departures(std::size_t n, int bps,
     if (k > 0) {
       // An echo of n bytes echoes the last n bytes read, one for one.
       const std::size_t paired = echo && n <= k ? k - n + i : k - 1;
-      cause = std::max(readSinceWrite[std::min(paired, k - 1)], now - lateness(bps));
+      cause = now - readSinceWrite[paired];
     }
     previous = std::max(previous, cause) + byteTime(bps);
     out[i] = previous;
@@ -348,7 +343,8 @@ std::optional<std::uint8_t> PtyLink::readByte(std::chrono::milliseconds timeout)
         const auto endVisible = d->pending.back().release + oneByte;
         if (bps <= 0 || visible <= d->tickFloor(now) || endVisible <= now) {
           d->pending.pop_front();
-          d->readSinceWrite.push_back(next.release);
+          d->readSinceWrite.push_back(
+              std::max(Nanos(0), std::chrono::duration_cast<Nanos>(now - next.release)));
           if (d->readSinceWrite.size() > kMaxRemembered)
             d->readSinceWrite.pop_front();
           return next.byte;

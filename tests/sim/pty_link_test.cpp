@@ -136,6 +136,19 @@ TEST(PtyLink, PacedInputArrivesNoFasterThanTheWireAndAnAnswerWaitsForIt) {
   EXPECT_LT(wall, 400ms);
 }
 
+TEST(PtyLink, PacedAnswerAfterAPauseKeepsThePause) {
+  PtyLink link;
+  link.setPacing(kWireRate);
+  RawPort port(link.slavePath());
+  const auto t0 = std::chrono::steady_clock::now();
+  port.send("?");
+  ASSERT_TRUE(link.readByte(1000ms));
+  std::this_thread::sleep_for(100ms);
+  link.write(bytesOf("!"));
+  EXPECT_EQ(port.receive(1, 1000ms).size(), 1u);
+  EXPECT_GE(std::chrono::steady_clock::now() - t0, 100ms);
+}
+
 // The radio sees paced input in batches, yet an echo and an answer that follow at once come
 // out as if it had answered each byte the moment it arrived.
 TEST(PtyLink, EchoAndAnswerOfAPacedCommandKeepUpWithTheWire) {
