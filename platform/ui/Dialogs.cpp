@@ -111,7 +111,11 @@ std::optional<QString> RecordingDialogs::fileDialog(QWidget *, const FileDialogR
   fileRequests.push_back(req);
   if (fileAnswers.empty())
     return std::nullopt;
-  auto answer = fileAnswers.front();
+  // Built in place rather than copied out of the queue: gcc 12 at -O2 takes a copied
+  // optional<QString> for uninitialised.
+  std::optional<QString> answer;
+  if (fileAnswers.front())
+    answer.emplace(*fileAnswers.front());
   fileAnswers.pop_front();
   return answer;
 }
