@@ -34,7 +34,6 @@ constexpr int kComPorts = 16;
 constexpr int kNoComPort = kComPorts + 1;
 constexpr int kDefaultBaudOption = 2; // "57600"
 const char *const kCaption = "QZ-K3 ver E4.11";
-const char *const kStartCaption = "Start";
 const char *const kUiFont = "ＭＳ Ｐゴシック";
 
 // Left, top, width and height in twips from the parent's top left corner.
@@ -108,7 +107,7 @@ void frmMain::BuildLayout() {
   place(Label1, 600, 240, 1455, 375);
   Label1->setFont(uiFont(14.25));
 
-  cmdXalit = button(client, kStartCaption, 480, 720, 1455, 495);
+  cmdXalit = button(client, kStartButtonCaption, 480, 720, 1455, 495);
   cmdXalit->setFont(uiFont(21.75));
   connect(cmdXalit, &QPushButton::clicked, this, [this] { cmdXalit_Click(); });
 

@@ -45,6 +45,10 @@ namespace fwload {
 inline constexpr int vbCritical = 16;
 inline constexpr int vbExclamation = 48;
 
+// The Start button's caption, and the one it shows while the pin box holds the access code.
+inline constexpr const char *kStartButtonCaption = "Start";
+inline constexpr const char *kBootBlockStartCaption = "乙π";
+
 class frmMain : public QMainWindow {
   Q_OBJECT
 public:

@@ -25,12 +25,16 @@ std::string_view asChars(const std::uint8_t *bytes, std::size_t n) {
 // The baud options. The older commands know only the two lower rates: with "57600" chosen they
 // keep whatever settings the port has.
 void frmMain::ApplyLineSettings(LineSettings which) {
+  const char *wanted = nullptr;
   if (optBPS[0]->isChecked())
-    MSComm1.setSettings(kSettings9600);
+    wanted = kSettings9600;
   else if (optBPS[1]->isChecked())
-    MSComm1.setSettings(kSettings38400);
+    wanted = kSettings38400;
   else if (optBPS[2]->isChecked() && which == LineSettings::AllOptions)
-    MSComm1.setSettings(kSettings57600);
+    wanted = kSettings57600;
+  // Every frame applies the settings; a device is told only when they change.
+  if (wanted && MSComm1.settings() != wanted)
+    MSComm1.setSettings(wanted);
 }
 
 std::int16_t frmMain::LinkEnvelope(LineSettings which, std::int16_t failureCode,

@@ -20,8 +20,6 @@ namespace {
 
 constexpr int kRevealClicks = 5;
 constexpr std::int16_t kStepDone = 0;
-const char *const kBootBlockCaption = "乙π";
-const char *const kStartCaption = "Start";
 const char *const kFirmwareFilter = "MOT & HEX|*.mot;*.hex|Mot Files (*.mot)|*.mot|Hex Files "
                                     "(*.hex)|*.hex|All Files (*.*)|*.*";
 
@@ -52,7 +50,8 @@ void frmMain::Text1_DblClick() {
 }
 
 void frmMain::txtPinNumber_Change() {
-  cmdXalit->setText(QString::fromUtf8(BootBlockMode() ? kBootBlockCaption : kStartCaption));
+  cmdXalit->setText(
+      QString::fromUtf8(BootBlockMode() ? kBootBlockStartCaption : kStartButtonCaption));
 }
 
 void frmMain::cmdCheckSum_Click() {

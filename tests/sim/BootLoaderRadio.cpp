@@ -173,7 +173,7 @@ void BootLoaderRadio::run() {
   }
 }
 
-// Echo first, byte by byte as the loader does, then any answer that a completed command earns.
+// Echo first, byte for byte as the loader does, then any answer that a completed command earns.
 void BootLoaderRadio::handleBytes(const std::vector<std::uint8_t> &bytes) {
   const bool silent = faults().silent;
   std::vector<std::uint8_t> echo;
@@ -194,7 +194,7 @@ void BootLoaderRadio::handleBytes(const std::vector<std::uint8_t> &bytes) {
     if (!done)
       continue;
     if (!echo.empty()) {
-      link.write(echo);
+      link.echo(echo.data(), echo.size());
       echo.clear();
     }
     if (want == kFrameSize)
@@ -207,7 +207,7 @@ void BootLoaderRadio::handleBytes(const std::vector<std::uint8_t> &bytes) {
     echoedOfFrame = 0;
   }
   if (!echo.empty())
-    link.write(echo);
+    link.echo(echo.data(), echo.size());
 }
 
 void BootLoaderRadio::answer(Received r, const std::vector<std::uint8_t> &reply) {
