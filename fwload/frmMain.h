@@ -16,6 +16,8 @@
 #include "platform/serial/CommPort.h"
 #include "platform/ui/Timer.h"
 
+#include "platform/ui/Dialogs.h"
+
 #include <QMainWindow>
 #include <QString>
 
@@ -41,9 +43,9 @@ class QTextEdit;
 
 namespace fwload {
 
-// Message box flags beside the buttons, as the window passes them to MsgBox.
-inline constexpr int vbCritical = 16;
-inline constexpr int vbExclamation = 48;
+// Message box icons, as the window passes them to MsgBox.
+using platform::vbCritical;
+using platform::vbExclamation;
 
 // The Start button's caption, and the one it shows while the pin box holds the access code.
 inline constexpr const char *kStartButtonCaption = "Start";

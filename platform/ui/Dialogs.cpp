@@ -33,12 +33,30 @@ QStringList qtFilters(const QString &filter) {
 
 class QtDialogs : public DialogService {
 public:
+  static constexpr int kButtonsMask = 0x0F;
+  static constexpr int kIconMask = 0x70;
+
+  static QMessageBox::Icon iconFor(int buttons) {
+    switch (buttons & kIconMask) {
+    case vbCritical:
+      return QMessageBox::Critical;
+    case vbQuestion:
+      return QMessageBox::Question;
+    case vbExclamation:
+      return QMessageBox::Warning;
+    case vbInformation:
+      return QMessageBox::Information;
+    default:
+      return QMessageBox::NoIcon;
+    }
+  }
+
   int msgBox(QWidget *parent, const QString &text, int buttons, const QString &title) override {
     QMessageBox box(parent);
     box.setText(text);
     box.setWindowTitle(title);
-    box.setIcon(QMessageBox::NoIcon);
-    if (buttons == vbOKCancel) {
+    box.setIcon(iconFor(buttons));
+    if ((buttons & kButtonsMask) == vbOKCancel) {
       box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
       box.setDefaultButton(QMessageBox::Ok);
       box.setEscapeButton(QMessageBox::Cancel);

@@ -13,8 +13,16 @@ class QWidget;
 
 namespace platform {
 
-enum MsgButtons : int { vbOKOnly = 0, vbOKCancel = 1 };
-enum MsgAnswer : int { vbOK = 1, vbCancel = 2 };
+// The buttons value of MsgBox: the buttons, plus an icon.
+inline constexpr int vbOKOnly = 0;
+inline constexpr int vbOKCancel = 1;
+inline constexpr int vbCritical = 16;
+inline constexpr int vbQuestion = 32;
+inline constexpr int vbExclamation = 48;
+inline constexpr int vbInformation = 64;
+// Answers.
+inline constexpr int vbOK = 1;
+inline constexpr int vbCancel = 2;
 
 struct FileDialogRequest {
   bool save = false;

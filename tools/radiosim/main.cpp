@@ -5,6 +5,7 @@
 //
 // Each radio type is one entry in kRadios; --radio chooses among them.
 
+#include "tests/sim/BootLoaderRadio.h"
 #include "tests/sim/CloneRadio.h"
 
 #include <csignal>
@@ -35,6 +36,7 @@ struct Options {
 using RadioMain = int (*)(const Options &);
 
 int runCloneRadio(const Options &options);
+int runBootRadio(const Options &options);
 
 struct RadioType {
   std::string_view name;
@@ -44,6 +46,7 @@ struct RadioType {
 
 constexpr RadioType kRadios[] = {
     {"clone", "memory clone protocol (memedit)", runCloneRadio},
+    {"boot", "boot loader of the flash writer (fwload)", runBootRadio},
 };
 
 constexpr int kMinPort = 1;
@@ -166,6 +169,26 @@ int runCloneRadio(const Options &options) {
               static_cast<unsigned long long>(c.idents), static_cast<unsigned long long>(c.reads),
               static_cast<unsigned long long>(c.writes), static_cast<unsigned long long>(c.unknown),
               link.c_str());
+  return 0;
+}
+
+// The boot loader keeps its flash for the run; --fill does not apply to it.
+int runBootRadio(const Options &options) {
+  sim::PtyLink link;
+  if (options.paced)
+    link.setPacing(sim::CloneRadio::kWireBytesPerSecond);
+  const std::string path = linkPathFor(options);
+  link.linkAs(path);
+  sim::BootLoaderRadio radio(link);
+  std::printf("radiosim: boot loader on %s, linked as %s\n", link.slavePath().c_str(),
+              path.c_str());
+  std::printf("radiosim: %s; Ctrl-C to stop\n",
+              options.paced ? "paced at 57,600 baud" : "unpaced (bytes move at once)");
+  std::fflush(stdout);
+  waitForSignal();
+  radio.stop();
+  std::printf("\nradiosim: stopped after %zu commands and frames; removing %s\n",
+              radio.received().size(), path.c_str());
   return 0;
 }
 
