@@ -12,50 +12,6 @@ namespace {
 
 // ---- small text helpers -------------------------------------------------------------------
 
-std::u32string utf8ToCodePoints(std::string_view text) {
-  std::u32string out;
-  for (std::size_t i = 0; i < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    int extra = 0;
-    char32_t cp = lead;
-    if (lead >= 0xF0 && lead < 0xF8) {
-      extra = 3;
-      cp = lead & 0x07;
-    } else if (lead >= 0xE0) {
-      extra = 2;
-      cp = lead & 0x0F;
-    } else if (lead >= 0xC0) {
-      extra = 1;
-      cp = lead & 0x1F;
-    } else if (lead >= 0x80) {
-      cp = 0xFFFD; // a stray continuation byte
-    }
-    ++i;
-    for (int k = 0; k < extra && i < text.size(); ++k, ++i)
-      cp = (cp << 6) | (static_cast<unsigned char>(text[i]) & 0x3F);
-    out.push_back(cp);
-  }
-  return out;
-}
-
-void appendUtf8(std::string &out, char32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
-
 // The number formed by the leading decimal digits of a text; 0 when there are none.
 std::uint64_t leadingNumber(std::u32string_view text) {
   std::uint64_t value = 0;
@@ -262,7 +218,7 @@ void decodeName(const ReplyView &v, int offset, ChannelRow &ch) {
     const int hi = v.byte(offset + 2 * m + 1);
     const int code = hi != 0 ? hi * 256 + lo : lo;
     if (code != 0)
-      appendUtf8(name, platform::text::charForShiftJisCode(code));
+      platform::text::appendUtf8(name, platform::text::charForShiftJisCode(code));
   }
   ch.memName = name;
   ch.cells[kColName] = namesToTokens(name);
@@ -309,7 +265,7 @@ std::uint32_t rowAddress(int row) {
 }
 
 std::optional<FrequencyParts> parseFrequencyText(std::string_view text) {
-  const std::u32string chars = utf8ToCodePoints(text);
+  const std::u32string chars = platform::text::toCodePoints(text);
   // "M.dddddMHz" with one to four MHz digits: 10 to 13 characters.
   const int mhzLength = static_cast<int>(chars.size()) - (1 + kFreqDecimals + 3);
   if (mhzLength < 1 || mhzLength > 4)
@@ -328,7 +284,7 @@ std::uint32_t frequencyHzFromText(std::string_view text) {
 }
 
 std::optional<std::uint32_t> parseOffsetText(std::string_view text) {
-  const std::u32string chars = utf8ToCodePoints(text);
+  const std::u32string chars = platform::text::toCodePoints(text);
   // "M.dddMHz" with one to three MHz digits: 8 to 10 characters.
   const int mhzLength = static_cast<int>(chars.size()) - (1 + kOffsetDecimals + 3);
   if (mhzLength < 1 || mhzLength > 3)
@@ -384,13 +340,13 @@ std::uint8_t statusForFrequency(int row, std::int64_t f10Hz) {
 
 std::string namesToTokens(std::string_view name) {
   std::string out;
-  for (const char32_t c : utf8ToCodePoints(name)) {
+  for (const char32_t c : platform::text::toCodePoints(name)) {
     if (c >= kFirstGlyphChar && c < kFirstGlyphChar + kGlyphCount) {
       out += ':';
       out += static_cast<char>('1' + (c - kFirstGlyphChar));
       out += '~';
     } else {
-      appendUtf8(out, c);
+      platform::text::appendUtf8(out, c);
     }
   }
   return out;
@@ -401,7 +357,7 @@ std::string tokensToNames(std::string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == ':' && i + 2 < text.size() && text[i + 1] >= '1' && text[i + 1] <= '8' &&
         text[i + 2] == '~') {
-      appendUtf8(out, kFirstGlyphChar + static_cast<char32_t>(text[i + 1] - '1'));
+      platform::text::appendUtf8(out, kFirstGlyphChar + static_cast<char32_t>(text[i + 1] - '1'));
       i += 2;
     } else {
       out += text[i];

@@ -64,6 +64,8 @@ const std::unordered_map<char32_t, std::uint16_t> &encodeTable() {
   return table;
 }
 
+} // namespace
+
 // One UTF-8 sequence starting at s[i]; advances i. Returns kReplacement for a malformed one.
 char32_t nextUtf8(std::string_view s, std::size_t &i) {
   const auto b0 = static_cast<std::uint8_t>(s[i++]);
@@ -109,7 +111,12 @@ void appendUtf8(std::string &out, char32_t ch) {
   }
 }
 
-} // namespace
+std::u32string toCodePoints(std::string_view utf8) {
+  std::u32string out;
+  for (std::size_t i = 0; i < utf8.size();)
+    out.push_back(nextUtf8(utf8, i));
+  return out;
+}
 
 bool isLeadByte(std::uint8_t b) {
   return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);

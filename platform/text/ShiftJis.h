@@ -19,6 +19,13 @@ int shiftJisCode(char32_t ch);
 // The character of a code, or U+FFFD.
 char32_t charForShiftJisCode(int code);
 
+// UTF-8 helpers for the code that works on UTF-8 text: the next character starting at utf8[i]
+// (advancing i; U+FFFD for a malformed sequence), a whole text as characters, and one
+// character appended as UTF-8.
+char32_t nextUtf8(std::string_view utf8, std::size_t &i);
+std::u32string toCodePoints(std::string_view utf8);
+void appendUtf8(std::string &out, char32_t ch);
+
 // True when b is the lead byte of a double-byte character (0x81-0x9F, 0xE0-0xFC).
 bool isLeadByte(std::uint8_t b);
 
