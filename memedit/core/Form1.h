@@ -19,6 +19,7 @@
 #include "memedit/core/ChannelLayout.h"
 #include "memedit/core/CloneFrames.h"
 #include "memedit/core/PassTable.h"
+#include "memedit/core/RadioMemMap.h"
 #include "memedit/core/ValueTables.h"
 
 #include <QMainWindow>
@@ -152,13 +153,35 @@ public:
   void showChannelInRow(int row, const ChannelRow &channel);
 
   // ---- Channel transfers (Form1Transfers.cpp) ---------------------------------------------
+  // AllMode: a transfer on its own (not kAllModeStep) reports its success; after it, 0.
+  static constexpr std::uint8_t kAllModeDone = 0;
+  static constexpr std::uint8_t kAllModeStep = 1; // a step of read-all or write-all
+  static constexpr std::uint8_t kAllModeFailed = 2;
+
   void READ_Botton_Click();
   void WRITE_Botton_Click();
   void MEM_ONE_READ_Click();
   void MEM_ONE_WRITE_Click();
   void ClearUnusedRows();
+  // Rebuilds PassWork from the PASS rows and sends frame 1 of the pass table; then frame k
+  // (2..12) of that same table. Frame 12 sets the busy code 201.
   void SendPassListFirst();
   void SendPassListBlock(int k);
+
+  // ---- Region commands (Form1Regions.cpp) -------------------------------------------------
+  // Each builds its frame and sends it; the caller waits for the reply. Sending: settings
+  // "57600,n,8,1" (and the receive buffer where given), port ComPortNo, open when closed,
+  // reply timer on, the whole frame out. A port failure throws for the handler's error path.
+  void sendRegionFrame(const Bytes &frame, int receiveBufferSize = 0);
+  void SendBankReadCmd(int block);  // block 0 sets the busy code 6, any other 7
+  void SendBankWriteCmd(int block); // the sizes of bankSizes()
+  void SendOneTouchReadCmd();
+  void SendOneTouchWriteCmd(const OneTouchKeys &keys); // the keys as the one-touch page holds them
+  void SendTitleReadCmd();                             // busy code 105
+  void SendSetModeReadCmd(int block);
+  void SendDtmfReadCmd();           // the frame shared().DtmfBlockNo
+  void SendWriteProtectReadCmd();   // busy code 600, receive buffer 180
+  void SendFontWriteCmd(int glyph); // glyph 0..7 of shared().FontDots, receive buffer 180
 
   // ---- Pages (Form1Pages.cpp) -------------------------------------------------------------
   void ApplyLanguage(int code);

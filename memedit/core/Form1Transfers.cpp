@@ -1,7 +1,26 @@
-// The channel transfers of the memory page. Placeholders until the transfers are built: the
-// buttons exist and respect the busy lock.
+// The channel transfers of the memory page: every row ("Memory Read", "Memory Write"), the
+// selected rows ("One Memory Read", "One Memory Write"), the blanking of the rows not in use
+// after a read, and the pass table that follows a write.
+//
+// Every handler runs on the window thread and yields to pending events between exchanges; the
+// busy lock turns away any other transfer meanwhile. The grid stays usable during a transfer,
+// so a click may move its current row: each loop makes its row current again right before the
+// record codec, which works on the current row.
 
 #include "memedit/core/Form1.h"
+
+#include "memedit/core/MemRecordCodec.h"
+#include "memedit/core/SharedState.h"
+#include "platform/serial/CommPort.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/FlexGrid.h"
+#include "platform/ui/Timer.h"
+
+#include <QLineEdit>
+#include <QProgressBar>
+
+#include <algorithm>
+#include <exception>
 
 namespace memedit {
 
@@ -11,30 +30,512 @@ void Form1::TransferWorkDeleter::operator()(TransferWork *work) const {
   delete work;
 }
 
+namespace {
+
+// Busy codes of these transfers.
+constexpr std::int16_t kBusyMemoryWrite = 3;
+constexpr std::int16_t kBusyPassBlocks = 200;
+constexpr std::int16_t kBusyPassLast = 201;
+constexpr std::int16_t kBusyOneMemoryWrite = 230;
+constexpr std::int16_t kBusyMemoryRead = 232;
+
+constexpr int kIdentTries = 3;
+// Failed replies allowed over a whole row loop, not per row.
+constexpr int kReadFailureLimit = 30;
+constexpr int kWriteFailureLimit = 20;
+
+// The bar of a whole-table transfer runs to 1,704 over the 1,623 rows and its percentage is the
+// row number / 17, so both reach their end only once the last row is done.
+constexpr int kAllRowsBarMaximum = 1704;
+constexpr int kAllRowsPercentDivisor = 17;
+constexpr int kPercentDone = 100;
+
+// The pass-table phase.
+constexpr int kPassFirstTries = 3;
+constexpr int kPassBlockFailureLimit = 10;
+constexpr int kPassLastTries = 2;
+constexpr int kPassBarMaximum = 100;
+constexpr int kPassBarAfterFirst = 20;
+constexpr int kPassBarBase = 20;
+constexpr int kPassBarPerFrame = 5;
+
+constexpr int kAlignLeftTop = 0;
+
+// ---- Messages and progress ------------------------------------------------------------------
+
+void showMessage(Form1 &f, const char *text, const char *title) {
+  f.MsgResult = platform::MsgBox(QString::fromLatin1(text), platform::vbOKOnly,
+                                 QString::fromLatin1(title), &f);
+}
+
+void showSuccess(Form1 &f) {
+  showMessage(f, "Success", " Finish");
+}
+
+void showError(Form1 &f) {
+  showMessage(f, "Error", " Error");
+}
+
+// A transfer on its own reports its success, also after an earlier failure; as a step of
+// read-all or write-all it leaves the reporting to the sequence.
+bool reportsSuccess(const Form1 &f) {
+  return f.AllMode != Form1::kAllModeStep;
+}
+
+// Rows go by every 25 ms while the text changes every 17 rows; the box is left alone between.
+void showPercent(Form1 &f, int percent) {
+  const QString text = QString::number(percent) + QLatin1Char('%');
+  if (f.Progress->text() != text)
+    f.Progress->setText(text);
+}
+
+// The bar's maximum has to be set first: a value outside the range would be ignored.
+void showBar(Form1 &f, int value) {
+  f.ProgressBar1->setValue(value);
+}
+
+void showAllRowsProgress(Form1 &f, int row) {
+  showBar(f, row);
+  showPercent(f, row / kAllRowsPercentDivisor);
+}
+
+// ---- Failure endings --------------------------------------------------------------------------
+
+// The controls come back first, then the message.
+void endFailed(Form1 &f) {
+  f.AllMode = Form1::kAllModeFailed;
+  f.TusinEnd();
+  f.TusinState = 0;
+  f.MSFlexGrid1->setRedraw(true);
+  showError(f);
+}
+
+// The message first, then the controls.
+void endFailedMessageFirst(Form1 &f) {
+  f.AllMode = Form1::kAllModeFailed;
+  f.TusinState = 0;
+  showError(f);
+  f.TusinEnd();
+  f.MSFlexGrid1->setRedraw(true);
+}
+
+// ---- One exchange -----------------------------------------------------------------------------
+
+enum class Reply { Accepted, Rejected, Aborted };
+
+// After every wait, and after the blanking that yields for every row, the window may have begun
+// to close: then it goes, and the handler ends without a message.
+bool unloadIfClosing(Form1 &f) {
+  if (f.AbortFlag != 1)
+    return false;
+  f.unloadMainWindow();
+  return true;
+}
+
+Reply awaitReadReply(Form1 &f) {
+  f.WaitReply(static_cast<int>(kReadReplyLength));
+  if (unloadIfClosing(f))
+    return Reply::Aborted;
+  return isAcceptedReadReply(f.RxBuf) ? Reply::Accepted : Reply::Rejected;
+}
+
+Reply awaitWriteReply(Form1 &f, std::size_t commandLength) {
+  f.WaitReply(static_cast<int>(writeReplyLength(commandLength)));
+  if (unloadIfClosing(f))
+    return Reply::Aborted;
+  return isAcceptedWriteReply(f.RxBuf, commandLength) ? Reply::Accepted : Reply::Rejected;
+}
+
+Reply readRecordOfRow(Form1 &f, int row) {
+  f.MSFlexGrid1->setRow(row);
+  f.SendMemReadCmd();
+  return awaitReadReply(f);
+}
+
+void decodeIntoRow(Form1 &f, int row) {
+  f.MSFlexGrid1->setRow(row);
+  f.DecodeMemRecord();
+}
+
+Reply writeRecordOfRow(Form1 &f, int row) {
+  f.MSFlexGrid1->setRow(row);
+  f.SendMemWriteCmd();
+  return awaitWriteReply(f, kMemWriteFrameLength);
+}
+
+// The identification that opens a transfer. False when the handler ends here: on an abort the
+// window has been unloaded, on a failure `endFailure` has reported it.
+bool identifyOrEnd(Form1 &f, bool yieldBeforeTry, void (*endFailure)(Form1 &)) {
+  switch (f.identifyRadio(kIdentTries, yieldBeforeTry)) {
+  case Form1::LinkResult::Accepted:
+    return true;
+  case Form1::LinkResult::Aborted:
+    f.unloadMainWindow();
+    return false;
+  case Form1::LinkResult::Failed:
+    endFailure(f);
+    return false;
+  }
+  return false;
+}
+
+// ---- The pass table ---------------------------------------------------------------------------
+
+enum class PassPhaseEnd { Accepted, Aborted, FirstFailed, BlocksFailed, LastFailed };
+
+std::size_t passCommandLength(int k) {
+  return passFrameReplyLength(k) - kWriteReplyExtra;
+}
+
+// The twelve frames of the pass table with their tries and limits. RetryCount counts the tries
+// of frame 1, the failures over frames 2 to 11, then the tries of frame 12.
+PassPhaseEnd runPassTablePhase(Form1 &f, bool showProgress) {
+  const auto progress = [&](int value) {
+    if (showProgress) {
+      showBar(f, value);
+      showPercent(f, value);
+    }
+  };
+  if (showProgress) {
+    f.ProgressBar1->setMaximum(kPassBarMaximum);
+    showBar(f, 0);
+  }
+  f.RetryCount = 0;
+  f.PassFrame = 1;
+  for (;;) {
+    f.SendPassListFirst(); // collects and sorts again on every try
+    const Reply reply = awaitWriteReply(f, passCommandLength(1));
+    if (reply == Reply::Aborted)
+      return PassPhaseEnd::Aborted;
+    if (reply == Reply::Accepted)
+      break;
+    if (++f.RetryCount >= kPassFirstTries)
+      return PassPhaseEnd::FirstFailed;
+  }
+
+  progress(kPassBarAfterFirst);
+  f.PassFrame = 2;
+  f.TusinState = kBusyPassBlocks;
+  f.RetryCount = 0;
+  while (f.PassFrame < kPassFrameCount) {
+    f.SendPassListBlock(f.PassFrame);
+    const Reply reply = awaitWriteReply(f, passCommandLength(f.PassFrame));
+    if (reply == Reply::Aborted)
+      return PassPhaseEnd::Aborted;
+    progress(kPassBarPerFrame * f.PassFrame + kPassBarBase);
+    if (reply == Reply::Accepted)
+      ++f.PassFrame;
+    else if (++f.RetryCount >= kPassBlockFailureLimit)
+      return PassPhaseEnd::BlocksFailed;
+  }
+
+  f.RetryCount = 0;
+  for (;;) {
+    f.SendPassListBlock(kPassFrameCount);
+    const Reply reply = awaitWriteReply(f, passCommandLength(kPassFrameCount));
+    if (reply == Reply::Aborted)
+      return PassPhaseEnd::Aborted;
+    if (reply == Reply::Accepted)
+      return PassPhaseEnd::Accepted;
+    if (++f.RetryCount >= kPassLastTries)
+      return PassPhaseEnd::LastFailed;
+  }
+}
+
+// ---- Selected rows ----------------------------------------------------------------------------
+
+// The range from the current row to the selection end, top to bottom whichever way it was
+// dragged.
+void takeSelection(Form1 &f) {
+  const int row = f.MSFlexGrid1->row();
+  const int end = f.MSFlexGrid1->rowSel();
+  f.SelFirst = std::min(row, end);
+  f.SelLast = std::max(row, end);
+  f.SelCount = f.SelLast - f.SelFirst + 1;
+  if (row != end)
+    f.MSFlexGrid1->setRow(f.SelFirst);
+  f.SelDone = 0;
+}
+
+void showSelectedProgress(Form1 &f) {
+  showPercent(f, f.SelDone * kPercentDone / f.SelCount);
+}
+
+// Highlighting and painting off, the port prepared, the radio identified.
+bool startSelectedTransfer(Form1 &f) {
+  f.MSFlexGrid1->setHighLight(0);
+  f.MSFlexGrid1->setRedraw(false);
+  f.preparePort();
+  return identifyOrEnd(f, false, endFailedMessageFirst);
+}
+
+} // namespace
+
+// ---- "Memory Read" ----------------------------------------------------------------------------
+
 void Form1::READ_Botton_Click() {
   if (TusinState != 0)
     return;
+  HandlerScope scope(*this);
+  try {
+    TusinState = kBusyMemoryRead;
+    preparePort();
+    RetryCount = 0;
+    MSFlexGrid1->setHighLight(0);
+    if (!identifyOrEnd(*this, false, endFailed))
+      return;
+
+    ProgressBar1->setMaximum(kAllRowsBarMaximum);
+    showBar(*this, 0);
+    RetryCount = 0;
+    MSFlexGrid1->setRedraw(false);
+    for (int row = kFirstBankRow; row <= kLastRow;) {
+      platform::doEvents();
+      showAllRowsProgress(*this, row);
+      const Reply reply = readRecordOfRow(*this, row);
+      if (reply == Reply::Aborted)
+        return;
+      if (reply == Reply::Accepted) {
+        platform::doEvents();
+        decodeIntoRow(*this, row);
+        ++row;
+      } else if (++RetryCount >= kReadFailureLimit) {
+        endFailed(*this); // what was read stays; nothing is blanked
+        return;
+      }
+    }
+
+    showPercent(*this, kPercentDone);
+    showBar(*this, kAllRowsBarMaximum);
+    platform::doEvents();
+    ClearUnusedRows();
+    if (unloadIfClosing(*this))
+      return;
+    if (reportsSuccess(*this)) {
+      MSFlexGrid1->setRedraw(true);
+      showSuccess(*this);
+    }
+    AllMode = kAllModeDone;
+    TusinEnd();
+    showBar(*this, 0);
+  } catch (const std::exception &) {
+    portErrorPath();
+  }
 }
+
+// ---- "Memory Write" ---------------------------------------------------------------------------
 
 void Form1::WRITE_Botton_Click() {
   if (TusinState != 0)
     return;
+  HandlerScope scope(*this);
+  try {
+    ProgressBar1->setMaximum(kAllRowsBarMaximum);
+    showBar(*this, 0);
+    MSFlexGrid1->setHighLight(0);
+    MSFlexGrid1->setRow(kFirstBankRow);
+    TusinState = kBusyMemoryWrite;
+    preparePort();
+    RetryCount = 0;
+    MSFlexGrid1->setRedraw(false);
+    if (!identifyOrEnd(*this, true, endFailed))
+      return;
+
+    RetryCount = 0;
+    for (int row = kFirstBankRow; row <= kLastRow;) {
+      platform::doEvents();
+      showAllRowsProgress(*this, row);
+      platform::doEvents();
+      const Reply reply = writeRecordOfRow(*this, row);
+      if (reply == Reply::Aborted)
+        return;
+      if (reply == Reply::Accepted) {
+        ++row;
+      } else if (++RetryCount >= kWriteFailureLimit) {
+        RetryCount = 0;
+        endFailed(*this); // the pass table is not sent
+        return;
+      }
+    }
+
+    showPercent(*this, kPercentDone);
+    showBar(*this, kAllRowsBarMaximum);
+    switch (runPassTablePhase(*this, true)) {
+    case PassPhaseEnd::Aborted:
+      return;
+    case PassPhaseEnd::FirstFailed:
+    case PassPhaseEnd::BlocksFailed:
+    case PassPhaseEnd::LastFailed:
+      endFailed(*this);
+      return;
+    case PassPhaseEnd::Accepted:
+      break;
+    }
+
+    showBar(*this, kPassBarMaximum);
+    showPercent(*this, kPercentDone);
+    if (reportsSuccess(*this))
+      showSuccess(*this);
+    TusinEnd();
+    AllMode = kAllModeDone;
+    showBar(*this, 0);
+    MSFlexGrid1->setRedraw(true);
+  } catch (const std::exception &) {
+    AllMode = kAllModeFailed;
+    portErrorPath();
+  }
 }
+
+// ---- "One Memory Read" ------------------------------------------------------------------------
 
 void Form1::MEM_ONE_READ_Click() {
   if (TusinState != 0)
     return;
+  HandlerScope scope(*this);
+  try {
+    TusinState = kBusyMemoryRead;
+    takeSelection(*this);
+    if (!startSelectedTransfer(*this))
+      return;
+
+    ProgressBar1->setMaximum(SelCount);
+    RetryCount = 0;
+    while (SelFirst <= SelLast) {
+      platform::doEvents();
+      showBar(*this, SelDone + 1);
+      const Reply reply = readRecordOfRow(*this, SelFirst);
+      if (reply == Reply::Aborted)
+        return;
+      if (reply == Reply::Accepted) {
+        decodeIntoRow(*this, SelFirst);
+        for (int c = kColLabel; c < kColumnCount; ++c)
+          MSFlexGrid1->setColAlignment(c, kAlignLeftTop);
+        ++SelFirst;
+        ++SelDone;
+        showSelectedProgress(*this);
+      } else if (++RetryCount >= kReadFailureLimit) {
+        endFailed(*this);
+        return;
+      }
+    }
+
+    ClearUnusedRows(); // every row of the table not in use, not only the selected ones
+    if (unloadIfClosing(*this))
+      return;
+    if (reportsSuccess(*this))
+      showSuccess(*this);
+    AllMode = kAllModeDone;
+    TusinEnd();
+    MSFlexGrid1->setRedraw(true);
+  } catch (const std::exception &) {
+    portErrorPath();
+  }
 }
+
+// ---- "One Memory Write" -----------------------------------------------------------------------
 
 void Form1::MEM_ONE_WRITE_Click() {
   if (TusinState != 0)
     return;
+  HandlerScope scope(*this);
+  try {
+    takeSelection(*this);
+    ProgressBar1->setMaximum(SelCount);
+    TusinState = kBusyOneMemoryWrite;
+    if (!startSelectedTransfer(*this))
+      return;
+
+    // Only a selection that begins or ends on a PASS row rewrites the pass table.
+    const bool passTableToo = isPassRow(SelFirst) || isPassRow(SelLast);
+    RetryCount = 0;
+    while (SelFirst <= SelLast) {
+      platform::doEvents();
+      showBar(*this, SelDone + 1);
+      const Reply reply = writeRecordOfRow(*this, SelFirst);
+      if (reply == Reply::Aborted)
+        return;
+      if (reply == Reply::Accepted) {
+        ++SelFirst;
+        ++SelDone;
+        showSelectedProgress(*this);
+      } else if (++RetryCount >= kWriteFailureLimit) {
+        RetryCount = 0;
+        endFailed(*this); // the pass table is not sent
+        MSFlexGrid1->setHighLight(1);
+        TusinEnd();
+        return;
+      }
+    }
+
+    if (passTableToo) {
+      switch (runPassTablePhase(*this, false)) {
+      case PassPhaseEnd::Aborted:
+        return;
+      case PassPhaseEnd::FirstFailed:
+      case PassPhaseEnd::LastFailed:
+        endFailed(*this);
+        return;
+      case PassPhaseEnd::BlocksFailed:
+        endFailedMessageFirst(*this);
+        return;
+      case PassPhaseEnd::Accepted:
+        break;
+      }
+    }
+
+    if (reportsSuccess(*this))
+      showSuccess(*this);
+    AllMode = kAllModeDone;
+    MSFlexGrid1->setHighLight(1);
+    TusinEnd();
+    MSFlexGrid1->setRedraw(true);
+  } catch (const std::exception &) {
+    portErrorPath();
+  }
 }
 
-void Form1::ClearUnusedRows() {}
+// ---- Blanking the rows not in use -------------------------------------------------------------
 
-void Form1::SendPassListFirst() {}
+// Rows 1 to 1,603 whose channel is not in use lose their cells and name; the CALL rows keep
+// theirs, and the BUG rows are never touched. The index arrays keep their values.
+void Form1::ClearUnusedRows() {
+  SharedState &s = shared();
+  int lastBlanked = 0;
+  for (int row = kFirstBankRow; row < kFirstBugRow; ++row) {
+    platform::doEvents();
+    const int c = channelIndexOfRow(row);
+    if (s.MemUsed[c] != 0 || isCallRow(row))
+      continue;
+    for (int col = kColFreq; col <= kColName; ++col)
+      MSFlexGrid1->setTextMatrix(row, col, QString());
+    s.MemName[c].clear();
+    lastBlanked = row;
+  }
+  if (lastBlanked != 0) {
+    MSFlexGrid1->setRow(lastBlanked);
+    MSFlexGrid1->setCol(kColName);
+  }
+}
 
-void Form1::SendPassListBlock(int) {}
+// ---- Pass-table frames ------------------------------------------------------------------------
+
+void Form1::SendPassListFirst() {
+  const SharedState &s = shared();
+  PassRows rows;
+  for (int p = 0; p < kPassCount; ++p) {
+    const int row = kFirstPassRow + p;
+    rows[p].inUse = s.MemUsed[channelIndexOfRow(row)] == 1;
+    rows[p].frequencyText = MSFlexGrid1->textMatrix(row, kColFreq).toStdString();
+  }
+  PassWork = buildPassTable(rows);
+  sendRegionFrame(passListFrame(PassWork, 1));
+}
+
+void Form1::SendPassListBlock(int k) {
+  const Bytes frame = passListFrame(PassWork, k);
+  if (k == kPassFrameCount)
+    TusinState = kBusyPassLast;
+  sendRegionFrame(frame);
+}
 
 } // namespace memedit

@@ -211,18 +211,18 @@ TEST_F(FullTransferTest, PortThatCannotBeOpenedShowsPortError) {
   notADevice.close();
   shared().ComPortNo = 9;
   const struct {
-    void (Form1::*handler)();
+    std::function<void(Form1 &)> handler;
     int allModeAfter;
   } cases[] = {
-      {&Form1::READ_Botton_Click, 0},
-      {&Form1::WRITE_Botton_Click, 2},
-      {&Form1::MEM_ONE_READ_Click, 0},
-      {&Form1::MEM_ONE_WRITE_Click, 0},
+      {[](Form1 &w) { w.READ_Botton_Click(); }, 0},
+      {[](Form1 &w) { w.WRITE_Botton_Click(); }, 2},
+      {[](Form1 &w) { w.MEM_ONE_READ_Click(); }, 0},
+      {[](Form1 &w) { w.MEM_ONE_WRITE_Click(); }, 0},
   };
   for (const auto &c : cases) {
     dialogs->boxes.clear();
     f->AllMode = 0;
-    (f->*c.handler)();
+    c.handler(*f);
     expectOneBox("Port Error", " Error");
     EXPECT_EQ(f->TusinState, 0);
     EXPECT_EQ(f->AllMode, c.allModeAfter);

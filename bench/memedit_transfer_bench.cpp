@@ -1,0 +1,352 @@
+// "Memory Read" and "Memory Write" (with its pass table) run by the real handlers, headless,
+// against the simulated radio on a pseudo-terminal.
+//
+// The radio runs in a child process, so the CPU time this process spends is memedit's alone.
+// Figures printed:
+//   Paced at 5,760 bytes per second (57,600 baud, 8N1):
+//     wall time / wire time. The wire time is the least time the line allows: an exchange's
+//       reply (the radio's echo of the command, then its answer) cannot begin before the first
+//       byte of the command has crossed the line, so each exchange needs at least
+//       (reply bytes + 1) byte times; the echo overlaps the rest of the command. Target <= 1.03.
+//     CPU time / wall time of this process over the transfer. Target <= 0.05. Also the times
+//       the process went to sleep (waiting for the radio, mostly) per exchange.
+//   Unpaced: exchanges per second and the time per exchange, which is all software (ours, the
+//     pseudo-terminal's and the simulated radio's). Target: well under 1 ms.
+//
+// Usage: memedit_transfer_bench [grid]; grid is the interval in microseconds on which the
+// simulated line hands paced bytes over (default 1000).
+#include "memedit/core/Form1.h"
+#include "memedit/core/MemRecordCodec.h"
+#include "memedit/core/SharedState.h"
+#include "platform/serial/CommPort.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/FlexGrid.h"
+#include "platform/ui/Timer.h"
+#include "tests/sim/CloneRadio.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using memedit::Bytes;
+
+constexpr int kBytesPerSecond = sim::CloneRadio::kWireBytesPerSecond;
+constexpr double kWallTarget = 1.03;
+constexpr double kCpuTarget = 0.05;
+constexpr double kExchangeTargetMs = 1.0;
+constexpr std::uint32_t kRecordsBytes = 64 * memedit::kChannelCount;
+
+// ---- The radio's image ----------------------------------------------------------------------
+
+// Two rows in three hold a channel, with a name on most; every third row is empty. Some PASS
+// rows are in use, so the pass table has a chain to send.
+Bytes radioRecords() {
+  using namespace memedit;
+  Bytes image(kRecordsBytes, 0x00);
+  for (int row = 1; row <= kLastRow; ++row) {
+    if (row % 3 == 0)
+      continue;
+    ChannelRow ch;
+    ch.memUsed = 1;
+    ch.stepIdx = static_cast<std::uint8_t>(row % kStepCount);
+    ch.cells[kColFreq] = formatFrequency(144000000 + static_cast<std::uint32_t>(row % 400) * 12500);
+    ch.cells[kColMode] = MemModeCode[row % 4];
+    ch.cells[kColToneType] = MemToneTypeCode[row % 6];
+    ch.cells[kColShift] = ShiftList[row % kShiftCount];
+    ch.cells[kColShiftFreq] = "0.600MHz";
+    ch.memName = row % 4 == 0 ? "" : "CH" + std::to_string(row) + "①";
+    const MemRecordBytes record = encodeMemRecord(row, ch);
+    std::copy(record.begin(), record.end(),
+              image.begin() + (rowAddress(row) - kFirstRecordAddress));
+  }
+  return image;
+}
+
+// ---- The child process that serves the radio --------------------------------------------------
+
+enum Request : char { kSetPacing = 'P', kTotals = 'T', kMemory = 'M', kFill = 'F', kQuit = 'Q' };
+
+// The simulated line hands paced bytes over in batches on this grid (the simulator's default);
+// a real port's receive interrupts or USB frames batch them in a similar way.
+constexpr long kDefaultReleaseUs = 1000;
+
+struct Totals {
+  std::uint64_t toProgram = 0;   // every byte the radio sent: echoes and answers
+  std::uint64_t fromProgram = 0; // every byte of the commands
+  std::uint64_t exchanges = 0;
+};
+
+bool writeAll(int fd, const void *data, std::size_t n) {
+  const auto *p = static_cast<const char *>(data);
+  while (n > 0) {
+    const ssize_t put = ::write(fd, p, n);
+    if (put <= 0)
+      return false;
+    p += put;
+    n -= static_cast<std::size_t>(put);
+  }
+  return true;
+}
+
+bool readAll(int fd, void *data, std::size_t n) {
+  auto *p = static_cast<char *>(data);
+  while (n > 0) {
+    const ssize_t got = ::read(fd, p, n);
+    if (got <= 0)
+      return false;
+    p += got;
+    n -= static_cast<std::size_t>(got);
+  }
+  return true;
+}
+
+[[noreturn]] void serveRadio(int toParent, int fromParent, long releaseUs) {
+  sim::CloneRadio radio;
+  radio.link().setReleaseInterval(std::chrono::microseconds(releaseUs));
+  radio.setMemory(memedit::kFirstRecordAddress, radioRecords());
+  radio.start();
+  const std::string path = radio.slavePath();
+  const auto len = static_cast<std::uint32_t>(path.size());
+  writeAll(toParent, &len, sizeof len);
+  writeAll(toParent, path.data(), path.size());
+  char request = 0;
+  while (readAll(fromParent, &request, 1) && request != kQuit) {
+    if (request == kSetPacing) {
+      std::int32_t bps = 0;
+      readAll(fromParent, &bps, sizeof bps);
+      radio.setPacing(bps);
+      writeAll(toParent, &request, 1);
+    } else if (request == kTotals) {
+      const Totals t{radio.link().bytesToProgram(), radio.link().bytesFromProgram(),
+                     radio.counters().exchanges};
+      writeAll(toParent, &t, sizeof t);
+    } else if (request == kMemory) {
+      const Bytes mem = radio.memory(memedit::kFirstRecordAddress, kRecordsBytes);
+      writeAll(toParent, mem.data(), mem.size());
+    } else if (request == kFill) {
+      radio.fillMemory(0xEE);
+      writeAll(toParent, &request, 1);
+    }
+  }
+  radio.stop();
+  std::_Exit(0);
+}
+
+class RadioProcess {
+public:
+  bool start(long releaseUs) {
+    int up[2], down[2];
+    if (::pipe(up) != 0 || ::pipe(down) != 0)
+      return false;
+    child = ::fork();
+    if (child < 0)
+      return false;
+    if (child == 0) {
+      ::close(up[0]);
+      ::close(down[1]);
+      serveRadio(up[1], down[0], releaseUs);
+    }
+    ::close(up[1]);
+    ::close(down[0]);
+    in = up[0];
+    out = down[1];
+    std::uint32_t len = 0;
+    if (!readAll(in, &len, sizeof len))
+      return false;
+    slave.resize(len);
+    return readAll(in, slave.data(), len);
+  }
+  void setPacing(std::int32_t bps) {
+    char ack = 0;
+    writeAll(out, "P", 1);
+    writeAll(out, &bps, sizeof bps);
+    readAll(in, &ack, 1);
+  }
+  Totals totals() {
+    Totals t;
+    writeAll(out, "T", 1);
+    readAll(in, &t, sizeof t);
+    return t;
+  }
+  Bytes records() {
+    Bytes mem(kRecordsBytes);
+    writeAll(out, "M", 1);
+    readAll(in, mem.data(), mem.size());
+    return mem;
+  }
+  void wipe() {
+    char ack = 0;
+    writeAll(out, "F", 1);
+    readAll(in, &ack, 1);
+  }
+  void stop() {
+    writeAll(out, "Q", 1);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+  }
+
+  std::string slave;
+
+private:
+  pid_t child = -1;
+  int in = -1, out = -1;
+};
+
+// ---- Measuring --------------------------------------------------------------------------------
+
+double seconds(const timeval &t) {
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+}
+
+// CPU time of this process: user and system together, and the system part.
+double cpuSeconds(bool systemOnly = false) {
+  rusage use{};
+  ::getrusage(RUSAGE_SELF, &use);
+  return seconds(use.ru_stime) + (systemOnly ? 0.0 : seconds(use.ru_utime));
+}
+
+// Times this process gave up the processor to wait (for the radio, mostly).
+long waits() {
+  rusage use{};
+  ::getrusage(RUSAGE_SELF, &use);
+  return use.ru_nvcsw;
+}
+
+struct Run {
+  double wall = 0;
+  double cpu = 0;
+  double cpuSystem = 0;
+  long waits = 0;
+  Totals line;
+  QString result;
+};
+
+template <typename Handler>
+Run measure(RadioProcess &radio, platform::RecordingDialogs &dialogs, Handler handler) {
+  dialogs.boxes.clear();
+  const Totals before = radio.totals();
+  const double cpuBefore = cpuSeconds();
+  const double systemBefore = cpuSeconds(true);
+  const long waitsBefore = waits();
+  const auto wallBefore = std::chrono::steady_clock::now();
+  handler();
+  Run run;
+  run.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
+  run.cpu = cpuSeconds() - cpuBefore;
+  run.cpuSystem = cpuSeconds(true) - systemBefore;
+  run.waits = waits() - waitsBefore;
+  const Totals after = radio.totals();
+  run.line = {after.toProgram - before.toProgram, after.fromProgram - before.fromProgram,
+              after.exchanges - before.exchanges};
+  run.result = dialogs.boxes.empty() ? QStringLiteral("(no message)") : dialogs.boxes[0].text;
+  return run;
+}
+
+bool reportPaced(const char *name, const Run &run, bool dataOk) {
+  const double wire =
+      static_cast<double>(run.line.toProgram + run.line.exchanges) / kBytesPerSecond;
+  const double replyOnly = static_cast<double>(run.line.toProgram) / kBytesPerSecond;
+  std::printf("%s, paced at %d bytes/s\n", name, kBytesPerSecond);
+  std::printf("  result            %s; radio data as expected: %s\n",
+              run.result.toUtf8().constData(), dataOk ? "yes" : "NO");
+  std::printf("  exchanges         %llu; bytes to radio %llu, from radio %llu\n",
+              static_cast<unsigned long long>(run.line.exchanges),
+              static_cast<unsigned long long>(run.line.fromProgram),
+              static_cast<unsigned long long>(run.line.toProgram));
+  std::printf("  wall time         %.3f s\n", run.wall);
+  std::printf("  wire time         %.3f s ((reply bytes + 1) per exchange / %d bytes/s)\n", wire,
+              kBytesPerSecond);
+  std::printf("  wall / wire       %.4f (target <= %.2f); reply bytes alone: %.4f\n",
+              run.wall / wire, kWallTarget, run.wall / replyOnly);
+  std::printf("  overhead          %.0f us per exchange\n",
+              (run.wall - wire) / static_cast<double>(run.line.exchanges) * 1e6);
+  std::printf("  CPU time          %.3f s (in the kernel %.3f s)\n", run.cpu, run.cpuSystem);
+  std::printf("  CPU / wall        %.4f (target <= %.2f)\n", run.cpu / run.wall, kCpuTarget);
+  std::printf("  wake-ups          %.1f per exchange, %.0f us of CPU per exchange\n",
+              static_cast<double>(run.waits) / static_cast<double>(run.line.exchanges),
+              run.cpu / static_cast<double>(run.line.exchanges) * 1e6);
+  return run.result == "Success" && dataOk && run.wall / wire <= kWallTarget &&
+         run.cpu / run.wall <= kCpuTarget;
+}
+
+bool reportUnpaced(const char *name, const Run &run) {
+  const double perExchangeMs = run.wall / static_cast<double>(run.line.exchanges) * 1e3;
+  std::printf("%s, unpaced: %llu exchanges in %.3f s = %.0f exchanges/s, %.3f ms each "
+              "(target well under %.0f ms); CPU %.3f s; result %s\n",
+              name, static_cast<unsigned long long>(run.line.exchanges), run.wall,
+              static_cast<double>(run.line.exchanges) / run.wall, perExchangeMs, kExchangeTargetMs,
+              run.cpu, run.result.toUtf8().constData());
+  return run.result == "Success" && perExchangeMs < kExchangeTargetMs;
+}
+
+// The table after a read shows every channel of the radio's image.
+bool tableMatches(memedit::Form1 &form, const Bytes &image) {
+  using namespace memedit;
+  for (int row = 1; row <= kLastRow; ++row) {
+    const std::size_t at = rowAddress(row) - kFirstRecordAddress;
+    const MemRecordBytes expected = [&] {
+      MemRecordBytes r{};
+      std::copy(image.begin() + at, image.begin() + at + kRecordSize, r.begin());
+      return r;
+    }();
+    const ChannelRow shown = form.channelOfRow(row);
+    if (shown.memUsed == 0 ? expected[0] != 0 : encodeMemRecord(row, shown) != expected)
+      return false;
+  }
+  return true;
+}
+
+} // namespace
+
+// Optional argument: the simulated line's delivery grid in microseconds.
+int main(int argc, char *argv[]) {
+  const long releaseUs = argc > 1 ? std::max(100L, std::atol(argv[1])) : kDefaultReleaseUs;
+  RadioProcess radio;
+  if (!radio.start(releaseUs))
+    return 2;
+  std::printf("simulated line delivers paced bytes on a %ld us grid\n", releaseUs);
+
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QApplication app(argc, argv);
+  QTemporaryDir dir;
+  if (!QFile::link(QString::fromStdString(radio.slave), QDir(dir.path()).filePath("COM1")))
+    return 2;
+  platform::CommPort::setProgramDir(dir.path());
+  platform::ScopedRecordingDialogs dialogs;
+  auto *form = new memedit::Form1;
+  form->show();
+  memedit::shared().ComPortNo = 1;
+  const Bytes image = radioRecords();
+
+  radio.setPacing(kBytesPerSecond);
+  const Run pacedRead = measure(radio, *dialogs, [&] { form->READ_Botton_Click(); });
+  const bool readOk = reportPaced("Memory Read", pacedRead, tableMatches(*form, image));
+  radio.wipe();
+  const Run pacedWrite = measure(radio, *dialogs, [&] { form->WRITE_Botton_Click(); });
+  const bool writeOk = reportPaced("Memory Write", pacedWrite, radio.records() == image);
+
+  radio.setPacing(0);
+  const Run fastRead = measure(radio, *dialogs, [&] { form->READ_Botton_Click(); });
+  const Run fastWrite = measure(radio, *dialogs, [&] { form->WRITE_Botton_Click(); });
+  const bool fastOk =
+      reportUnpaced("Memory Read", fastRead) & reportUnpaced("Memory Write", fastWrite);
+
+  delete form;
+  radio.stop();
+  return readOk && writeOk && fastOk ? 0 : 1;
+}

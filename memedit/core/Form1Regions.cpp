@@ -1,0 +1,69 @@
+// The main window's senders of the radio's smaller regions: bank sizes, one-touch keys, title,
+// set-mode image, DTMF memories, write-protect byte and the user glyphs. The frames come from
+// the memory map; these only send them the way every sender of the window does.
+
+#include "memedit/core/Form1.h"
+
+#include "memedit/core/SharedState.h"
+#include "platform/serial/CommPort.h"
+#include "platform/ui/Timer.h"
+
+#include <stdexcept>
+#include <string>
+
+namespace memedit {
+
+void Form1::sendRegionFrame(const Bytes &frame, int receiveBufferSize) {
+  MSComm1->setSettings(kCloneSettings);
+  if (receiveBufferSize > 0)
+    MSComm1->setInBufferSize(receiveBufferSize);
+  if (!MSComm1->portOpen())
+    MSComm1->setCommPort(shared().ComPortNo);
+  openPort();
+  SIRIAL_TIMER->setEnabled(true);
+  MSComm1->output(frame);
+}
+
+void Form1::SendBankReadCmd(int block) {
+  TusinState = block == 0 ? kBusyBankBlock0ReadCmd : kBusyBankBlock1ReadCmd;
+  sendRegionFrame(bankReadFrame(block));
+}
+
+void Form1::SendBankWriteCmd(int block) {
+  sendRegionFrame(bankWriteFrame(block, bankSizes()));
+}
+
+void Form1::SendOneTouchReadCmd() {
+  sendRegionFrame(oneTouchReadFrame());
+}
+
+void Form1::SendOneTouchWriteCmd(const OneTouchKeys &keys) {
+  sendRegionFrame(oneTouchWriteFrame(keys));
+}
+
+void Form1::SendTitleReadCmd() {
+  TusinState = kBusyTitleReadCmd;
+  sendRegionFrame(titleReadFrame());
+}
+
+void Form1::SendSetModeReadCmd(int block) {
+  sendRegionFrame(setModeReadFrame(block));
+}
+
+void Form1::SendDtmfReadCmd() {
+  sendRegionFrame(dtmfReadFrame(shared().DtmfBlockNo));
+}
+
+void Form1::SendWriteProtectReadCmd() {
+  TusinState = kBusyWriteProtectReadCmd;
+  sendRegionFrame(writeProtectReadFrame(), kLargeReceiveBuffer);
+}
+
+void Form1::SendFontWriteCmd(int glyph) {
+  if (glyph < 0 || glyph >= kFontGlyphCount)
+    throw std::out_of_range("no user glyph " + std::to_string(glyph));
+  const Bytes frame = fontWriteFrame(glyph, shared().FontDots[glyph]);
+  sendRegionFrame(frame, kLargeReceiveBuffer);
+}
+
+} // namespace memedit
