@@ -209,7 +209,7 @@ private:
   void selectRowOne();
   void showComPortCheck(int checkedItem);
   void ensureReceiveBufferFor(int length);
-  void waitForLinkEvent();
+  void waitForLinkEvent(int length);
   void enableTransferControls();
 
   // Page presets of Form_Load, in the order of the set-up (Form1Pages.cpp).

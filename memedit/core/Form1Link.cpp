@@ -70,9 +70,13 @@ void Form1::ensureReceiveBufferFor(int length) {
 
 // Sleeps until something can have changed the outcome of the wait: bytes arrived, the reply
 // timer ticked or the window began to close. No polling between those events.
-void Form1::waitForLinkEvent() {
+void Form1::waitForLinkEvent(int length) {
   QEventLoop loop;
-  connect(MSComm1, &platform::CommPort::bytesReceived, &loop, &QEventLoop::quit);
+  // Bytes of a reply arrive in many small batches; wake only once the reply can be complete.
+  connect(MSComm1, &platform::CommPort::bytesReceived, &loop, [this, &loop, length] {
+    if (MSComm1->inBufferCount() >= length)
+      loop.quit();
+  });
   connect(SIRIAL_TIMER, &platform::IntervalTimer::timer, &loop, &QEventLoop::quit);
   connect(this, &Form1::unloading, &loop, &QEventLoop::quit);
   // Once the application is quitting a new loop returns at once; wait for the next event
@@ -96,7 +100,7 @@ void Form1::WaitReply(int length) {
     }
     if (AbortFlag == 1)
       return;
-    waitForLinkEvent();
+    waitForLinkEvent(length);
   }
   SIRIAL_TIMER->setEnabled(false);
   platform::doEvents();

@@ -202,13 +202,26 @@ struct CommPort::Impl {
   }
 
   // Moves everything the device holds into the receive buffer; true when bytes came.
+  // It asks the line how much is waiting before it reads: a read of an empty terminal line
+  // is not free (the kernel first waits for its own buffer work), and a transfer asks for the
+  // count many times per reply.
   bool pull() {
     if (fd < 0 || !notifier || !notifier->isEnabled())
       return false;
     bool got = false;
     std::uint8_t buf[kReadChunk];
     while (true) {
-      const ssize_t n = ::read(fd, buf, sizeof buf);
+      int waiting = 0;
+      if (::ioctl(fd, FIONREAD, &waiting) < 0)
+        waiting = static_cast<int>(kReadChunk); // no count to be had: read and see
+      if (waiting <= 0) {
+        // Nothing waits. A line that has hung up says so through poll; a notifier left on
+        // for it would fire without end.
+        if (!got && hungUp())
+          notifier->setEnabled(false);
+        break;
+      }
+      const ssize_t n = ::read(fd, buf, std::min(static_cast<std::size_t>(waiting), sizeof buf));
       if (n > 0) {
         keep(buf, static_cast<std::size_t>(n));
         got = true;
@@ -218,8 +231,7 @@ struct CommPort::Impl {
         continue;
       if ((n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) || (n == 0 && !hungUp()))
         break;
-      // A hang-up or a device error: the device will never deliver again, and a notifier
-      // left on would fire without end.
+      // A device error: the device will never deliver again.
       notifier->setEnabled(false);
       break;
     }
