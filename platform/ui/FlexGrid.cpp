@@ -19,6 +19,8 @@ namespace platform {
 
 namespace {
 
+constexpr double kCellPointSize = 8.0;
+
 constexpr int kDefaultColWidthTwips = 960;
 constexpr int kDefaultRowHeightTwips = 240;
 constexpr int kAlignGeneral = 9;
@@ -257,6 +259,11 @@ FlexGrid::FlexGrid(QWidget *parent) : QTableView(parent), d(std::make_unique<Imp
   setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
   setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
   setWordWrap(false);
+  // Column widths come in twips laid out for a small dialog font; a desktop's larger default
+  // font would cut the cell texts short.
+  QFont small = font();
+  small.setPointSizeF(kCellPointSize);
+  setFont(small);
   // The current cell is the grid's own; the view's current index must not scroll on its own,
   // and Tab moves on to the next control.
   setAutoScroll(false);
