@@ -119,6 +119,14 @@ void endFailedMessageFirst(Form1 &f) {
   f.MSFlexGrid1->setRedraw(true);
 }
 
+// The message while the pass-table phase still holds its busy code; TusinEnd releases it.
+void endFailedWhileBusy(Form1 &f) {
+  f.AllMode = Form1::kAllModeFailed;
+  showError(f);
+  f.TusinEnd();
+  f.MSFlexGrid1->setRedraw(true);
+}
+
 // ---- One exchange -----------------------------------------------------------------------------
 
 enum class Reply { Accepted, Rejected, Aborted };
@@ -476,7 +484,7 @@ void Form1::MEM_ONE_WRITE_Click() {
         endFailed(*this);
         return;
       case PassPhaseEnd::BlocksFailed:
-        endFailedMessageFirst(*this);
+        endFailedWhileBusy(*this);
         return;
       case PassPhaseEnd::Accepted:
         break;

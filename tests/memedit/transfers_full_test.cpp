@@ -184,24 +184,26 @@ TEST_F(FullTransferTest, RadioThatStopsAnsweringKeepsWhatWasReadAndBlanksNothing
   EXPECT_EQ(f->channelOfRow(600), old);
 }
 
+// A wrong answer or none at all (each try then ends on the reply time-out).
 TEST_F(FullTransferTest, IdentificationThatFailsThreeTimesTouchesNoRow) {
-  for (bool write : {false, true}) {
-    SCOPED_TRACE(write ? "write" : "read");
-    radio.clearLog();
-    dialogs->boxes.clear();
-    const ChannelRow call = f->channelOfRow(1401);
-    radio.failNext(3, sim::CloneFault::wrongByte(0));
-    if (write)
-      f->WRITE_Botton_Click();
-    else
-      f->READ_Botton_Click();
-    expectOneBox("Error", " Error");
-    EXPECT_EQ(radio.counters().idents, 3u);
-    EXPECT_EQ(radio.counters().exchanges, 3u);
-    EXPECT_EQ(f->channelOfRow(1401), call);
-    EXPECT_EQ(f->AllMode, 2);
-    EXPECT_EQ(f->TusinState, 0);
-  }
+  for (const bool silent : {false, true})
+    for (bool write : {false, true}) {
+      SCOPED_TRACE(testing::Message() << (write ? "write" : "read") << (silent ? ", silent" : ""));
+      radio.clearLog();
+      dialogs->boxes.clear();
+      const ChannelRow call = f->channelOfRow(1401);
+      radio.failNext(3, silent ? sim::CloneFault::silence() : sim::CloneFault::wrongByte(0));
+      if (write)
+        f->WRITE_Botton_Click();
+      else
+        f->READ_Botton_Click();
+      expectOneBox("Error", " Error");
+      EXPECT_EQ(radio.counters().idents, 3u);
+      EXPECT_EQ(radio.counters().exchanges, 3u);
+      EXPECT_EQ(f->channelOfRow(1401), call);
+      EXPECT_EQ(f->AllMode, 2);
+      EXPECT_EQ(f->TusinState, 0);
+    }
 }
 
 // A port that cannot be opened ends on the error path; only the write marks it as a failure.

@@ -87,6 +87,29 @@ TEST_F(GuardTest, ClicksDuringATransferDoNothing) {
   EXPECT_EQ(busyCodes, (std::vector<std::int16_t>{232, 200}));
 }
 
+// The same during "Memory Read" and "Memory Write": "Memory Read" pressed while a write runs
+// does nothing, and neither does anything else.
+TEST_F(GuardTest, ClicksDuringAWholeTableTransferDoNothing) {
+  const int kRows = kLastRow;
+  onceWhen([this] { return radio.counters().reads >= 20; }, [this] { pressEverything(); });
+  f->READ_Botton_Click();
+  expectOneBox("Success", " Finish");
+  EXPECT_EQ(radio.counters().idents, 1u);
+  EXPECT_EQ(radio.counters().reads, static_cast<std::uint64_t>(kRows));
+  EXPECT_EQ(radio.counters().writes, 0u);
+
+  radio.clearLog();
+  dialogs->boxes.clear();
+  onceWhen([this] { return radio.counters().writes >= 20; }, [this] { pressEverything(); });
+  f->WRITE_Botton_Click();
+  expectOneBox("Success", " Finish");
+  EXPECT_EQ(radio.counters().idents, 1u);
+  EXPECT_EQ(radio.counters().reads, 0u);
+  EXPECT_EQ(radio.counters().writes, static_cast<std::uint64_t>(kRows + kPassFrameCount));
+
+  EXPECT_EQ(busyCodes, (std::vector<std::int16_t>{232, 3}));
+}
+
 // The table stays usable during a transfer. A click that moves its current row while a reply
 // is awaited must not send the record into the clicked row.
 TEST_F(GuardTest, ClickOnTheTableDuringAReadMovesNoRecord) {
