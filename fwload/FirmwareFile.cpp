@@ -111,7 +111,9 @@ FirmwareLoad LoadFirmwareFile(const std::filesystem::path &fileName, FlashImage 
   std::ifstream in(fileName, std::ios::binary);
   if (!in)
     return OpenError(0);
-  return LoadFirmwareStream(in, IsHexFileName(fileName.string()), image);
+  FirmwareLoad load = LoadFirmwareStream(in, IsHexFileName(fileName.string()), image);
+  load.opened = true;
+  return load;
 }
 
 } // namespace fwload

@@ -25,6 +25,7 @@ struct LoadMessage {
 };
 
 struct FirmwareLoad {
+  bool opened = false;                // the file could be opened for reading
   bool loaded = false;                // the image was replaced
   std::optional<LoadMessage> message; // what the window shows; none after a successful load
   ParseResult parseResult = 0;        // code of the refused line, kOutOfImage, or 0

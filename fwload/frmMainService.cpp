@@ -186,15 +186,19 @@ bool frmMain::ShowOpenDialog() {
   return true;
 }
 
-// The image changes only when the whole file was accepted; otherwise the message says why.
+// The image changes only when the whole file was accepted; otherwise the message says why. The
+// hourglass stands from the opening of the file until its message has been closed; a file that
+// does not open is reported under the ordinary pointer.
 bool frmMain::LoadFirmwareFile(const QString &fileName) {
   setCursor(Qt::WaitCursor);
   const FirmwareLoad load = fwload::LoadFirmwareFile(
       std::filesystem::path(QFile::encodeName(fileName).toStdString()), Image);
-  unsetCursor();
+  if (!load.opened)
+    unsetCursor();
   if (load.message)
     Report(QString::fromStdString(load.message->text), QString::fromStdString(load.message->title),
            iconFlag(load.message->icon));
+  unsetCursor();
   return load.loaded;
 }
 

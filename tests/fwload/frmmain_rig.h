@@ -76,6 +76,17 @@ struct FrmMainRig : ::testing::Test {
   }
 };
 
+// A recorder that also runs `onBox` at the moment each message box is shown, so a test can see
+// what the window looks like while the user reads the message.
+struct BoxWatch : platform::RecordingDialogs {
+  std::function<void()> onBox;
+  int msgBox(QWidget *parent, const QString &text, int buttons, const QString &title) override {
+    if (onBox)
+      onBox();
+    return RecordingDialogs::msgBox(parent, text, buttons, title);
+  }
+};
+
 // The kinds of everything the radio received, in order.
 inline std::vector<Radio::Kind> kinds(const std::vector<Radio::Received> &log) {
   std::vector<Radio::Kind> r;

@@ -276,6 +276,40 @@ TEST_F(FrmMainFiles, DroppedFileReplacesTheImageOnlyWhenAccepted) {
   EXPECT_EQ(boxes().back().text, "1FE0000");
 }
 
+TEST_F(FrmMainFiles, PointerAndButtonWhileAMessageIsShown) {
+  BoxWatch watch;
+  platform::setDialogs(&watch);
+  struct Seen {
+    Qt::CursorShape pointer;
+    bool eraseEnabled, writeEnabled;
+  };
+  std::vector<Seen> seen;
+  watch.onBox = [&] {
+    seen.push_back({w->cursor().shape(), w->Command8->isEnabled(), w->Command9->isEnabled()});
+  };
+  drop({QUrl::fromLocalFile(write("bad.mot", {"X"}))});     // refused line: file was open
+  drop({QUrl::fromLocalFile(dir.path() + "/missing.mot")}); // never opened
+  w->Command8_Click();                                      // disabled during its step
+  setFaults([](auto &f) { f.silent = true; });
+  w->Command9_Click(); // hourglass during its step, stays enabled
+  platform::setDialogs(&*dialogs);
+
+  ASSERT_EQ(watch.boxes.size(), 4u);
+  EXPECT_EQ(watch.boxes[0].text, "Error Code = 9 ; line number = 1");
+  EXPECT_EQ(watch.boxes[1].text, "File Open Error");
+  EXPECT_EQ(watch.boxes[2].text, "Erased.");
+  EXPECT_EQ(watch.boxes[3].text, "Write failed.");
+  ASSERT_EQ(seen.size(), 4u);
+  EXPECT_EQ(seen[0].pointer, Qt::WaitCursor);
+  EXPECT_EQ(seen[1].pointer, Qt::ArrowCursor);
+  EXPECT_EQ(seen[2].pointer, Qt::ArrowCursor);
+  EXPECT_FALSE(seen[2].eraseEnabled);
+  EXPECT_EQ(seen[3].pointer, Qt::WaitCursor);
+  EXPECT_TRUE(seen[3].writeEnabled);
+  EXPECT_EQ(w->cursor().shape(), Qt::ArrowCursor);
+  EXPECT_TRUE(w->Command8->isEnabled());
+}
+
 TEST_F(FrmMainFiles, MotAndHexOfTheSameBytesLoadTheSameImage) {
   const auto data = fwload_test::Bytes(16, 0x40);
   const QString mot = write("same.mot", {SRecordLine('2', 0xC1230, data)});

@@ -59,6 +59,9 @@ TEST_F(FrmMainStart, ProgramsExactlyTheImageAndEndsCompleted) {
     // One run at a time: the COM menu and every other command wait for the end of the run.
     w->mnuCom_Click(5);
     EXPECT_EQ(w->GetCOM(), 1);
+    w->mnuCom[7]->trigger(); // as the menu does it: the item toggles its own mark first
+    EXPECT_EQ(w->GetCOM(), 1);
+    EXPECT_FALSE(w->mnuCom[7]->isChecked());
     w->cmdXalit_Click();
     w->Command8_Click();
     w->cmdCheckSum_Click();
@@ -200,6 +203,81 @@ TEST_F(FrmMainStart, LateAnswerDoesNotSpoilTheRun) {
   EXPECT_GE(radio->frames("BE").size(), 2u);
   EXPECT_LE(radio->frames("BE").size(), 3u);
   EXPECT_EQ(radio->frames("PG").size(), kBlocksBelowBootBlock);
+}
+
+TEST_F(FrmMainStart, UnansweredFrameLeavesNothingForTheNextTry) {
+  // The first "BE" frame is echoed whole but never answered: its second half of echo stays
+  // waiting when the try times out, and must not be taken as the start of the next try's reply.
+  setFaults([](auto &f) {
+    f.unanswered = 1;
+    f.refuseCommand = "BE";
+  });
+  w->cmdXalit_Click();
+  ASSERT_EQ(boxes().size(), 1u);
+  EXPECT_EQ(boxes()[0].text, "Completed.");
+  EXPECT_EQ(radio->frames("BE").size(), 2u);
+  EXPECT_EQ(radio->frames("PG").size(), kBlocksBelowBootBlock);
+}
+
+TEST_F(FrmMainStart, MessageComesBeforeTheWindowIsRestored) {
+  BoxWatch watch;
+  platform::setDialogs(&watch);
+  struct Seen {
+    QString text1;
+    bool barVisible, startEnabled, macroEnabled;
+  };
+  std::vector<Seen> seen;
+  watch.onBox = [&] {
+    seen.push_back({w->Text1->text(), w->bar->isVisibleTo(w.get()), w->cmdXalit->isEnabled(),
+                    w->cmdMacro[2]->isEnabled()});
+  };
+  w->cmdXalit_Click();
+  setFaults([](auto &f) { f.identStatus = "RE"; });
+  w->cmdXalit_Click();
+  platform::setDialogs(&*dialogs);
+
+  ASSERT_EQ(watch.boxes.size(), 2u);
+  EXPECT_EQ(watch.boxes[0].text, "Completed.");
+  EXPECT_EQ(watch.boxes[1].text, "Region error");
+  ASSERT_EQ(seen.size(), 2u);
+  // "Completed." is shown first; the status box takes the text afterwards.
+  EXPECT_EQ(seen[0].text1, "FEC00");
+  EXPECT_EQ(w->Text1->text(), "Completed.");
+  for (const Seen &s : seen) {
+    EXPECT_TRUE(s.barVisible);
+    EXPECT_FALSE(s.startEnabled);
+  }
+  EXPECT_FALSE(seen[0].macroEnabled);
+  EXPECT_TRUE(w->bar->isHidden());
+  EXPECT_TRUE(w->cmdXalit->isEnabled());
+  EXPECT_TRUE(w->cmdMacro[2]->isEnabled());
+}
+
+TEST_F(FrmMainStart, FrameSequenceOnItsOwnShowsNoProgressBar) {
+  bool sawRun = false;
+  whileRunning([&] {
+    sawRun = true;
+    EXPECT_TRUE(w->bar->isHidden());
+    EXPECT_FALSE(w->cmdMacro[2]->isEnabled());
+    EXPECT_TRUE(w->cmdXalit->isEnabled());
+    return true;
+  });
+  w->cmdMacro_Click(2);
+  EXPECT_TRUE(sawRun);
+  ASSERT_EQ(boxes().size(), 1u);
+  EXPECT_EQ(boxes()[0].text, "Completed.");
+  const auto log = radio->received();
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.front().kind, Kind::Connect); // no identification
+  EXPECT_EQ(radio->frames("PG").size(), kBlocksBelowBootBlock);
+  EXPECT_TRUE(w->cmdMacro[2]->isEnabled());
+  // Other indexes do nothing.
+  radio->clearReceived();
+  boxes().clear();
+  w->cmdMacro_Click(3);
+  w->cmdMacro_Click(-1);
+  EXPECT_TRUE(boxes().empty());
+  EXPECT_TRUE(radio->received().empty());
 }
 
 TEST_F(FrmMainStart, PortThatCannotOpenIsAnError) {

@@ -270,9 +270,18 @@ void BootLoaderRadio::finishFrame() {
     answer(std::move(r), {});
     return;
   }
-  const bool refused =
-      now.refusals > 0 && r.command == now.refuseCommand &&
+  const bool picked =
+      r.command == now.refuseCommand &&
       (!now.refuseAddress || (r.command == "PG" && r.address == *now.refuseAddress));
+  if (picked && now.unanswered > 0) {
+    {
+      std::lock_guard lock(mu);
+      --f.unanswered;
+    }
+    answer(std::move(r), {});
+    return;
+  }
+  const bool refused = picked && now.refusals > 0;
   std::string letters = "NG";
   if (refused) {
     std::lock_guard lock(mu);

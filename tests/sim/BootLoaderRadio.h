@@ -65,8 +65,10 @@ public:
     std::string pinAnswer = "03";
     int frameEchoLimit = -1; // >= 0: echo only that many bytes of a frame, no answer
     int refusals = 0;        // the next n frames of `refuseCommand` are answered "NG"
+    int unanswered = 0;      // the next n frames of `refuseCommand` are echoed, not answered
     std::string refuseCommand = "PG";
     std::optional<std::uint32_t> refuseAddress; // only "PG" frames for this block address
+                                                // (refusals and unanswered frames)
     std::chrono::milliseconds answerDelay{0};   // a late answer ...
     int lateAnswers = -1;                       // ... for the next n answers (-1: every one)
     std::string lateCommand;                    // ... to frames with these letters ("": any)

@@ -166,6 +166,14 @@ TEST_F(BootRadioTest, Faults) {
   radio.setFaults(f);
   EXPECT_EQ(tail(port.exchange(frame("BE", {}), 1036), 4), text("OK\r\n"));
 
+  // An unanswered frame is echoed whole; the next one is answered again.
+  f = {};
+  f.unanswered = 1;
+  f.refuseCommand = "ED";
+  radio.setFaults(f);
+  EXPECT_EQ(port.exchange(frame("ED", {}), 1036).size(), 1032u);
+  EXPECT_EQ(tail(port.exchange(frame("ED", {}), 1036), 4), text("ED\r\n"));
+
   f = {};
   f.frameEchoLimit = 512;
   radio.setFaults(f);
