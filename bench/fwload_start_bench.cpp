@@ -6,6 +6,7 @@
 //     line (the radio's echo plus its answers, normally) / 5,760 bytes per second: the least
 //     time the run could take on a full-duplex line at 57,600 baud, 8N1. Target <= 1.03.
 //   CPU time / wall time of this process over the run. Target <= 0.05.
+#include "bench/ChildPipe.h"
 #include "fwload/frmMain.h"
 #include "platform/serial/CommPort.h"
 #include "platform/ui/Dialogs.h"
@@ -43,29 +44,8 @@ struct RadioTotals {
   std::uint32_t endFrames = 0;
 };
 
-bool writeAll(int fd, const void *data, std::size_t n) {
-  const auto *p = static_cast<const char *>(data);
-  while (n > 0) {
-    const ssize_t put = ::write(fd, p, n);
-    if (put <= 0)
-      return false;
-    p += put;
-    n -= static_cast<std::size_t>(put);
-  }
-  return true;
-}
-
-bool readAll(int fd, void *data, std::size_t n) {
-  auto *p = static_cast<char *>(data);
-  while (n > 0) {
-    const ssize_t got = ::read(fd, p, n);
-    if (got <= 0)
-      return false;
-    p += got;
-    n -= static_cast<std::size_t>(got);
-  }
-  return true;
-}
+using bench::readAll;
+using bench::writeAll;
 
 // The child: the paced boot loader until the parent closes `done`, then its totals and flash.
 [[noreturn]] void runRadio(int toParent, int done) {

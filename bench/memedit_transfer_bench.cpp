@@ -15,6 +15,7 @@
 //
 // Usage: memedit_transfer_bench [grid]; grid is the interval in microseconds on which the
 // simulated line hands paced bytes over (default 1000).
+#include "bench/ChildPipe.h"
 #include "memedit/core/Form1.h"
 #include "memedit/core/MemRecordCodec.h"
 #include "memedit/core/SharedState.h"
@@ -91,29 +92,8 @@ struct Totals {
   std::uint64_t exchanges = 0;
 };
 
-bool writeAll(int fd, const void *data, std::size_t n) {
-  const auto *p = static_cast<const char *>(data);
-  while (n > 0) {
-    const ssize_t put = ::write(fd, p, n);
-    if (put <= 0)
-      return false;
-    p += put;
-    n -= static_cast<std::size_t>(put);
-  }
-  return true;
-}
-
-bool readAll(int fd, void *data, std::size_t n) {
-  auto *p = static_cast<char *>(data);
-  while (n > 0) {
-    const ssize_t got = ::read(fd, p, n);
-    if (got <= 0)
-      return false;
-    p += got;
-    n -= static_cast<std::size_t>(got);
-  }
-  return true;
-}
+using bench::readAll;
+using bench::writeAll;
 
 [[noreturn]] void serveRadio(int toParent, int fromParent, long releaseUs) {
   sim::CloneRadio radio;
