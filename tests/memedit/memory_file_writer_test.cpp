@@ -149,6 +149,15 @@ TEST_F(WriterTest, WindowFileHoldsEveryChannelInUseThenPortAndEnd) {
   EXPECT_EQ(f.MSFlexGrid1->colSel(), 1);
 }
 
+TEST_F(WriterTest, OnlyChannelsMarkedExactlyOneAreWritten) {
+  Form1 &f = makeForm();
+  shared().MemUsed.fill(0);
+  shared().MemUsed[9] = 2; // not a value the table uses for "in use"
+  shared().ComPortNo = 1;
+  const auto lines = memoryFileLines(f, "D", "T");
+  EXPECT_EQ(lines, (std::vector<std::string>{"Save Date and Time D T", "COMPORT01", "File End"}));
+}
+
 TEST_F(WriterTest, FailedWriteLeavesTheOldFileAlone) {
   Form1 &f = makeForm();
   f.SaveFileName = dir.filePath("missing/state.INI");
