@@ -29,22 +29,13 @@ constexpr int kRadioPort = 3;
 constexpr int kIdentLength = 16;
 constexpr int kReadLength = 143;
 
-class LinkTest : public FormTest {
+class LinkTest : public RadioFormTest {
 protected:
+  LinkTest() : RadioFormTest(kRadioPort) {}
   void SetUp() override {
-    FormTest::SetUp();
-    // 1,000 ms last 100 ms: long enough for the radio to answer even under the sanitizers.
-    platform::IntervalTimer::setTimeScale(0.1);
-    radio.start();
-    radio.link().linkAs(programFile(QStringLiteral("COM%1").arg(kRadioPort)).toStdString());
-    f = &makeForm();
-    shared().ComPortNo = kRadioPort;
+    RadioFormTest::SetUp();
     f->TusinState = 232; // exchanges run inside a transfer
     f->preparePort();
-  }
-  void TearDown() override {
-    radio.stop();
-    FormTest::TearDown();
   }
 
   // One exchange as the transfers run it: open, send, wait.
@@ -61,9 +52,6 @@ protected:
     EXPECT_FALSE(f->MSComm1->portOpen());
     EXPECT_FALSE(f->SIRIAL_TIMER->enabled());
   }
-
-  sim::CloneRadio radio;
-  Form1 *f = nullptr;
 };
 
 TEST_F(LinkTest, ReplyOfTheExactLengthIsTakenAndThePortClosed) {

@@ -7,12 +7,15 @@
 #include "platform/serial/CommPort.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Timer.h"
+#include "tests/sim/CloneRadio.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPointer>
 #include <QTemporaryDir>
+
+#include <cstdint>
 
 #include <gtest/gtest.h>
 
@@ -69,6 +72,32 @@ protected:
   QTemporaryDir dir;
   platform::ScopedRecordingDialogs dialogs;
   QPointer<Form1> form;
+};
+
+// A main window whose COM port `radioPort` is the simulated radio on a pseudo-terminal.
+class RadioFormTest : public FormTest {
+protected:
+  // 1,000 ms last 100 ms: a sound reply is never late, even under the sanitizers.
+  static constexpr double kRadioTimeScale = 0.1;
+
+  explicit RadioFormTest(int port, std::uint8_t fill = 0x00) : radioPort(port), radio(fill) {}
+
+  void SetUp() override {
+    FormTest::SetUp();
+    platform::IntervalTimer::setTimeScale(kRadioTimeScale);
+    radio.start();
+    radio.link().linkAs(programFile(QStringLiteral("COM%1").arg(radioPort)).toStdString());
+    f = &makeForm();
+    shared().ComPortNo = radioPort;
+  }
+  void TearDown() override {
+    radio.stop();
+    FormTest::TearDown();
+  }
+
+  const int radioPort;
+  sim::CloneRadio radio;
+  Form1 *f = nullptr;
 };
 
 } // namespace memedit::test

@@ -12,25 +12,15 @@ namespace {
 
 constexpr int kRadioPort = 4;
 
-class LinkE2eTest : public FormTest {
+class LinkE2eTest : public RadioFormTest {
 protected:
+  LinkE2eTest() : RadioFormTest(kRadioPort, 0xAA) {}
   void SetUp() override {
-    FormTest::SetUp();
-    platform::IntervalTimer::setTimeScale(0.1);
-    radio.start();
-    radio.link().linkAs(programFile(QStringLiteral("COM%1").arg(kRadioPort)).toStdString());
-    f = &makeForm();
+    RadioFormTest::SetUp();
     f->MenuSetCom_Click(kRadioPort);
     f->TusinState = 230; // what a transfer holds while it runs
     f->preparePort();
   }
-  void TearDown() override {
-    radio.stop();
-    FormTest::TearDown();
-  }
-
-  sim::CloneRadio radio{0xAA};
-  Form1 *f = nullptr;
 };
 
 ChannelRow dualSubChannel() {

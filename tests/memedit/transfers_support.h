@@ -84,23 +84,9 @@ struct ProgressShown {
   int barMaximum;
 };
 
-class TransferTest : public FormTest {
+class TransferTest : public RadioFormTest {
 protected:
-  // 1,000 ms last 100 ms: a sound reply is never late, even under the sanitizers.
-  static constexpr double kTransferTimeScale = 0.1;
-
-  void SetUp() override {
-    FormTest::SetUp();
-    platform::IntervalTimer::setTimeScale(kTransferTimeScale);
-    radio.start();
-    radio.link().linkAs(programFile(QStringLiteral("COM%1").arg(kRadioPort)).toStdString());
-    f = &makeForm();
-    shared().ComPortNo = kRadioPort;
-  }
-  void TearDown() override {
-    radio.stop();
-    FormTest::TearDown();
-  }
+  TransferTest() : RadioFormTest(kRadioPort) {}
 
   void showInRow(int row, const ChannelRow &ch) { f->showChannelInRow(row, ch); }
   void selectRows(int from, int to) {
@@ -156,8 +142,6 @@ protected:
     return out;
   }
 
-  sim::CloneRadio radio;
-  Form1 *f = nullptr;
   std::vector<ProgressShown> progress;
 };
 
