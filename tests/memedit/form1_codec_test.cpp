@@ -2,6 +2,7 @@
 // and the per-channel arrays of its channel index, whatever record the row maps to.
 
 #include "form1_test_support.h"
+#include "read_reply_support.h"
 
 #include "memedit/core/MemRecordCodec.h"
 #include "platform/ui/FlexGrid.h"
@@ -13,16 +14,7 @@ using CodecTest = FormTest;
 
 // The radio's answer to a read of `record`: echo, two bytes, 128 digits, CR LF.
 Bytes readReply(int row, const MemRecordBytes &record) {
-  Bytes reply = memReadFrame(row);
-  reply.push_back(kCr);
-  reply.push_back(kLf);
-  for (std::uint8_t b : record) {
-    const auto digits = hexByte(b);
-    reply.insert(reply.end(), digits.begin(), digits.end());
-  }
-  reply.push_back(kCr);
-  reply.push_back(kLf);
-  return reply;
+  return readReplyWithDigits(memReadFrame(row), hexDigitsOf(record));
 }
 
 ChannelRow sampleChannel() {

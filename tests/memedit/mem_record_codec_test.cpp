@@ -1,4 +1,5 @@
 #include "memedit/core/MemRecordCodec.h"
+#include "read_reply_support.h"
 
 #include <gtest/gtest.h>
 
@@ -11,28 +12,14 @@ Bytes bytesOf(const std::string &s) {
   return Bytes(s.begin(), s.end());
 }
 
-std::string hexOf(const MemRecordBytes &record) {
-  std::string s;
-  for (const std::uint8_t b : record) {
-    const auto d = hexByte(b);
-    s += static_cast<char>(d[0]);
-    s += static_cast<char>(d[1]);
-  }
-  return s;
-}
+using test::hexDigitsOf;
 
-// A read reply as the radio sends it: echo, two filler bytes, 128 digits, CR LF.
+// A read reply of record 1 with these data digits.
 Bytes replyWithDigits(const std::string &digits) {
-  Bytes reply = readFrame(0x01200);
-  reply.push_back(kCr);
-  reply.push_back(kLf);
-  reply.insert(reply.end(), digits.begin(), digits.end());
-  reply.push_back(kCr);
-  reply.push_back(kLf);
-  return reply;
+  return test::readReplyWithDigits(readFrame(0x01200), digits);
 }
 Bytes replyFor(const MemRecordBytes &record) {
-  return replyWithDigits(hexOf(record));
+  return replyWithDigits(hexDigitsOf(record));
 }
 
 // A row whose cells agree with its arrays, as the decoder leaves it.

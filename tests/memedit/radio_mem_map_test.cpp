@@ -1,4 +1,5 @@
 #include "memedit/core/RadioMemMap.h"
+#include "read_reply_support.h"
 
 #include <gtest/gtest.h>
 
@@ -113,14 +114,9 @@ TEST(RadioMemMap, BankWriteFrames) {
   EXPECT_EQ(text(bankWriteFrame(1, big)).substr(14, 4), "E803");
 }
 
+// A read reply of bank block 0 with these data digits.
 Bytes readReply(const std::string &digits) {
-  Bytes reply = readFrame(0x00200);
-  reply.push_back(kCr);
-  reply.push_back(kLf);
-  reply.insert(reply.end(), digits.begin(), digits.end());
-  reply.push_back(kCr);
-  reply.push_back(kLf);
-  return reply;
+  return test::readReplyWithDigits(readFrame(0x00200), digits);
 }
 
 TEST(RadioMemMap, BankReadDecode) {
