@@ -63,6 +63,27 @@ struct FrmMainRig : ::testing::Test {
 
   std::vector<Box> &boxes() { return dialogs->boxes; }
 
+  // Runs one step handler against a radio with these faults, its log and the boxes cleared.
+  void runStep(void (fwload::frmMain::*step)(), const std::function<void(Radio::Faults &)> &fault) {
+    setFaults(fault);
+    radio->clearReceived();
+    boxes().clear();
+    (w.get()->*step)();
+  }
+
+  // A step ends in one box with its outcome, titled "NG" when the outcome is a failure; the
+  // port is closed again. True when the outcome is a success.
+  bool expectStepOutcome(const char *text) {
+    const bool ok = std::string(text).find("failed") == std::string::npos;
+    EXPECT_EQ(boxes().size(), 1u);
+    if (boxes().size() != 1u)
+      return ok;
+    EXPECT_EQ(boxes()[0].text, text);
+    EXPECT_EQ(boxes()[0].title, ok ? "OK" : "NG");
+    EXPECT_FALSE(w->MSComm1.portOpen());
+    return ok;
+  }
+
   // Runs `action` from the event loop as soon as the handler under test waits, and then every
   // millisecond until it returns true.
   void whileRunning(const std::function<bool()> &action) {

@@ -138,16 +138,10 @@ TEST_F(FrmMainService, SingleStepsReportTheirOutcome) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
-    setFaults(c.fault);
-    radio->clearReceived();
-    boxes().clear();
-    (w.get()->*c.step)();
+    runStep(c.step, c.fault);
+    const bool ok = expectStepOutcome(c.text);
     ASSERT_EQ(boxes().size(), 1u);
-    const bool ok = std::string(c.text).find("failed") == std::string::npos;
-    EXPECT_EQ(boxes()[0].text, c.text);
-    EXPECT_EQ(boxes()[0].title, ok ? "OK" : "NG");
     EXPECT_EQ(boxes()[0].buttons, platform::vbOKOnly | (ok ? 0 : fwload::vbExclamation));
-    EXPECT_FALSE(w->MSComm1.portOpen());
     for (QPushButton *b : {w->Command1, w->Command4, w->Command8, w->Command10, w->Command11})
       EXPECT_TRUE(b->isEnabled());
   }

@@ -102,16 +102,9 @@ TEST_F(FrmMainTextMode, StepButtonsAndTheirMessages) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
-    setFaults(c.fault);
-    radio->clearReceived();
-    boxes().clear();
-    (w.get()->*c.step)();
-    ASSERT_EQ(boxes().size(), 1u);
-    const bool ok = std::string(c.text).find("failed") == std::string::npos;
-    EXPECT_EQ(boxes()[0].text, c.text);
-    EXPECT_EQ(boxes()[0].title, ok ? "OK" : "NG");
+    runStep(c.step, c.fault);
+    expectStepOutcome(c.text);
     EXPECT_EQ(radio->received().size(), c.records);
-    EXPECT_FALSE(w->MSComm1.portOpen());
   }
 }
 
