@@ -43,6 +43,10 @@ class QTextEdit;
 
 namespace fwload {
 
+// The commands SendTextCommand knows.
+inline constexpr const char *kEraseCommand = "ERASE";
+inline constexpr const char *kEndCommand = "END";
+
 // Message box icons, as the window passes them to MsgBox.
 using platform::vbCritical;
 using platform::vbExclamation;

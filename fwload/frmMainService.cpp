@@ -134,8 +134,8 @@ void frmMain::Command10_Click() {
 
 void frmMain::Command7_Click() {
   RunStep(
-      Command7, false, [this] { return SendTextCommand("ERASE", 1, 0); }, kStepDone, "Erased.",
-      "Erase failed.");
+      Command7, false, [this] { return SendTextCommand(kEraseCommand, 1, 0); }, kStepDone,
+      "Erased.", "Erase failed.");
 }
 
 void frmMain::Command6_Click() {
@@ -146,8 +146,8 @@ void frmMain::Command6_Click() {
 
 void frmMain::Command5_Click() {
   RunStep(
-      Command5, false, [this] { return SendTextCommand("END", 1, 0); }, kStepDone, "Disconnected.",
-      "Disconnect failed.");
+      Command5, false, [this] { return SendTextCommand(kEndCommand, 1, 0); }, kStepDone,
+      "Disconnected.", "Disconnect failed.");
 }
 
 // ---- firmware files ---------------------------------------------------------------------------

@@ -12,8 +12,6 @@ namespace {
 constexpr std::int16_t kTextDone = 0;
 constexpr std::int16_t kTextFailed = 1;
 constexpr std::int16_t kRunTimeFailure = -1;
-const char *const kEraseCommand = "ERASE";
-const char *const kEndCommand = "END";
 
 } // namespace
 
