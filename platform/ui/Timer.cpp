@@ -4,12 +4,14 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace platform {
 
 namespace {
-double gTimeScale = 1.0;
+// Atomic: a test may change it from the thread of a simulated device.
+std::atomic<double> gTimeScale{1.0};
 } // namespace
 
 IntervalTimer::IntervalTimer(QObject *parent) : QObject(parent), t(new QTimer(this)) {
@@ -35,7 +37,7 @@ void IntervalTimer::setEnabled(bool on) {
     t->stop();
     return;
   }
-  const double scaled = std::round(static_cast<double>(ms) * gTimeScale);
+  const double scaled = std::round(static_cast<double>(ms) * gTimeScale.load());
   t->start(static_cast<int>(std::clamp(scaled, 0.0, 2147483647.0)));
 }
 
@@ -48,7 +50,7 @@ void IntervalTimer::setTimeScale(double scale) {
 }
 
 double IntervalTimer::timeScale() {
-  return gTimeScale;
+  return gTimeScale.load();
 }
 
 void doEvents() {

@@ -1,8 +1,11 @@
 #pragma once
 // The rig of the window's end-to-end tests (each test program runs them under runQtTests): the
 // window's real port opens "COM1" in a scratch folder, a link to the pseudo-terminal of a simulated
-// boot loader. Time-outs run at a fiftieth of real time, and message boxes are recorded instead of
-// shown.
+// boot loader. Message boxes are recorded instead of shown.
+//
+// Time-outs keep their real length unless a test shortens them: a sound answer then never comes
+// late, however loaded the machine is. A test that waits out time-outs on purpose shortens them
+// for that phase only, and lengthens them again before exchanges it counts.
 
 #include "fwload/frmMain.h"
 #include "platform/serial/CommPort.h"
@@ -30,7 +33,7 @@ using Radio = sim::BootLoaderRadio;
 using Box = platform::RecordingDialogs::Box;
 
 // Five-second time-outs become 100 ms.
-inline constexpr double kTimeScale = 0.02;
+inline constexpr double kShortTimeScale = 0.02;
 
 struct FrmMainRig : ::testing::Test {
   QTemporaryDir dir;
@@ -44,7 +47,7 @@ struct FrmMainRig : ::testing::Test {
     ASSERT_TRUE(dir.isValid());
     link.linkAs((dir.path() + QStringLiteral("/COM1")).toStdString());
     platform::CommPort::setProgramDir(dir.path());
-    platform::IntervalTimer::setTimeScale(kTimeScale);
+    platform::IntervalTimer::setTimeScale(1.0);
     radio = std::make_unique<Radio>(link);
     w = std::make_unique<fwload::frmMain>();
   }
@@ -55,13 +58,26 @@ struct FrmMainRig : ::testing::Test {
     platform::IntervalTimer::setTimeScale(1.0);
   }
 
+  // Gives the radio these faults. Time-outs are shortened when the faults make the window wait
+  // them out, and real otherwise.
   void setFaults(const std::function<void(Radio::Faults &)> &change) {
     Radio::Faults f;
     change(f);
     radio->setFaults(f);
+    const bool waitsOut = f.silent || f.frameEchoLimit >= 0 || f.unanswered > 0 ||
+                          f.answerDelay > std::chrono::milliseconds(0);
+    if (waitsOut)
+      shortTimeOuts();
+    else
+      realTimeOuts();
   }
 
   std::vector<Box> &boxes() { return dialogs->boxes; }
+
+  // Time-outs that are waited out on purpose last a fiftieth of their real length.
+  static void shortTimeOuts() { platform::IntervalTimer::setTimeScale(kShortTimeScale); }
+  // Back to real length: no sound answer can be taken for missing from here on.
+  static void realTimeOuts() { platform::IntervalTimer::setTimeScale(1.0); }
 
   // Runs one step handler against a radio with these faults, its log and the boxes cleared.
   void runStep(void (fwload::frmMain::*step)(), const std::function<void(Radio::Faults &)> &fault) {

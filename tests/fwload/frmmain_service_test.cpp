@@ -194,6 +194,7 @@ TEST_F(FrmMainService, PortPinCommandShowsTheAnswer) {
 
   // The chosen option gives the digit; a one-character pin makes the reply a byte short.
   setFaults([](auto &) {});
+  shortTimeOuts();
   w->port[0]->setChecked(true);
   w->txtPinNumber->setText("7");
   radio->clearReceived();
@@ -204,6 +205,8 @@ TEST_F(FrmMainService, PortPinCommandShowsTheAnswer) {
 
 TEST_F(FrmMainService, OlderCommandsKeepTheLineSettingsAt57600) {
   // Until a frame command has applied 57600, the pin command runs at the port's first settings.
+  // No pin is given, so each reply is short and waited out.
+  shortTimeOuts();
   w->Command2_Click();
   EXPECT_EQ(w->MSComm1.settings(), "38400,n,8,1");
   w->Command11_Click();

@@ -47,7 +47,20 @@ std::vector<std::uint32_t> blockAddresses(const FlashImage &image, bool bootBloc
   return r;
 }
 
-using FrmMainStart = FrmMainRig;
+struct FrmMainStart : FrmMainRig {
+  // Only the first "BE" is meant to time out; every other exchange is counted. The radio shortens
+  // time-outs when it has the connect command, so the erase frame that follows starts a short
+  // one, and gives them their real length back as soon as it has that frame.
+  void shortTimeOutForTheFirstErase() {
+    realTimeOuts();
+    radio->setOnReceived([](const Radio::Received &r) {
+      if (r.kind == Kind::Connect)
+        shortTimeOuts();
+      else if (r.command == "BE")
+        realTimeOuts();
+    });
+  }
+};
 
 TEST_F(FrmMainStart, ProgramsExactlyTheImageAndEndsCompleted) {
   radio->setFlash(std::vector<std::uint8_t>(Radio::kFlashSize, 0x00)); // the old firmware
@@ -191,12 +204,13 @@ TEST_F(FrmMainStart, EachFailureEndsWithItsOwnMessage) {
 }
 
 TEST_F(FrmMainStart, LateAnswerDoesNotSpoilTheRun) {
-  // The first "BE" answer comes after the time-out, in the middle of the second try.
+  // The first "BE" answer comes long after the 100 ms time-out, in the middle of the second try.
   setFaults([](auto &f) {
-    f.answerDelay = std::chrono::milliseconds(150);
+    f.answerDelay = std::chrono::milliseconds(600);
     f.lateAnswers = 1;
     f.lateCommand = "BE";
   });
+  shortTimeOutForTheFirstErase();
   w->cmdXalit_Click();
   ASSERT_EQ(boxes().size(), 1u);
   EXPECT_EQ(boxes()[0].text, "Completed.");
@@ -212,6 +226,7 @@ TEST_F(FrmMainStart, UnansweredFrameLeavesNothingForTheNextTry) {
     f.unanswered = 1;
     f.refuseCommand = "BE";
   });
+  shortTimeOutForTheFirstErase();
   w->cmdXalit_Click();
   ASSERT_EQ(boxes().size(), 1u);
   EXPECT_EQ(boxes()[0].text, "Completed.");
@@ -298,9 +313,11 @@ TEST_F(FrmMainStart, PortThatCannotOpenIsAnError) {
 
 TEST_F(FrmMainStart, ClosingTheWindowStopsTheRun) {
   w->show();
+  std::size_t receivedAtClose = 0;
   whileRunning([&] {
     if (radio->frames("PG").size() < 20)
       return false;
+    receivedAtClose = radio->received().size();
     w->close();
     return true;
   });
@@ -310,21 +327,23 @@ TEST_F(FrmMainStart, ClosingTheWindowStopsTheRun) {
   EXPECT_FALSE(w->isVisible());
   EXPECT_FALSE(w->busy());
   EXPECT_FALSE(w->MSComm1.portOpen());
-  const std::size_t received = radio->received().size();
-  EXPECT_LT(radio->frames("PG").size(), kBlocksBelowBootBlock);
-  EXPECT_TRUE(radio->frames("ED").empty());
-  // Nothing more goes out after the close.
+  // Let the radio take in whatever was already on the way.
   QElapsedTimer settle;
   settle.start();
   while (settle.elapsed() < 100)
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  EXPECT_EQ(radio->received().size(), received);
+  // Nothing more goes out after the close: at most the frame whose answer was awaited was still
+  // on the way to the radio when the window closed.
+  EXPECT_GE(receivedAtClose, 20u);
+  EXPECT_LE(radio->received().size(), receivedAtClose + 1);
+  EXPECT_LT(radio->frames("PG").size(), kBlocksBelowBootBlock);
+  EXPECT_TRUE(radio->frames("ED").empty());
 }
 
 TEST_F(FrmMainStart, ClosingEndsTheWaitAtOnce) {
   // Real time: the identification would wait 5,000 ms for the silent radio.
-  platform::IntervalTimer::setTimeScale(1.0);
   setFaults([](auto &f) { f.silent = true; });
+  realTimeOuts();
   w->show();
   QElapsedTimer elapsed;
   whileRunning([&] {

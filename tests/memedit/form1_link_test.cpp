@@ -92,10 +92,12 @@ TEST_F(LinkTest, FaultyRepliesFailTheAcceptanceTest) {
 
 TEST_F(LinkTest, ReplyCompletedAfterTheTimeOutIsAFailedTry) {
   radio.failNext(1, sim::CloneFault::lateTail(300ms, 1));
+  shortTimeOuts(); // 100 ms
   identify();
   expectNothingTaken();
   // The tail reaches a closed port and is gone by the next exchange.
   std::this_thread::sleep_for(400ms);
+  realTimeOuts();
   identify();
   EXPECT_EQ(f->RxBuf.size(), 16u);
   EXPECT_TRUE(isAcceptedIdentReply(f->RxBuf));

@@ -77,14 +77,18 @@ protected:
 // A main window whose COM port `radioPort` is the simulated radio on a pseudo-terminal.
 class RadioFormTest : public FormTest {
 protected:
-  // 1,000 ms last 100 ms: a sound reply is never late, even under the sanitizers.
-  static constexpr double kRadioTimeScale = 0.1;
+  // Time-outs keep their real length, so a sound reply is never taken for missing however
+  // loaded the machine is. A test that waits out time-outs on purpose shortens them with
+  // shortTimeOuts() for that phase, and calls realTimeOuts() before exchanges it counts.
+  static void shortTimeOuts() { platform::IntervalTimer::setTimeScale(kShortTimeScale); }
+  static void realTimeOuts() { platform::IntervalTimer::setTimeScale(1.0); }
+  static constexpr double kShortTimeScale = 0.1; // 1,000 ms last 100 ms
 
   explicit RadioFormTest(int port, std::uint8_t fill = 0x00) : radioPort(port), radio(fill) {}
 
   void SetUp() override {
     FormTest::SetUp();
-    platform::IntervalTimer::setTimeScale(kRadioTimeScale);
+    realTimeOuts();
     radio.start();
     radio.link().linkAs(programFile(QStringLiteral("COM%1").arg(radioPort)).toStdString());
     f = &makeForm();

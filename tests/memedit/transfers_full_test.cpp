@@ -162,12 +162,14 @@ TEST_F(FullTransferTest, FailedRepliesAreCountedOverTheWholeLoop) {
 }
 
 TEST_F(FullTransferTest, RadioThatStopsAnsweringKeepsWhatWasReadAndBlanksNothing) {
-  platform::IntervalTimer::setTimeScale(0.05); // 30 time-outs
   radio.setMemory(kFirstRecordAddress, sampleRecords());
   const ChannelRow old = *sampleChannel(1);
   showInRow(3, old); // its record is not in use
   showInRow(600, old);
   radio.stopAnsweringAfter(1 + 500);
+  // Thirty time-outs follow; the first one runs at full length, the others are shortened.
+  onceWhen([this] { return radio.counters().exchanges > 1 + 500; },
+           [] { platform::IntervalTimer::setTimeScale(0.05); });
 
   f->READ_Botton_Click();
   expectOneBox("Error", " Error");
@@ -193,6 +195,7 @@ TEST_F(FullTransferTest, IdentificationThatFailsThreeTimesTouchesNoRow) {
       dialogs->boxes.clear();
       const ChannelRow call = f->channelOfRow(1401);
       radio.failNext(3, silent ? sim::CloneFault::silence() : sim::CloneFault::wrongByte(0));
+      shortTimeOuts(); // every exchange here fails
       if (write)
         f->WRITE_Botton_Click();
       else

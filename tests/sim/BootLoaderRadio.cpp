@@ -24,7 +24,7 @@ constexpr std::size_t kLineSize = 16;
 constexpr std::uint32_t kNoBlock = 0xFFFFFFFF;
 // A partial command that sees no byte for this long is dropped, so a program that gave up in
 // the middle of a frame does not shift everything after it.
-constexpr auto kResyncGap = std::chrono::milliseconds(200);
+constexpr auto kResyncGap = std::chrono::milliseconds(1500);
 constexpr auto kPoll = std::chrono::milliseconds(50);
 
 // The erase blocks of the flash by their top even address, lowest first; a block reaches down
@@ -136,6 +136,11 @@ void BootLoaderRadio::clearReceived() {
   log.clear();
 }
 
+void BootLoaderRadio::setOnReceived(std::function<void(const Received &)> watch) {
+  std::lock_guard lock(mu);
+  onReceived = std::move(watch);
+}
+
 std::vector<std::uint8_t> BootLoaderRadio::flash() const {
   std::lock_guard lock(mu);
   return mem;
@@ -215,10 +220,14 @@ void BootLoaderRadio::answer(Received r, const std::vector<std::uint8_t> &reply)
   const bool answered = !now.silent && !reply.empty();
   const std::string command = r.command;
   r.answer = answered ? std::string(reply.begin(), reply.end()) : std::string();
+  std::function<void(const Received &)> watch;
   {
     std::lock_guard lock(mu);
-    log.push_back(std::move(r));
+    watch = onReceived;
+    log.push_back(r);
   }
+  if (watch)
+    watch(r);
   if (!answered)
     return;
   if (isLate(now, command))

@@ -18,6 +18,7 @@
 #include "tests/sim/PtyLink.h"
 
 #include <chrono>
+#include <functional>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -87,6 +88,9 @@ public:
   // The frames received with the given command letters ("PG", ...), in order.
   std::vector<Received> frames(const std::string &command) const;
   void clearReceived();
+  // Runs `watch` in the radio's thread for each command or frame it has taken in, before it
+  // answers; empty: none.
+  void setOnReceived(std::function<void(const Received &)> watch);
 
   // The flash, 0xC0000..0xFFFFF; starts erased (all 0xFF).
   std::vector<std::uint8_t> flash() const;
@@ -111,6 +115,7 @@ private:
   mutable std::mutex mu;
   Faults f;
   std::vector<Received> log;
+  std::function<void(const Received &)> onReceived;
   std::vector<std::uint8_t> mem;
   bool inFlashMode = false;
   std::vector<std::uint8_t> buf; // the command or frame being received

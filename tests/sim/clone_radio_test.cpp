@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 
 using namespace std::chrono_literals;
 
@@ -359,33 +358,23 @@ TEST(CloneRadio, MemoryAccessorsFillPresetAndWrap) {
   EXPECT_EQ(radio.memory(0x1FFFF, 2), (Bytes{0, 0}));
 }
 
-double cpuSeconds() {
-  rusage ru{};
-  ::getrusage(RUSAGE_SELF, &ru);
-  return static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
-         static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
-}
-
-// Rough bounds only: the transfer benchmark measures pacing precisely.
-TEST(CloneRadio, PacedExchangesTakeWireTimeWithLittleCpu) {
+// Pacing never lets a reply come faster than the wire; how close it keeps to the wire and what
+// it costs is measured by the transfer benchmark, not here.
+TEST(CloneRadio, PacedExchangesTakeWireTime) {
   CloneRadio radio;
   radio.setPacing(CloneRadio::kWireBytesPerSecond);
   radio.start();
   RawPort port(radio.slavePath());
   constexpr int kReads = 8;
-  const auto cpu0 = cpuSeconds();
   const auto t0 = std::chrono::steady_clock::now();
   for (int i = 0; i < kReads; ++i) {
     port.send(readCommand(0x01200 + 64 * static_cast<std::uint32_t>(i)));
     ASSERT_EQ(port.receive(143, 2000ms).size(), 143u);
   }
   const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - t0;
-  const double cpu = cpuSeconds() - cpu0;
   // The echo overlaps the command, so the reply's 143 bytes set the pace: 24.8 ms each.
   const double wire = kReads * 143.0 / CloneRadio::kWireBytesPerSecond;
   EXPECT_GT(wall.count(), 0.95 * wire);
-  EXPECT_LT(wall.count(), 3.0 * wire);
-  EXPECT_LT(cpu, 0.25 * wall.count());
 }
 
 } // namespace

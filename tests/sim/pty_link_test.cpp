@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
-#include <sys/resource.h>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -16,13 +16,6 @@ constexpr int kWireRate = 5760; // 57,600 baud, 8N1
 
 std::vector<std::uint8_t> bytesOf(std::string_view s) {
   return {s.begin(), s.end()};
-}
-
-double cpuSeconds() {
-  rusage ru{};
-  ::getrusage(RUSAGE_SELF, &ru);
-  return static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
-         static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
 }
 
 TEST(PtyLink, MovesBytesBothWaysAndCountsThem) {
@@ -95,8 +88,9 @@ TEST(PtyLink, LinkAsMakesAndRemovesTheComLink) {
   std::filesystem::remove_all(dir);
 }
 
-// Pacing: generous bounds only; the benchmark measures precisely.
-TEST(PtyLink, PacedWriteTakesWireTimeWithLittleCpu) {
+// Pacing never lets bytes out faster than the wire; how close it keeps to the wire and what it
+// costs is measured by the benchmarks, not here.
+TEST(PtyLink, PacedWriteTakesWireTime) {
   for (const auto interval : {1000us, 4000us}) {
     SCOPED_TRACE(interval.count());
     PtyLink link;
@@ -106,14 +100,10 @@ TEST(PtyLink, PacedWriteTakesWireTimeWithLittleCpu) {
     EXPECT_EQ(link.releaseInterval(), interval);
     RawPort port(link.slavePath());
     const std::vector<std::uint8_t> block(576, 0x55); // 100 ms on the wire
-    const auto cpu0 = cpuSeconds();
     const auto t0 = std::chrono::steady_clock::now();
     link.write(block);
     const auto wall = std::chrono::steady_clock::now() - t0;
-    const auto cpu = cpuSeconds() - cpu0;
     EXPECT_GE(wall, 99ms); // the last byte leaves at its exact time, not a batch early
-    EXPECT_LT(wall, 400ms);
-    EXPECT_LT(cpu, 0.05); // far below the 100 ms of wall time
     EXPECT_EQ(port.receive(576, 1000ms).size(), 576u);
   }
 }
@@ -133,7 +123,6 @@ TEST(PtyLink, PacedInputArrivesNoFasterThanTheWireAndAnAnswerWaitsForIt) {
   EXPECT_EQ(port.receive(1, 1000ms).size(), 1u);
   const auto wall = std::chrono::steady_clock::now() - t0;
   EXPECT_GE(wall, 50ms); // 289 byte times
-  EXPECT_LT(wall, 400ms);
 }
 
 TEST(PtyLink, PacedAnswerAfterAPauseKeepsThePause) {
@@ -150,33 +139,40 @@ TEST(PtyLink, PacedAnswerAfterAPauseKeepsThePause) {
 }
 
 // The radio sees paced input in batches, yet an echo and an answer that follow at once come
-// out as if it had answered each byte the moment it arrived.
-TEST(PtyLink, EchoAndAnswerOfAPacedCommandKeepUpWithTheWire) {
+// out as if it had answered each byte the moment it arrived: the echo overlaps the command, 578
+// byte times in all (100.3 ms), not 1,152. Here the echo is seen to start while the command is
+// still arriving; the benchmarks measure how closely the whole keeps to the wire.
+TEST(PtyLink, EchoOfAPacedCommandOverlapsIt) {
   for (const auto interval : {1000us, 4000us}) {
     SCOPED_TRACE(interval.count());
     PtyLink link;
     link.setPacing(kWireRate);
     link.setReleaseInterval(interval);
     RawPort port(link.slavePath());
-    constexpr int kCommand = 575;
+    constexpr int kCommand = 2880; // 500 ms on the wire
+    std::atomic<int> taken{0};
     std::thread radio([&] {
       for (int i = 0; i < kCommand; ++i) {
-        const auto b = link.readByte(1000ms);
+        const auto b = link.readByte(2000ms);
         if (!b)
           return;
+        taken = i + 1;
         link.echo(&*b, 1);
       }
       link.write(bytesOf("OK"));
     });
     const auto t0 = std::chrono::steady_clock::now();
     port.send(std::vector<std::uint8_t>(kCommand, 0x41));
-    const auto reply = port.receive(kCommand + 2, 2000ms);
+    const auto first = port.receive(1, 2000ms);
+    const int takenAtFirstEcho = taken;
+    const auto rest = port.receive(kCommand + 1, 4000ms);
     const auto wall = std::chrono::steady_clock::now() - t0;
     radio.join();
-    EXPECT_EQ(reply.size(), kCommand + 2u);
-    // The echo overlaps the command: 578 byte times in all (100.3 ms), not 1,152.
-    EXPECT_GE(wall, 99ms);
-    EXPECT_LT(wall, 180ms);
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_LT(takenAtFirstEcho, kCommand / 2); // the echo began long before the command ended
+    EXPECT_EQ(rest.size(), kCommand + 1u);
+    EXPECT_EQ(std::vector<std::uint8_t>(rest.end() - 2, rest.end()), bytesOf("OK"));
+    EXPECT_GE(wall, 500ms); // still no faster than the wire
   }
 }
 
