@@ -76,6 +76,7 @@ TEST_F(LinkTest, FaultyRepliesFailTheAcceptanceTest) {
       {"one byte short", sim::CloneFault::shortReply(1), 0},
       {"silence", sim::CloneFault::silence(), 0},
   };
+  shortTimeOuts(); // every reply here fails
   for (const FaultCase &c : cases) {
     SCOPED_TRACE(c.name);
     radio.failNext(1, c.fault);
@@ -86,6 +87,7 @@ TEST_F(LinkTest, FaultyRepliesFailTheAcceptanceTest) {
     EXPECT_FALSE(f->MSComm1->portOpen());
   }
   // The link is sound again afterwards.
+  realTimeOuts();
   identify();
   EXPECT_TRUE(isAcceptedIdentReply(f->RxBuf));
 }
