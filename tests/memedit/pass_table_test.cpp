@@ -1,7 +1,9 @@
 #include "memedit/core/PassTable.h"
+#include "read_reply_support.h"
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 
 namespace memedit {
@@ -23,16 +25,6 @@ Record recordAt(const Bytes &all, int i) {
   return r;
 }
 
-std::string hexOf(Bytes::const_iterator first, Bytes::const_iterator last) {
-  std::string s;
-  for (auto it = first; it != last; ++it) {
-    const auto d = hexByte(*it);
-    s += static_cast<char>(d[0]);
-    s += static_cast<char>(d[1]);
-  }
-  return s;
-}
-
 // Every frame must carry its slice of the 707 bytes at its address.
 void expectFramesCarry(const PassTable &table, const Bytes &all) {
   for (int k = 1; k <= kPassFrameCount; ++k) {
@@ -40,7 +32,7 @@ void expectFramesCarry(const PassTable &table, const Bytes &all) {
     const auto first = all.begin() + kPassFrameDataBytes * (k - 1);
     const auto address = addressDigits(kPassListAddress + kPassFrameDataBytes * (k - 1));
     const std::string expected =
-        "QX~F" + std::string(address.begin(), address.end()) + "W" + hexOf(first, first + n) + "\r";
+        "QX~F" + std::string(address.begin(), address.end()) + "W" + test::hexDigitsOf(std::span(first, first + n)) + "\r";
     const Bytes frame = passListFrame(table, k);
     EXPECT_EQ(std::string(frame.begin(), frame.end()), expected) << k;
   }

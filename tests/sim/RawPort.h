@@ -67,18 +67,20 @@ public:
     return got;
   }
 
-  // Everything that arrives until the line has been quiet for `quiet`.
-  std::vector<std::uint8_t> receiveUntilQuiet(std::chrono::milliseconds quiet) {
+  // Everything that arrives until the line has been quiet for `quiet`, or `most` bytes have come.
+  std::vector<std::uint8_t> receiveUntilQuiet(std::chrono::milliseconds quiet,
+                                              std::size_t most = SIZE_MAX) {
     std::vector<std::uint8_t> got;
-    for (;;) {
+    while (got.size() < most) {
       pollfd p{fd, POLLIN, 0};
       if (::poll(&p, 1, static_cast<int>(quiet.count())) <= 0)
-        return got;
+        break;
       std::uint8_t buf[512];
-      const ssize_t n = ::read(fd, buf, sizeof buf);
+      const ssize_t n = ::read(fd, buf, std::min(sizeof buf, most - got.size()));
       if (n > 0)
         got.insert(got.end(), buf, buf + n);
     }
+    return got;
   }
 
 private:

@@ -1,6 +1,7 @@
 // The simulated boot loader on its own, driven through the slave side of its pseudo-terminal.
 #include "tests/sim/BootLoaderRadio.h"
 #include "tests/sim/PtyLink.h"
+#include "tests/sim/RawPort.h"
 
 #include <gtest/gtest.h>
 
@@ -8,11 +9,6 @@
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include <fcntl.h>
-#include <poll.h>
-#include <termios.h>
-#include <unistd.h>
 
 namespace {
 
@@ -45,39 +41,11 @@ Bytes programFrame(std::uint32_t address, std::uint8_t fill) {
   return frame("PG", p);
 }
 
-class Port {
-public:
-  explicit Port(const std::string &path) : fd(::open(path.c_str(), O_RDWR | O_NOCTTY)) {
-    termios t{};
-    ::tcgetattr(fd, &t);
-    ::cfmakeraw(&t);
-    ::tcsetattr(fd, TCSANOW, &t);
-  }
-  ~Port() { ::close(fd); }
-  void send(const Bytes &b) { ASSERT_EQ(::write(fd, b.data(), b.size()), ssize_t(b.size())); }
-  // Everything that arrives until `n` bytes are in or nothing comes for `quiet`.
-  Bytes receive(std::size_t n, std::chrono::milliseconds quiet = std::chrono::milliseconds(300)) {
-    Bytes r;
-    while (r.size() < n) {
-      pollfd p{fd, POLLIN, 0};
-      if (::poll(&p, 1, int(quiet.count())) <= 0)
-        break;
-      std::uint8_t buf[2048];
-      const ssize_t got = ::read(fd, buf, sizeof buf);
-      if (got <= 0)
-        break;
-      r.insert(r.end(), buf, buf + got);
-    }
-    return r;
-  }
-  Bytes exchange(const Bytes &b, std::size_t n) {
-    send(b);
-    return receive(n);
-  }
-
-private:
-  int fd;
-};
+// What the radio sends back for `sent`: up to `n` bytes, or less when the line falls quiet.
+Bytes exchange(sim::RawPort &port, const Bytes &sent, std::size_t n) {
+  port.send(sent);
+  return port.receiveUntilQuiet(std::chrono::milliseconds(300), n);
+}
 
 Bytes tail(const Bytes &b, std::size_t n) {
   return Bytes(b.end() - std::min(n, b.size()), b.end());
@@ -86,7 +54,7 @@ Bytes tail(const Bytes &b, std::size_t n) {
 struct BootRadioTest : ::testing::Test {
   sim::PtyLink link;
   Radio radio{link};
-  Port port{link.slavePath()};
+  sim::RawPort port{link.slavePath()};
 };
 
 TEST_F(BootRadioTest, TextCommandsEchoThenAnswer) {
@@ -105,7 +73,7 @@ TEST_F(BootRadioTest, TextCommandsEchoThenAnswer) {
     Radio::Faults f;
     f.identStatus = c.status;
     radio.setFaults(f);
-    const Bytes reply = port.exchange(text(c.sent), c.length);
+    const Bytes reply = exchange(port, text(c.sent), c.length);
     EXPECT_EQ(reply, text(c.sent + c.answer)) << c.sent << c.status;
   }
   EXPECT_TRUE(radio.flashMode());
@@ -123,18 +91,18 @@ TEST_F(BootRadioTest, EraseProgramAndEndChangeTheFlash) {
   Bytes list(36, 0xFF);
   const Bytes top = {0x00, 0x0C, 0xFF, 0xFE};
   std::copy(top.begin(), top.end(), list.begin());
-  EXPECT_EQ(tail(port.exchange(frame("BE", list), 1036), 4), text("BE\r\n"));
+  EXPECT_EQ(tail(exchange(port, frame("BE", list), 1036), 4), text("BE\r\n"));
   auto mem = radio.flash();
   EXPECT_EQ(mem[0], 0xFF);
   EXPECT_EQ(mem[0xFFFF], 0xFF);
   EXPECT_EQ(mem[0x10000], 0x00);
 
-  const Bytes reply = port.exchange(programFrame(0xC0400, 0x5A), 1036);
+  const Bytes reply = exchange(port, programFrame(0xC0400, 0x5A), 1036);
   ASSERT_EQ(reply.size(), 1036u);
   EXPECT_EQ(Bytes(reply.begin(), reply.begin() + 1032), programFrame(0xC0400, 0x5A));
   EXPECT_EQ(tail(reply, 4), text("PG\r\n"));
   // Programming only clears bits: a block that was not erased keeps its zeros.
-  EXPECT_EQ(tail(port.exchange(programFrame(0xD0000, 0x5A), 1036), 4), text("PG\r\n"));
+  EXPECT_EQ(tail(exchange(port, programFrame(0xD0000, 0x5A), 1036), 4), text("PG\r\n"));
   mem = radio.flash();
   EXPECT_EQ(mem[0x400], 0x5A);
   EXPECT_EQ(mem[0x7FF], 0x5A);
@@ -143,8 +111,8 @@ TEST_F(BootRadioTest, EraseProgramAndEndChangeTheFlash) {
 
   Bytes bad = frame("ED", {});
   bad[1031] ^= 1;
-  EXPECT_EQ(tail(port.exchange(bad, 1036), 4), text("NG\r\n"));
-  EXPECT_EQ(tail(port.exchange(frame("ED", {}), 1036), 4), text("ED\r\n"));
+  EXPECT_EQ(tail(exchange(port, bad, 1036), 4), text("NG\r\n"));
+  EXPECT_EQ(tail(exchange(port, frame("ED", {}), 1036), 4), text("ED\r\n"));
   const auto pg = radio.frames("PG");
   ASSERT_EQ(pg.size(), 2u);
   EXPECT_EQ(pg[0].address, 0xC0400u);
@@ -156,60 +124,60 @@ TEST_F(BootRadioTest, Faults) {
   f.refusals = 2;
   f.refuseAddress = 0xC0800;
   radio.setFaults(f);
-  EXPECT_EQ(tail(port.exchange(programFrame(0xC0400, 0), 1036), 4), text("PG\r\n"));
-  EXPECT_EQ(tail(port.exchange(programFrame(0xC0800, 0), 1036), 4), text("NG\r\n"));
-  EXPECT_EQ(tail(port.exchange(programFrame(0xC0800, 0), 1036), 4), text("NG\r\n"));
-  EXPECT_EQ(tail(port.exchange(programFrame(0xC0800, 0), 1036), 4), text("PG\r\n"));
+  EXPECT_EQ(tail(exchange(port, programFrame(0xC0400, 0), 1036), 4), text("PG\r\n"));
+  EXPECT_EQ(tail(exchange(port, programFrame(0xC0800, 0), 1036), 4), text("NG\r\n"));
+  EXPECT_EQ(tail(exchange(port, programFrame(0xC0800, 0), 1036), 4), text("NG\r\n"));
+  EXPECT_EQ(tail(exchange(port, programFrame(0xC0800, 0), 1036), 4), text("PG\r\n"));
 
   f = {};
   f.eraseAnswer = "OK";
   radio.setFaults(f);
-  EXPECT_EQ(tail(port.exchange(frame("BE", {}), 1036), 4), text("OK\r\n"));
+  EXPECT_EQ(tail(exchange(port, frame("BE", {}), 1036), 4), text("OK\r\n"));
 
   // An unanswered frame is echoed whole; the next one is answered again.
   f = {};
   f.unanswered = 1;
   f.refuseCommand = "ED";
   radio.setFaults(f);
-  EXPECT_EQ(port.exchange(frame("ED", {}), 1036).size(), 1032u);
-  EXPECT_EQ(tail(port.exchange(frame("ED", {}), 1036), 4), text("ED\r\n"));
+  EXPECT_EQ(exchange(port, frame("ED", {}), 1036).size(), 1032u);
+  EXPECT_EQ(tail(exchange(port, frame("ED", {}), 1036), 4), text("ED\r\n"));
 
   f = {};
   f.frameEchoLimit = 512;
   radio.setFaults(f);
-  EXPECT_EQ(port.exchange(frame("ED", {}), 1036).size(), 512u);
+  EXPECT_EQ(exchange(port, frame("ED", {}), 1036).size(), 512u);
 
   f = {};
   f.silent = true;
   radio.setFaults(f);
-  EXPECT_TRUE(port.exchange(text("QX~QZ-K3E\r"), 16).empty());
+  EXPECT_TRUE(exchange(port, text("QX~QZ-K3E\r"), 16).empty());
 
   f = {};
   f.answerDelay = std::chrono::milliseconds(300);
   radio.setFaults(f);
   port.send(text("QX~FLASH\r"));
-  EXPECT_EQ(port.receive(13, std::chrono::milliseconds(100)), text("QX~FLASH\r"));
-  EXPECT_EQ(port.receive(4), text("CT\r\n"));
+  EXPECT_EQ(port.receiveUntilQuiet(std::chrono::milliseconds(100), 13), text("QX~FLASH\r"));
+  EXPECT_EQ(port.receiveUntilQuiet(std::chrono::milliseconds(300), 4), text("CT\r\n"));
 }
 
 TEST_F(BootRadioTest, TextModeRecords) {
-  EXPECT_EQ(tail(port.exchange(text("QX~E\r"), 25), 20).size(), 20u);
+  EXPECT_EQ(tail(exchange(port, text("QX~E\r"), 25), 20).size(), 20u);
   Bytes erase(20, 0);
   erase[0] = erase[1] = 1;
   erase[2] = '\r';
   erase[3] = '\n';
-  Bytes reply = port.exchange(erase, 40);
+  Bytes reply = exchange(port, erase, 40);
   ASSERT_EQ(reply.size(), 40u);
   EXPECT_EQ(Bytes(reply.begin() + 20, reply.begin() + 24), text("OK\r\n"));
   Bytes line(20, 0x33);
   line[0] = 0x0C;
-  reply = port.exchange(line, 40);
+  reply = exchange(port, line, 40);
   EXPECT_EQ(tail(reply, 20), line);
 
-  EXPECT_EQ(port.exchange(text("FL\r"), 23).size(), 23u);
+  EXPECT_EQ(exchange(port, text("FL\r"), 23).size(), 23u);
   Bytes framed = text("CL~");
   framed.insert(framed.end(), erase.begin(), erase.end());
-  reply = port.exchange(framed, 43);
+  reply = exchange(port, framed, 43);
   ASSERT_EQ(reply.size(), 43u);
   EXPECT_EQ(Bytes(reply.begin() + 23, reply.begin() + 27), text("OK\r\n"));
   EXPECT_EQ(radio.received().back().kind, Radio::Kind::TextRecord);
