@@ -31,8 +31,8 @@ void expectFramesCarry(const PassTable &table, const Bytes &all) {
     const int n = k == kPassFrameCount ? kPassLastFrameDataBytes : kPassFrameDataBytes;
     const auto first = all.begin() + kPassFrameDataBytes * (k - 1);
     const auto address = addressDigits(kPassListAddress + kPassFrameDataBytes * (k - 1));
-    const std::string expected =
-        "QX~F" + std::string(address.begin(), address.end()) + "W" + test::hexDigitsOf(std::span(first, first + n)) + "\r";
+    const std::string expected = "QX~F" + std::string(address.begin(), address.end()) + "W" +
+                                 test::hexDigitsOf(std::span(first, first + n)) + "\r";
     const Bytes frame = passListFrame(table, k);
     EXPECT_EQ(std::string(frame.begin(), frame.end()), expected) << k;
   }

@@ -18,8 +18,8 @@
 #include "tests/sim/PtyLink.h"
 
 #include <chrono>
-#include <functional>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
