@@ -5,18 +5,15 @@
 
 #include <cstdint>
 #include <span>
-#include <string>
 #include <string_view>
-#include <vector>
 
 namespace fwload {
 
 inline constexpr std::int32_t BuiltInLineCount = 7931;
 
-// The built-in lines, without line ends, in file order.
+// The built-in lines, without line ends, in file order. The table is generated from
+// image/firmware_E411.mot when the build is configured.
 std::span<const std::string_view> BuiltInLines();
-// A copy of the built-in lines, as the start-up load stores them.
-std::vector<std::string> StoreBuiltInLines();
 // The start-up load: clear the image, then parse every built-in line into it.
 void LoadBuiltInImage(FlashImage &image);
 

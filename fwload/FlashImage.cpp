@@ -12,6 +12,14 @@ std::size_t LineIndex(std::uint32_t line) {
   return line - kFirstLine;
 }
 
+std::string UpperHex(std::uint64_t value, int minDigits) {
+  char buffer[24];
+  std::snprintf(buffer, sizeof buffer, "%0*llX", minDigits, static_cast<unsigned long long>(value));
+  return buffer;
+}
+
+} // namespace
+
 int HexDigitValue(char c) {
   if (c >= '0' && c <= '9')
     return c - '0';
@@ -21,14 +29,6 @@ int HexDigitValue(char c) {
     return c - 'a' + 10;
   return -1;
 }
-
-std::string UpperHex(std::uint64_t value, int minDigits) {
-  char buffer[24];
-  std::snprintf(buffer, sizeof buffer, "%0*llX", minDigits, static_cast<unsigned long long>(value));
-  return buffer;
-}
-
-} // namespace
 
 FlashImage::FlashImage() {
   ClearFlashImage();

@@ -90,6 +90,11 @@ std::vector<std::uint32_t> BlocksToProgram(const FlashImage &image, bool bootBlo
 // The status text of a block or line: the line in upper-case hex followed by "0" ("C0000").
 std::string LineAddressText(std::uint32_t line);
 
+// ---- hexadecimal text ---------------------------------------------------------------------
+
+// The value of one hexadecimal digit, either case; -1 for any other character.
+int HexDigitValue(char c);
+
 // ---- byte sum -----------------------------------------------------------------------------
 
 // Reads an address box: hexadecimal digits in either case, blanks ignored, reading stops at the

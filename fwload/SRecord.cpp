@@ -38,17 +38,10 @@ bool ChecksumMatches(std::string_view line, std::uint32_t count) {
 std::uint32_t ReadHexField(std::string_view line, std::size_t position, std::size_t length) {
   std::uint32_t value = 0;
   for (std::size_t i = position; i < position + length && i < line.size(); ++i) {
-    const char c = line[i];
-    std::uint32_t digit;
-    if (c >= '0' && c <= '9')
-      digit = static_cast<std::uint32_t>(c - '0');
-    else if (c >= 'A' && c <= 'F')
-      digit = static_cast<std::uint32_t>(c - 'A' + 10);
-    else if (c >= 'a' && c <= 'f')
-      digit = static_cast<std::uint32_t>(c - 'a' + 10);
-    else
+    const int digit = HexDigitValue(line[i]);
+    if (digit < 0)
       break;
-    value = value * 16 + digit;
+    value = value * 16 + static_cast<std::uint32_t>(digit);
   }
   return value;
 }

@@ -23,8 +23,8 @@ void PutShortRecord(TextRecord &record, std::uint8_t first, std::uint8_t second)
 
 TextModeLayout TextLayout(int mode) {
   if (mode == 1)
-    return {kTextFrameSize, 43, kTextFrameSize};
-  return {kTextRecordSize, 40, kTextRecordSize};
+    return {43, kTextFrameSize};
+  return {40, kTextRecordSize};
 }
 
 bool LineFitsTextRecord(std::uint32_t line) {

@@ -22,7 +22,6 @@ using TextFrame = std::array<std::uint8_t, kTextFrameSize>;
 
 // Mode 0: 20 bytes out, at least 40 back, answer at 20. Mode 1: 23 out, 43 back, answer at 23.
 struct TextModeLayout {
-  std::size_t sent;
   std::size_t minimumCount;
   std::size_t answerOffset;
 };

@@ -24,6 +24,8 @@
 #include <QRadioButton>
 #include <QTextEdit>
 
+#include <initializer_list>
+
 namespace fwload {
 
 namespace {
@@ -171,14 +173,9 @@ void frmMain::BuildServicePanel(QWidget *client) {
   for (const auto &[b, handler] : steps)
     connect(b, &QPushButton::clicked, this, [this, handler] { (this->*handler)(); });
 
-  for (QWidget *w : {static_cast<QWidget *>(Text1), static_cast<QWidget *>(Command11),
-                     static_cast<QWidget *>(Command8), static_cast<QWidget *>(Command9),
-                     static_cast<QWidget *>(Command10), static_cast<QWidget *>(cmdCheckSum),
-                     static_cast<QWidget *>(txtCsStt), static_cast<QWidget *>(txtCsStp),
-                     static_cast<QWidget *>(Command1), static_cast<QWidget *>(Command4),
-                     static_cast<QWidget *>(Command7), static_cast<QWidget *>(Command6),
-                     static_cast<QWidget *>(Command5), static_cast<QWidget *>(Frame2),
-                     static_cast<QWidget *>(Text2)})
+  for (QWidget *w : std::initializer_list<QWidget *>{
+           Text1, Command11, Command8, Command9, Command10, cmdCheckSum, txtCsStt, txtCsStp,
+           Command1, Command4, Command7, Command6, Command5, Frame2, Text2})
     w->setVisible(false);
 }
 
@@ -214,12 +211,9 @@ void frmMain::BuildHiddenControls(QWidget *client) {
   Label4 = new QLabel(QStringLiteral("38400 / 1KB"), client);
   place(Label4, 5640, 3720, 1455, 255);
 
-  for (QWidget *w : {static_cast<QWidget *>(Frame1), static_cast<QWidget *>(cmdMacro[0]),
-                     static_cast<QWidget *>(cmdMacro[1]), static_cast<QWidget *>(cmdMacro[2]),
-                     static_cast<QWidget *>(Text3), static_cast<QWidget *>(cmbErase),
-                     static_cast<QWidget *>(cmbWrite), static_cast<QWidget *>(cmbEnd),
-                     static_cast<QWidget *>(txtMemory), static_cast<QWidget *>(txtCFG0),
-                     static_cast<QWidget *>(txtCFG1), static_cast<QWidget *>(Label4)})
+  for (QWidget *w : std::initializer_list<QWidget *>{Frame1, cmdMacro[0], cmdMacro[1], cmdMacro[2],
+                                                     Text3, cmbErase, cmbWrite, cmbEnd, txtMemory,
+                                                     txtCFG0, txtCFG1, Label4})
     w->setVisible(false);
 }
 
@@ -240,16 +234,13 @@ bool frmMain::BootBlockMode() const {
   return IsBootBlockCode(txtPinNumber->text().toStdString());
 }
 
+// While a command runs the pick is refused: the triggered item has already toggled its own mark,
+// so the marks are put back as they were.
 void frmMain::mnuCom_Click(int index) {
-  if (Busy) {
-    // A triggered item has already toggled its own mark: put the marks back as they were.
-    for (int i = 1; i <= kComPorts; ++i)
-      mnuCom[i]->setChecked(i == ComMark);
-    return;
-  }
-  ComMark = index;
+  if (!Busy)
+    ComMark = index;
   for (int i = 1; i <= kComPorts; ++i)
-    mnuCom[i]->setChecked(i == index);
+    mnuCom[i]->setChecked(i == ComMark);
 }
 
 void frmMain::Timer1_Timer() {
@@ -293,7 +284,7 @@ void frmMain::RunMacro(int index) {
 void frmMain::RunFrameSequence() {
   if (!StepSucceeded(ConnectLoader(kFlashMode), Answer::CT, "Connect failed.") ||
       !StepSucceeded(SendBlockErase(), Answer::BE, "Erase failed.") ||
-      !StepSucceeded(ProgramFlash(), 0, "Write failed.") ||
+      !StepSucceeded(ProgramFlash(), kCommandDone, "Write failed.") ||
       !StepSucceeded(SendFlashEnd(), Answer::ED, "Disconnect failed."))
     return;
   Report(QStringLiteral("Completed."), QStringLiteral("OK"), 0);

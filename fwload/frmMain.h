@@ -43,6 +43,12 @@ class QTextEdit;
 
 namespace fwload {
 
+// Outcome codes of the flash and text-mode steps: done, failed after every try, or stopped by a
+// port error.
+inline constexpr std::int16_t kCommandDone = 0;
+inline constexpr std::int16_t kCommandFailed = 1;
+inline constexpr std::int16_t kRunTimeFailure = -1;
+
 // The commands SendTextCommand knows.
 inline constexpr const char *kEraseCommand = "ERASE";
 inline constexpr const char *kEndCommand = "END";
@@ -182,7 +188,7 @@ private:
                             const std::function<std::int16_t()> &body);
   int ExchangeText(std::string_view command, std::size_t replyLength);
   int ExchangeFrame(int mode);
-  int GatherReply(std::size_t threshold, std::size_t target, int count);
+  void GatherReply(std::size_t threshold, std::size_t target);
   void WaitForInput(std::size_t count);
   void StartExchange(const std::uint8_t *bytes, std::size_t n);
 
@@ -201,7 +207,7 @@ private:
   bool ProgramTextLine(int mode, std::uint32_t line, bool &fits);
 
   // ---- files ---------------------------------------------------------------------------------
-  bool LoadFirmwareFile(const QString &fileName);
+  void LoadFirmwareFile(const QString &fileName);
   bool ShowOpenDialog();
 
   FlashImage Image;

@@ -10,14 +10,6 @@
 
 namespace fwload {
 
-namespace {
-
-constexpr std::int16_t kCommandFailed = 1;
-constexpr std::int16_t kRunTimeFailure = -1;
-constexpr std::int16_t kWriteDone = 0;
-
-} // namespace
-
 std::int16_t frmMain::IdentifyRadio() {
   return LinkEnvelope(LineSettings::AllOptions, Answer::Other, [this] {
     ExchangeText(kIdentExchange.command, kIdentExchange.replyLength);
@@ -78,7 +70,7 @@ std::int16_t frmMain::ProgramFlash() {
           break;
       }
     }
-    return kWriteDone;
+    return kCommandDone;
   });
 }
 

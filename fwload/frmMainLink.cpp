@@ -97,32 +97,29 @@ int frmMain::ExchangeText(std::string_view command, std::size_t replyLength) {
 }
 
 // Takes everything waiting into LoaderReply each time at least `threshold` bytes wait, until
-// `count` reaches `target` or the time-out.
-int frmMain::GatherReply(std::size_t threshold, std::size_t target, int count) {
-  while (static_cast<std::size_t>(count) < target && Timer1.enabled() && !AbortFlag) {
+// LoaderReply holds `target` bytes or the time-out.
+void frmMain::GatherReply(std::size_t threshold, std::size_t target) {
+  while (LoaderReply.size() < target && Timer1.enabled() && !AbortFlag) {
     WaitForInput(threshold);
     if (static_cast<std::size_t>(MSComm1.inBufferCount()) >= threshold) {
       const std::vector<std::uint8_t> bytes = MSComm1.input();
-      count += static_cast<int>(bytes.size());
       LoaderReply.insert(LoaderReply.end(), bytes.begin(), bytes.end());
     }
   }
-  return count;
 }
 
 // Mode 2 sends TxFrame in two pieces that each fit the output buffer, the second only once the
 // first one's echo is in (or the time-out has passed); one time-out covers the whole frame.
-// Modes 0 and 1 send the text record, bare or behind "CL~".
+// Modes 0 and 1 send the text record, bare or behind "CL~". Returns the number of bytes taken.
 int frmMain::ExchangeFrame(int mode) {
   LoaderReply.clear();
-  int count = 0;
   if (mode == kFlashMode) {
     ApplyLineSettings(LineSettings::AllOptions);
     StartExchange(TxFrame.data(), kFrameFirstPiece);
-    count = GatherReply(kFrameFirstTake, kFrameFirstTake, count);
+    GatherReply(kFrameFirstTake, kFrameFirstTake);
     if (!AbortFlag) {
       MSComm1.output(asChars(TxFrame.data() + kFrameFirstPiece, kFrameSecondPiece));
-      count = GatherReply(kFrameSecondTake, kFrameReplyLength, count);
+      GatherReply(kFrameSecondTake, kFrameReplyLength);
     }
   } else if (mode == 0 || mode == 1) {
     ApplyLineSettings(LineSettings::LowOptionsOnly);
@@ -133,10 +130,10 @@ int frmMain::ExchangeFrame(int mode) {
     } else {
       StartExchange(TxRecord.data(), TxRecord.size());
     }
-    count = GatherReply(layout.minimumCount, layout.minimumCount, count);
+    GatherReply(layout.minimumCount, layout.minimumCount);
   }
   Timer1.setEnabled(false);
-  return count;
+  return static_cast<int>(LoaderReply.size());
 }
 
 } // namespace fwload

@@ -12,6 +12,7 @@
 #include <QUrl>
 
 #include <filesystem>
+#include <initializer_list>
 #include <limits>
 
 namespace fwload {
@@ -19,7 +20,6 @@ namespace fwload {
 namespace {
 
 constexpr int kRevealClicks = 5;
-constexpr std::int16_t kStepDone = 0;
 const char *const kFirmwareFilter = "MOT & HEX|*.mot;*.hex|Mot Files (*.mot)|*.mot|Hex Files "
                                     "(*.hex)|*.hex|All Files (*.*)|*.*";
 
@@ -42,10 +42,8 @@ void frmMain::Text1_DblClick() {
     ++DblClickCount;
   if (DblClickCount < kRevealClicks)
     return;
-  for (QWidget *w : {static_cast<QWidget *>(Command11), static_cast<QWidget *>(Command8),
-                     static_cast<QWidget *>(Command9), static_cast<QWidget *>(Command10),
-                     static_cast<QWidget *>(cmdCheckSum), static_cast<QWidget *>(txtCsStt),
-                     static_cast<QWidget *>(txtCsStp)})
+  for (QWidget *w : std::initializer_list<QWidget *>{Command11, Command8, Command9, Command10,
+                                                     cmdCheckSum, txtCsStt, txtCsStp})
     w->setVisible(true);
 }
 
@@ -123,7 +121,8 @@ void frmMain::Command8_Click() {
 
 void frmMain::Command9_Click() {
   RunStep(
-      Command9, true, [this] { return ProgramFlash(); }, kStepDone, "Write OK.", "Write failed.");
+      Command9, true, [this] { return ProgramFlash(); }, kCommandDone, "Write OK.",
+      "Write failed.");
 }
 
 void frmMain::Command10_Click() {
@@ -134,19 +133,19 @@ void frmMain::Command10_Click() {
 
 void frmMain::Command7_Click() {
   RunStep(
-      Command7, false, [this] { return SendTextCommand(kEraseCommand, 1, 0); }, kStepDone,
+      Command7, false, [this] { return SendTextCommand(kEraseCommand, 1, 0); }, kCommandDone,
       "Erased.", "Erase failed.");
 }
 
 void frmMain::Command6_Click() {
   RunStep(
-      Command6, true, [this] { return ProgramFlashText(1); }, kStepDone, "Write completed.",
+      Command6, true, [this] { return ProgramFlashText(1); }, kCommandDone, "Write completed.",
       "Write failed.");
 }
 
 void frmMain::Command5_Click() {
   RunStep(
-      Command5, false, [this] { return SendTextCommand(kEndCommand, 1, 0); }, kStepDone,
+      Command5, false, [this] { return SendTextCommand(kEndCommand, 1, 0); }, kCommandDone,
       "Disconnected.", "Disconnect failed.");
 }
 
@@ -189,7 +188,7 @@ bool frmMain::ShowOpenDialog() {
 // The image changes only when the whole file was accepted; otherwise the message says why. The
 // hourglass stands from the opening of the file until its message has been closed; a file that
 // does not open is reported under the ordinary pointer.
-bool frmMain::LoadFirmwareFile(const QString &fileName) {
+void frmMain::LoadFirmwareFile(const QString &fileName) {
   setCursor(Qt::WaitCursor);
   const FirmwareLoad load = fwload::LoadFirmwareFile(
       std::filesystem::path(QFile::encodeName(fileName).toStdString()), Image);
@@ -199,7 +198,6 @@ bool frmMain::LoadFirmwareFile(const QString &fileName) {
     Report(QString::fromStdString(load.message->text), QString::fromStdString(load.message->title),
            iconFlag(load.message->icon));
   unsetCursor();
-  return load.loaded;
 }
 
 } // namespace fwload

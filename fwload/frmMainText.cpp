@@ -7,14 +7,6 @@
 
 namespace fwload {
 
-namespace {
-
-constexpr std::int16_t kTextDone = 0;
-constexpr std::int16_t kTextFailed = 1;
-constexpr std::int16_t kRunTimeFailure = -1;
-
-} // namespace
-
 std::int16_t frmMain::SendTextCommand(const std::string &command, int mode, int /*block*/) {
   const TextModeLayout layout = TextLayout(mode);
   return LinkEnvelope(LineSettings::LowOptionsOnly, kRunTimeFailure, [&]() -> std::int16_t {
@@ -23,7 +15,7 @@ std::int16_t frmMain::SendTextCommand(const std::string &command, int mode, int 
     else if (command == kEndCommand)
       BuildEndRecord(TxRecord);
     else
-      return kTextFailed;
+      return kCommandFailed;
     for (int attempt = 0; attempt < kTextTries && !AbortFlag; ++attempt) {
       const int count = ExchangeFrame(mode);
       if (AbortFlag || static_cast<std::size_t>(count) < layout.minimumCount)
@@ -32,7 +24,7 @@ std::int16_t frmMain::SendTextCommand(const std::string &command, int mode, int 
       if (EndsTextCommandAttempts(code))
         return code;
     }
-    return kTextFailed;
+    return kCommandFailed;
   });
 }
 
@@ -63,7 +55,7 @@ std::int16_t frmMain::ProgramFlashText(int mode) {
         continue;
       for (int attempt = 0;; ++attempt) {
         if (attempt == kTextTries || AbortFlag)
-          return kTextFailed;
+          return kCommandFailed;
         bool fits = true;
         if (ProgramTextLine(mode, line, fits))
           break;
@@ -71,7 +63,7 @@ std::int16_t frmMain::ProgramFlashText(int mode) {
           return kRunTimeFailure;
       }
     }
-    return kTextDone;
+    return kCommandDone;
   });
 }
 
@@ -84,28 +76,28 @@ void frmMain::RunTextSequence(int mode) {
     return;
   }
   if (!StepSucceeded(ConnectLoader(mode), Answer::OK, "Connect failed.") ||
-      !StepSucceeded(SendTextCommand(kEraseCommand, mode, 0), kTextDone, "Erase failed.") ||
-      !StepSucceeded(ProgramFlashText(mode), kTextDone, "Write failed.") ||
-      !StepSucceeded(SendTextCommand(kEndCommand, mode, 0), kTextDone, "Disconnect failed."))
+      !StepSucceeded(SendTextCommand(kEraseCommand, mode, 0), kCommandDone, "Erase failed.") ||
+      !StepSucceeded(ProgramFlashText(mode), kCommandDone, "Write failed.") ||
+      !StepSucceeded(SendTextCommand(kEndCommand, mode, 0), kCommandDone, "Disconnect failed."))
     return;
   Report(QStringLiteral("FLASH Memory writing completed."), QStringLiteral("OK"), 0);
 }
 
 void frmMain::cmbErase_Click() {
   RunStep(
-      cmbErase, false, [this] { return SendTextCommand(kEraseCommand, 0, 0); }, kTextDone,
+      cmbErase, false, [this] { return SendTextCommand(kEraseCommand, 0, 0); }, kCommandDone,
       "Erased.", "Erase failed.");
 }
 
 void frmMain::cmbWrite_Click() {
   RunStep(
-      cmbWrite, true, [this] { return ProgramFlashText(0); }, kTextDone, "Write OK.",
+      cmbWrite, true, [this] { return ProgramFlashText(0); }, kCommandDone, "Write OK.",
       "Write failed.");
 }
 
 void frmMain::cmbEnd_Click() {
   RunStep(
-      cmbEnd, false, [this] { return SendTextCommand(kEndCommand, 0, 0); }, kTextDone,
+      cmbEnd, false, [this] { return SendTextCommand(kEndCommand, 0, 0); }, kCommandDone,
       "Disconnected", "Disconnect failed.");
 }
 

@@ -47,6 +47,12 @@ inline std::string HexRecordLine(unsigned type, std::uint32_t offset,
   return line + HexByte(0x100 - (sum & 0xFF));
 }
 
+// The line with its last checksum digit changed, so the checksum no longer matches.
+inline std::string WrongSum(std::string line) {
+  line.back() = line.back() == '0' ? '1' : '0';
+  return line;
+}
+
 inline std::vector<std::uint8_t> Bytes(std::size_t count, std::uint8_t first = 0x10) {
   std::vector<std::uint8_t> data(count);
   for (std::size_t i = 0; i < count; ++i)

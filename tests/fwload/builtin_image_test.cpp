@@ -40,7 +40,6 @@ TEST_F(BuiltInImageTest, HeaderAndStartRecordsFrameTheDataRecords) {
   EXPECT_EQ(lines.back(), "S804000000FB"); // start address 000000
   for (std::size_t i = 1; i + 1 < lines.size(); ++i)
     ASSERT_EQ(lines[i].substr(0, 2), "S2") << "line " << i;
-  EXPECT_EQ(StoreBuiltInLines().size(), lines.size());
 }
 
 TEST_F(BuiltInImageTest, DataRecordsHaveTheStatedShape) {

@@ -17,6 +17,7 @@ using namespace fwload;
 using fwload_test::Bytes;
 using fwload_test::HexRecordLine;
 using fwload_test::SRecordLine;
+using fwload_test::WrongSum;
 
 namespace {
 
@@ -92,8 +93,7 @@ TEST_F(FirmwareFileTest, RefusedLineKeepsThePreviousImage) {
   ASSERT_TRUE(LoadFirmwareFile(Write("ok.mot", Lines({SRecordLine('2', 0xE0000, Bytes(2))})), image)
                   .loaded);
   const FlashImage loaded = image;
-  std::string bad = SRecordLine('2', 0xC0000, Bytes(8));
-  bad.back() = bad.back() == '0' ? '1' : '0';
+  const std::string bad = WrongSum(SRecordLine('2', 0xC0000, Bytes(8)));
   const FirmwareLoad checksum = LoadFirmwareFile(Write("bad.mot", Lines({bad})), image);
   EXPECT_EQ(*checksum.message, ParseErrorMessage(8, 1));
   EXPECT_TRUE(image == loaded);

@@ -18,10 +18,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
+#include <QList>
+#include <QMimeData>
 #include <QString>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QUrl>
 
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -73,6 +78,21 @@ struct FrmMainRig : ::testing::Test {
   }
 
   std::vector<Box> &boxes() { return dialogs->boxes; }
+
+  // Writes a firmware file of these lines, each ended by CR LF, into the scratch folder.
+  QString write(const QString &name, const std::vector<std::string> &lines) {
+    const QString path = dir.path() + "/" + name;
+    std::ofstream out(QFile::encodeName(path).toStdString(), std::ios::binary);
+    for (const auto &l : lines)
+      out << l << "\r\n";
+    return path;
+  }
+  // Drops these URLs on the file drop box.
+  void drop(const QList<QUrl> &urls) {
+    QMimeData data;
+    data.setUrls(urls);
+    w->Text3_OLEDragDrop(&data);
+  }
 
   // Time-outs that are waited out on purpose last a fiftieth of their real length.
   static void shortTimeOuts() { platform::IntervalTimer::setTimeScale(kShortTimeScale); }

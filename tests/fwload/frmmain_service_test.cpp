@@ -5,7 +5,6 @@
 #include "tests/fwload/RecordLines.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMimeData>
@@ -14,7 +13,7 @@
 #include <QRadioButton>
 #include <QUrl>
 
-#include <fstream>
+#include <initializer_list>
 
 namespace {
 
@@ -24,20 +23,7 @@ using fwload_test::SRecordLine;
 
 using FrmMainService = FrmMainRig;
 
-struct FrmMainFiles : FrmMainRig {
-  QString write(const QString &name, const std::vector<std::string> &lines) {
-    const QString path = dir.path() + "/" + name;
-    std::ofstream out(QFile::encodeName(path).toStdString(), std::ios::binary);
-    for (const auto &l : lines)
-      out << l << "\r\n";
-    return path;
-  }
-  void drop(const QList<QUrl> &urls) {
-    QMimeData data;
-    data.setUrls(urls);
-    w->Text3_OLEDragDrop(&data);
-  }
-};
+using FrmMainFiles = FrmMainRig;
 
 TEST_F(FrmMainService, FifthDoubleClickRevealsTheStepsAndTheSum) {
   const std::vector<QWidget *> revealed = {w->Command11,   w->Command8, w->Command9, w->Command10,
@@ -56,8 +42,7 @@ TEST_F(FrmMainService, FifthDoubleClickRevealsTheStepsAndTheSum) {
                     Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(w->Text1, &click);
   EXPECT_EQ(shown(), 7);
-  for (QWidget *c : {static_cast<QWidget *>(w->Text1), static_cast<QWidget *>(w->Frame2),
-                     static_cast<QWidget *>(w->Command1), static_cast<QWidget *>(w->Command7)})
+  for (QWidget *c : std::initializer_list<QWidget *>{w->Text1, w->Frame2, w->Command1, w->Command7})
     EXPECT_TRUE(c->isHidden());
   // The count stops at its limit; the panel stays.
   for (int i = 0; i < 40000; ++i)

@@ -180,10 +180,7 @@ TEST_F(FrmMainStart, EachFailureEndsWithItsOwnMessage) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    setFaults(c.fault);
-    radio->clearReceived();
-    boxes().clear();
-    w->cmdXalit_Click();
+    runStep(&fwload::frmMain::cmdXalit_Click, c.fault);
     ASSERT_EQ(boxes().size(), 1u);
     const bool completed = std::string(c.text) == "Completed.";
     EXPECT_EQ(boxes()[0].text, c.text);
@@ -197,9 +194,7 @@ TEST_F(FrmMainStart, EachFailureEndsWithItsOwnMessage) {
     EXPECT_FALSE(w->MSComm1.portOpen());
   }
   // A region error stops right after the identification.
-  setFaults([](auto &f) { f.identStatus = "RE"; });
-  radio->clearReceived();
-  w->cmdXalit_Click();
+  runStep(&fwload::frmMain::cmdXalit_Click, [](auto &f) { f.identStatus = "RE"; });
   EXPECT_EQ(kinds(radio->received()), std::vector<Kind>{Kind::Ident});
 }
 

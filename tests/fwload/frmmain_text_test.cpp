@@ -3,12 +3,8 @@
 
 #include "tests/fwload/RecordLines.h"
 
-#include <QFile>
 #include <QLineEdit>
-#include <QMimeData>
 #include <QUrl>
-
-#include <fstream>
 
 namespace {
 
@@ -26,12 +22,8 @@ struct FrmMainTextMode : FrmMainRig {
   // Replaces the built-in image by one whose only data lie in the boot block, which the text
   // write never covers.
   void loadBootBlockOnlyImage() {
-    const QString path = dir.path() + "/boot.mot";
-    std::ofstream(QFile::encodeName(path).toStdString())
-        << fwload_test::SRecordLine('2', 0xFF000, {0x12, 0x34}) << "\r\n";
-    QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(path)});
-    w->Text3_OLEDragDrop(&data);
+    drop({QUrl::fromLocalFile(
+        write("boot.mot", {fwload_test::SRecordLine('2', 0xFF000, {0x12, 0x34})}))});
     ASSERT_TRUE(boxes().empty());
   }
 };

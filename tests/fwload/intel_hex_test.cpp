@@ -8,6 +8,7 @@
 using namespace fwload;
 using fwload_test::Bytes;
 using fwload_test::HexRecordLine;
+using fwload_test::WrongSum;
 
 namespace {
 
@@ -15,10 +16,6 @@ constexpr unsigned kData = 0, kEof = 1, kSegment = 2, kStartSegment = 3;
 
 std::string Segment(std::uint32_t segment) {
   return HexRecordLine(kSegment, 0, {std::uint8_t(segment >> 8), std::uint8_t(segment)});
-}
-std::string WrongSum(std::string line) {
-  line[line.size() - 1] = line[line.size() - 1] == '0' ? '1' : '0';
-  return line;
 }
 
 TEST(ParseHexLine, OutcomesInTheOrderOfTheTests) {

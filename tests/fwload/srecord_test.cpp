@@ -8,17 +8,13 @@
 using namespace fwload;
 using fwload_test::Bytes;
 using fwload_test::SRecordLine;
+using fwload_test::WrongSum;
 
 namespace {
 
 // The line with its last `n` characters dropped.
 std::string Cut(std::string line, std::size_t n) {
   return line.substr(0, line.size() - n);
-}
-// The line with its checksum digits replaced by a wrong value.
-std::string WrongSum(std::string line) {
-  line[line.size() - 1] = line[line.size() - 1] == '0' ? '1' : '0';
-  return line;
 }
 
 TEST(ParseMotLine, OutcomesInTheOrderOfTheTests) {

@@ -45,10 +45,8 @@ TEST(TextRecord, FramePutsCLTildeBeforeTheRecord) {
   const TextFrame frame = BuildTextFrame(record);
   EXPECT_EQ(std::string(frame.begin(), frame.begin() + 5), "CL~OK");
   EXPECT_TRUE(std::equal(record.begin(), record.end(), frame.begin() + 3));
-  EXPECT_EQ(TextLayout(0).sent, 20u);
   EXPECT_EQ(TextLayout(0).minimumCount, 40u);
   EXPECT_EQ(TextLayout(0).answerOffset, 20u);
-  EXPECT_EQ(TextLayout(1).sent, 23u);
   EXPECT_EQ(TextLayout(1).minimumCount, 43u);
   EXPECT_EQ(TextLayout(1).answerOffset, 23u);
 }
