@@ -26,13 +26,11 @@
 #include <string>
 #include <vector>
 
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
-constexpr int kBytesPerSecond = 5760; // 57,600 baud, 10 bits per byte
 constexpr double kWallTarget = 1.03;
 constexpr double kCpuTarget = 0.05;
 
@@ -44,18 +42,19 @@ struct RadioTotals {
   std::uint32_t endFrames = 0;
 };
 
+using bench::cpuSeconds;
 using bench::readAll;
+using bench::readString;
 using bench::writeAll;
+using bench::writeString;
+using sim::kWireBytesPerSecond;
 
 // The child: the paced boot loader until the parent closes `done`, then its totals and flash.
 [[noreturn]] void runRadio(int toParent, int done) {
   sim::PtyLink link;
-  link.setPacing(kBytesPerSecond);
+  link.setPacing(kWireBytesPerSecond);
   sim::BootLoaderRadio radio(link);
-  const std::string path = link.slavePath();
-  const std::uint32_t len = static_cast<std::uint32_t>(path.size());
-  writeAll(toParent, &len, sizeof len);
-  writeAll(toParent, path.data(), path.size());
+  writeString(toParent, link.slavePath());
   char ignored;
   while (::read(done, &ignored, 1) > 0) {
   }
@@ -68,13 +67,6 @@ using bench::writeAll;
   writeAll(toParent, &totals, sizeof totals);
   writeAll(toParent, flash.data(), flash.size());
   std::_Exit(0);
-}
-
-double cpuSeconds() {
-  rusage use{};
-  ::getrusage(RUSAGE_SELF, &use);
-  return static_cast<double>(use.ru_utime.tv_sec + use.ru_stime.tv_sec) +
-         static_cast<double>(use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e6;
 }
 
 } // namespace
@@ -94,12 +86,8 @@ int main(int argc, char *argv[]) {
   ::close(up[1]);
   ::close(down[0]);
 
-  std::uint32_t len = 0;
   std::string slave;
-  if (!readAll(up[0], &len, sizeof len))
-    return 2;
-  slave.resize(len);
-  if (!readAll(up[0], slave.data(), len))
+  if (!readString(up[0], slave))
     return 2;
 
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -135,8 +123,9 @@ int main(int argc, char *argv[]) {
     flashMatches = flashMatches && flash[a - fwload::kFirstAddress] == window.flashImage().At(a);
 
   const double wire =
-      static_cast<double>(std::max(totals.fromProgram, totals.toProgram)) / kBytesPerSecond;
-  std::printf("fwload Start, built-in image, boot loader paced at %d bytes/s\n", kBytesPerSecond);
+      static_cast<double>(std::max(totals.fromProgram, totals.toProgram)) / kWireBytesPerSecond;
+  std::printf("fwload Start, built-in image, boot loader paced at %d bytes/s\n",
+              kWireBytesPerSecond);
   std::printf("  result            %s\n", result.toUtf8().constData());
   std::printf("  frames            BE %u, PG %u, ED %u; flash matches image: %s\n",
               totals.eraseFrames, totals.programFrames, totals.endFrames,
@@ -146,7 +135,7 @@ int main(int argc, char *argv[]) {
               static_cast<unsigned long long>(totals.toProgram));
   std::printf("  wall time         %.3f s\n", wall);
   std::printf("  wire time         %.3f s (busier direction / %d bytes/s)\n", wire,
-              kBytesPerSecond);
+              kWireBytesPerSecond);
   std::printf("  wall / wire       %.4f (target <= %.2f)\n", wall / wire, kWallTarget);
   std::printf("  CPU time          %.3f s\n", cpu);
   std::printf("  CPU / wall        %.4f (target <= %.2f)\n", cpu / wall, kCpuTarget);

@@ -46,7 +46,6 @@ namespace {
 
 using memedit::Bytes;
 
-constexpr int kBytesPerSecond = sim::CloneRadio::kWireBytesPerSecond;
 constexpr double kWallTarget = 1.03;
 constexpr double kCpuTarget = 0.05;
 constexpr double kExchangeTargetMs = 1.0;
@@ -92,18 +91,19 @@ struct Totals {
   std::uint64_t exchanges = 0;
 };
 
+using bench::cpuSeconds;
 using bench::readAll;
+using bench::readString;
 using bench::writeAll;
+using bench::writeString;
+using sim::kWireBytesPerSecond;
 
 [[noreturn]] void serveRadio(int toParent, int fromParent, long releaseUs) {
   sim::CloneRadio radio;
   radio.link().setReleaseInterval(std::chrono::microseconds(releaseUs));
   radio.setMemory(memedit::kFirstRecordAddress, radioRecords());
   radio.start();
-  const std::string path = radio.slavePath();
-  const auto len = static_cast<std::uint32_t>(path.size());
-  writeAll(toParent, &len, sizeof len);
-  writeAll(toParent, path.data(), path.size());
+  writeString(toParent, radio.slavePath());
   char request = 0;
   while (readAll(fromParent, &request, 1) && request != kQuit) {
     if (request == kSetPacing) {
@@ -145,11 +145,7 @@ public:
     ::close(down[0]);
     in = up[0];
     out = down[1];
-    std::uint32_t len = 0;
-    if (!readAll(in, &len, sizeof len))
-      return false;
-    slave.resize(len);
-    return readAll(in, slave.data(), len);
+    return readString(in, slave);
   }
   void setPacing(std::int32_t bps) {
     char ack = 0;
@@ -188,17 +184,6 @@ private:
 };
 
 // ---- Measuring --------------------------------------------------------------------------------
-
-double seconds(const timeval &t) {
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
-}
-
-// CPU time of this process: user and system together, and the system part.
-double cpuSeconds(bool systemOnly = false) {
-  rusage use{};
-  ::getrusage(RUSAGE_SELF, &use);
-  return seconds(use.ru_stime) + (systemOnly ? 0.0 : seconds(use.ru_utime));
-}
 
 // Times this process gave up the processor to wait (for the radio, mostly).
 long waits() {
@@ -239,9 +224,9 @@ Run measure(RadioProcess &radio, platform::RecordingDialogs &dialogs, Handler ha
 
 bool reportPaced(const char *name, const Run &run, bool dataOk) {
   const double wire =
-      static_cast<double>(run.line.toProgram + run.line.exchanges) / kBytesPerSecond;
-  const double replyOnly = static_cast<double>(run.line.toProgram) / kBytesPerSecond;
-  std::printf("%s, paced at %d bytes/s\n", name, kBytesPerSecond);
+      static_cast<double>(run.line.toProgram + run.line.exchanges) / kWireBytesPerSecond;
+  const double replyOnly = static_cast<double>(run.line.toProgram) / kWireBytesPerSecond;
+  std::printf("%s, paced at %d bytes/s\n", name, kWireBytesPerSecond);
   std::printf("  result            %s; radio data as expected: %s\n",
               run.result.toUtf8().constData(), dataOk ? "yes" : "NO");
   std::printf("  exchanges         %llu; bytes to radio %llu, from radio %llu\n",
@@ -250,7 +235,7 @@ bool reportPaced(const char *name, const Run &run, bool dataOk) {
               static_cast<unsigned long long>(run.line.toProgram));
   std::printf("  wall time         %.3f s\n", run.wall);
   std::printf("  wire time         %.3f s ((reply bytes + 1) per exchange / %d bytes/s)\n", wire,
-              kBytesPerSecond);
+              kWireBytesPerSecond);
   std::printf("  wall / wire       %.4f (target <= %.2f); reply bytes alone: %.4f\n",
               run.wall / wire, kWallTarget, run.wall / replyOnly);
   std::printf("  overhead          %.0f us per exchange\n",
@@ -313,7 +298,7 @@ int main(int argc, char *argv[]) {
   memedit::shared().ComPortNo = 1;
   const Bytes image = radioRecords();
 
-  radio.setPacing(kBytesPerSecond);
+  radio.setPacing(kWireBytesPerSecond);
   const Run pacedRead = measure(radio, *dialogs, [&] { form->READ_Botton_Click(); });
   const bool readOk = reportPaced("Memory Read", pacedRead, tableMatches(*form, image));
   radio.wipe();

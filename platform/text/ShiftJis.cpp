@@ -64,8 +64,6 @@ const std::unordered_map<char32_t, std::uint16_t> &encodeTable() {
   return table;
 }
 
-} // namespace
-
 // One UTF-8 sequence starting at s[i]; advances i. Returns kReplacement for a malformed one.
 char32_t nextUtf8(std::string_view s, std::size_t &i) {
   const auto b0 = static_cast<std::uint8_t>(s[i++]);
@@ -92,6 +90,8 @@ char32_t nextUtf8(std::string_view s, std::size_t &i) {
     return kReplacement;
   return ch;
 }
+
+} // namespace
 
 void appendUtf8(std::string &out, char32_t ch) {
   if (ch < 0x80) {
@@ -171,20 +171,13 @@ std::string fromShiftJis(std::string_view sjis) {
   std::size_t i = 0;
   while (i < sjis.size()) {
     const auto b = static_cast<std::uint8_t>(sjis[i]);
-    if (!isLeadByte(b)) {
-      appendUtf8(out, charForShiftJisCode(b));
-      ++i;
-      continue;
-    }
-    // A lead byte without a proper trail byte stands alone, so the next byte is read afresh.
-    if (i + 1 >= sjis.size() || !isTrailByte(static_cast<std::uint8_t>(sjis[i + 1]))) {
-      appendUtf8(out, kReplacement);
-      ++i;
-      continue;
-    }
-    const char32_t ch = decodeDouble(b, static_cast<std::uint8_t>(sjis[i + 1]));
-    appendUtf8(out, ch == 0 ? kReplacement : ch);
-    i += 2;
+    // A lead byte without a proper trail byte stands alone (and decodes to U+FFFD), so the
+    // next byte is read afresh.
+    const bool pair =
+        isLeadByte(b) && i + 1 < sjis.size() && isTrailByte(static_cast<std::uint8_t>(sjis[i + 1]));
+    appendUtf8(out,
+               charForShiftJisCode(pair ? (b << 8) | static_cast<std::uint8_t>(sjis[i + 1]) : b));
+    i += pair ? 2 : 1;
   }
   return out;
 }

@@ -19,10 +19,8 @@ int shiftJisCode(char32_t ch);
 // The character of a code, or U+FFFD.
 char32_t charForShiftJisCode(int code);
 
-// UTF-8 helpers for the code that works on UTF-8 text: the next character starting at utf8[i]
-// (advancing i; U+FFFD for a malformed sequence), a whole text as characters, and one
-// character appended as UTF-8.
-char32_t nextUtf8(std::string_view utf8, std::size_t &i);
+// UTF-8 helpers for the code that works on UTF-8 text: a whole text as characters (U+FFFD for
+// a malformed sequence), and one character appended as UTF-8.
 std::u32string toCodePoints(std::string_view utf8);
 void appendUtf8(std::string &out, char32_t ch);
 

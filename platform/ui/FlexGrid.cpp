@@ -40,6 +40,12 @@ QColor shownColour(std::uint32_t stored) {
   return stored == kStandardColour ? QColor() : QColor::fromRgb(stored);
 }
 
+// A cell's colour for the view: none for the standard colours.
+QVariant colourData(std::uint32_t stored) {
+  const QColor colour = shownColour(stored);
+  return colour.isValid() ? QVariant(colour) : QVariant();
+}
+
 // Alignment codes 0 to 8: left, centre, right columns of top, middle, bottom; 9 general.
 Qt::Alignment alignmentForCode(int code, const QString &text) {
   static const Qt::Alignment horizontal[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};
@@ -126,6 +132,17 @@ public:
     return highLight != 0 && inSelection(r, c) && !isCurrent(r, c);
   }
 
+  // The current cell's colour in `colours` (back or fore).
+  void setCurrentColour(std::vector<std::uint32_t> &colours, const QColor &c) {
+    if (!valid(row, col))
+      return;
+    colours[at(row, col)] = storedColour(c);
+    cellChanged(row, col);
+  }
+  QColor currentColour(const std::vector<std::uint32_t> &colours) const {
+    return valid(row, col) ? shownColour(colours[at(row, col)]) : QColor();
+  }
+
   void cellChanged(int r, int c) {
     if (!redraw) {
       dirty = true;
@@ -175,14 +192,10 @@ public:
     switch (role) {
     case Qt::DisplayRole:
       return text[at(r, c)];
-    case Qt::BackgroundRole: {
-      const QColor colour = shownColour(back[at(r, c)]);
-      return colour.isValid() ? QVariant(colour) : QVariant();
-    }
-    case Qt::ForegroundRole: {
-      const QColor colour = shownColour(fore[at(r, c)]);
-      return colour.isValid() ? QVariant(colour) : QVariant();
-    }
+    case Qt::BackgroundRole:
+      return colourData(back[at(r, c)]);
+    case Qt::ForegroundRole:
+      return colourData(fore[at(r, c)]);
     case Qt::TextAlignmentRole:
       return static_cast<int>(alignmentForCode(colAlign[c], text[at(r, c)]));
     default:
@@ -308,22 +321,21 @@ FlexGrid::FlexGrid(QWidget *parent) : QTableView(parent), d(std::make_unique<Imp
           [selectColFrom](int s) { selectColFrom(s, true); });
   // A column or row the user resizes keeps its new size; sizes set in twips keep their exact
   // value (a 1-twip column shows as 0 pixels and still reads back as 1).
-  connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int s, int, int px) {
-    const int c = s + d->model.fixedCols;
-    if (d->layingOut || c >= d->model.cols)
-      return;
-    int &twips = d->model.colTwips[c];
-    if (px != twipsToPixelsX(twips))
-      twips = pixelsToTwipsX(px);
-  });
-  connect(verticalHeader(), &QHeaderView::sectionResized, this, [this](int s, int, int px) {
-    const int r = s + d->model.fixedRows;
-    if (d->layingOut || r >= d->model.rows)
-      return;
-    int &twips = d->model.rowTwips[r];
-    if (px != twipsToPixelsY(twips))
-      twips = pixelsToTwipsY(px);
-  });
+  const auto keepResized = [this](QHeaderView *header, std::vector<int> &sizes, const int &fixed,
+                                  int (*toPixels)(int), int (*toTwips)(int)) {
+    connect(header, &QHeaderView::sectionResized, this,
+            [this, &sizes, &fixed, toPixels, toTwips](int s, int, int px) {
+              const auto i = static_cast<std::size_t>(s + fixed);
+              if (d->layingOut || i >= sizes.size())
+                return;
+              if (px != toPixels(sizes[i]))
+                sizes[i] = toTwips(px);
+            });
+  };
+  keepResized(horizontalHeader(), d->model.colTwips, d->model.fixedCols, twipsToPixelsX,
+              pixelsToTwipsX);
+  keepResized(verticalHeader(), d->model.rowTwips, d->model.fixedRows, twipsToPixelsY,
+              pixelsToTwipsY);
   for (QHeaderView *h : {horizontalHeader(), verticalHeader()}) {
     connect(h, &QHeaderView::sectionClicked, this, [this] { emit Click(); });
     connect(h, &QHeaderView::sectionDoubleClicked, this, [this] { emit DblClick(); });
@@ -337,18 +349,31 @@ void FlexGrid::applyLayout() {
   const FlexGridModel &m = d->model;
   horizontalHeader()->setVisible(m.fixedRows > 0);
   verticalHeader()->setVisible(m.fixedCols > 0);
-  if (m.fixedCols > 0)
-    verticalHeader()->setFixedWidth(twipsToPixelsX(m.colTwips[0]));
-  if (m.fixedRows > 0)
-    horizontalHeader()->setFixedHeight(twipsToPixelsY(m.rowTwips[0]));
-  for (int c = m.fixedCols; c < m.cols; ++c)
-    horizontalHeader()->resizeSection(c - m.fixedCols, twipsToPixelsX(m.colTwips[c]));
+  for (int c = 0; c < m.cols; ++c)
+    placeColumn(c);
+  // Rows of the standard height have it already.
   const int standard = twipsToPixelsY(kDefaultRowHeightTwips);
-  for (int r = m.fixedRows; r < m.rows; ++r) {
-    const int px = twipsToPixelsY(m.rowTwips[r]);
-    if (px != standard)
-      verticalHeader()->resizeSection(r - m.fixedRows, px);
-  }
+  for (int r = 0; r < m.rows; ++r)
+    if (r < m.fixedRows || twipsToPixelsY(m.rowTwips[r]) != standard)
+      placeRow(r);
+}
+
+void FlexGrid::placeColumn(int c) {
+  const FlexGridModel &m = d->model;
+  const int px = twipsToPixelsX(m.colTwips[c]);
+  if (c < m.fixedCols)
+    verticalHeader()->setFixedWidth(px);
+  else
+    horizontalHeader()->resizeSection(c - m.fixedCols, px);
+}
+
+void FlexGrid::placeRow(int r) {
+  const FlexGridModel &m = d->model;
+  const int px = twipsToPixelsY(m.rowTwips[r]);
+  if (r < m.fixedRows)
+    horizontalHeader()->setFixedHeight(px);
+  else
+    verticalHeader()->resizeSection(r - m.fixedRows, px);
 }
 
 void FlexGrid::resetGrid(int rows, int cols, int fixedRows, int fixedCols) {
@@ -472,11 +497,7 @@ void FlexGrid::setColWidth(int c, int twips) {
   if (c < 0 || c >= m.cols)
     return;
   m.colTwips[c] = std::max(0, twips);
-  const int px = twipsToPixelsX(m.colTwips[c]);
-  if (c < m.fixedCols)
-    verticalHeader()->setFixedWidth(px);
-  else
-    horizontalHeader()->resizeSection(c - m.fixedCols, px);
+  placeColumn(c);
 }
 int FlexGrid::colWidth(int c) const {
   return c >= 0 && c < d->model.cols ? d->model.colTwips[c] : 0;
@@ -487,11 +508,7 @@ void FlexGrid::setRowHeight(int r, int twips) {
   if (r < 0 || r >= m.rows)
     return;
   m.rowTwips[r] = std::max(0, twips);
-  const int px = twipsToPixelsY(m.rowTwips[r]);
-  if (r < m.fixedRows)
-    horizontalHeader()->setFixedHeight(px);
-  else
-    verticalHeader()->resizeSection(r - m.fixedRows, px);
+  placeRow(r);
 }
 int FlexGrid::rowHeight(int r) const {
   return r >= 0 && r < d->model.rows ? d->model.rowTwips[r] : 0;
@@ -565,27 +582,17 @@ int FlexGrid::topRow() const {
 }
 
 void FlexGrid::setCellBackColor(const QColor &c) {
-  FlexGridModel &m = d->model;
-  if (!m.valid(m.row, m.col))
-    return;
-  m.back[m.at(m.row, m.col)] = storedColour(c);
-  m.cellChanged(m.row, m.col);
+  d->model.setCurrentColour(d->model.back, c);
 }
 QColor FlexGrid::cellBackColor() const {
-  const FlexGridModel &m = d->model;
-  return m.valid(m.row, m.col) ? shownColour(m.back[m.at(m.row, m.col)]) : QColor();
+  return d->model.currentColour(d->model.back);
 }
 
 void FlexGrid::setCellForeColor(const QColor &c) {
-  FlexGridModel &m = d->model;
-  if (!m.valid(m.row, m.col))
-    return;
-  m.fore[m.at(m.row, m.col)] = storedColour(c);
-  m.cellChanged(m.row, m.col);
+  d->model.setCurrentColour(d->model.fore, c);
 }
 QColor FlexGrid::cellForeColor() const {
-  const FlexGridModel &m = d->model;
-  return m.valid(m.row, m.col) ? shownColour(m.fore[m.at(m.row, m.col)]) : QColor();
+  return d->model.currentColour(d->model.fore);
 }
 
 // Arrow keys, Page Up/Down, Home and End move the current cell within the scrollable cells;

@@ -106,6 +106,10 @@ private:
     int row = 0, col = 0;
   };
   void applyLayout();
+  // Gives a column or row its size in pixels: the fixed one sizes the header, the others
+  // their section.
+  void placeColumn(int c);
+  void placeRow(int r);
   void resetGrid(int rows, int cols, int fixedRows, int fixedCols);
   void selectionMoved(int oldRow, int oldCol, int oldRowSel, int oldColSel);
   bool navigate(int key, bool extend);

@@ -18,7 +18,6 @@ IntervalTimer::IntervalTimer(QObject *parent) : QObject(parent), t(new QTimer(th
   // Time-outs are compared with wire times of a few milliseconds: a coarse timer could fire
   // up to 5 % early.
   t->setTimerType(Qt::PreciseTimer);
-  t->setSingleShot(false);
   connect(t, &QTimer::timeout, this, &IntervalTimer::timer);
 }
 

@@ -4,7 +4,6 @@
 // the real interval is interval() * timeScale(), at least 0 ms.
 
 #include <QObject>
-#include <memory>
 
 class QTimer;
 

@@ -12,18 +12,21 @@ namespace {
 constexpr double kTwipsPerInch = 1440.0;
 constexpr double kFallbackDpi = 96.0; // no screen yet (or no GUI at all)
 
+// The screen the windows are laid out for; none without a GUI application.
+const QScreen *screen() {
+  return qobject_cast<QGuiApplication *>(QCoreApplication::instance())
+             ? QGuiApplication::primaryScreen()
+             : nullptr;
+}
+
 double dpiX() {
-  const QScreen *screen = qobject_cast<QGuiApplication *>(QCoreApplication::instance())
-                              ? QGuiApplication::primaryScreen()
-                              : nullptr;
-  return screen ? screen->logicalDotsPerInchX() : kFallbackDpi;
+  const QScreen *s = screen();
+  return s ? s->logicalDotsPerInchX() : kFallbackDpi;
 }
 
 double dpiY() {
-  const QScreen *screen = qobject_cast<QGuiApplication *>(QCoreApplication::instance())
-                              ? QGuiApplication::primaryScreen()
-                              : nullptr;
-  return screen ? screen->logicalDotsPerInchY() : kFallbackDpi;
+  const QScreen *s = screen();
+  return s ? s->logicalDotsPerInchY() : kFallbackDpi;
 }
 
 int scale(int value, double from, double to) {

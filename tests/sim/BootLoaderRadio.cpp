@@ -13,6 +13,12 @@ constexpr std::uint8_t LF = 0x0A;
 constexpr std::size_t kTextPrefixSize = 3;  // "CL~"
 constexpr std::size_t kTextFiller = 16;     // bytes after a four-byte text answer
 constexpr std::size_t kMaxTextCommand = 64; // longer garbage without CR is dropped
+// A frame begins FF FE, then its two command letters.
+constexpr std::uint8_t kFrameStart = 0xFF;
+constexpr std::size_t kFrameMarkOffset = 1;
+constexpr std::uint8_t kFrameMark = 0xFE;
+constexpr std::size_t kFrameCommandOffset = 2;
+constexpr std::size_t kFrameCommandSize = 2;
 constexpr std::size_t kFrameSumFirst = 2;
 constexpr std::size_t kFrameSumLast = 1030;
 constexpr std::size_t kEraseSlots = 9;
@@ -82,7 +88,7 @@ bool frameSumOk(const std::vector<std::uint8_t> &f) {
 // Expected length of the command that starts with `b`; 0 = a text command ending in CR.
 // Text commands begin "QX~", "FL" or "CL~"; anything else is a bare 20-byte record.
 std::size_t expectedLength(const std::vector<std::uint8_t> &b) {
-  if (b[0] == 0xFF)
+  if (b[0] == kFrameStart)
     return BootLoaderRadio::kFrameSize;
   if (startsWith(b, "CL~"))
     return kTextPrefixSize + BootLoaderRadio::kTextRecordSize;
@@ -180,14 +186,13 @@ void BootLoaderRadio::run() {
 
 // Echo first, byte for byte as the loader does, then any answer that a completed command earns.
 void BootLoaderRadio::handleBytes(const std::vector<std::uint8_t> &bytes) {
-  const bool silent = faults().silent;
+  const Faults now = faults();
   std::vector<std::uint8_t> echo;
   for (std::uint8_t b : bytes) {
-    const bool inFrame = !buf.empty() ? buf[0] == 0xFF : b == 0xFF;
-    const int limit = faults().frameEchoLimit;
-    bool echoIt = !silent;
-    if (inFrame && limit >= 0)
-      echoIt = echoIt && echoedOfFrame < limit;
+    const bool inFrame = !buf.empty() ? buf[0] == kFrameStart : b == kFrameStart;
+    bool echoIt = !now.silent;
+    if (inFrame && now.frameEchoLimit >= 0)
+      echoIt = echoIt && echoedOfFrame < now.frameEchoLimit;
     if (echoIt) {
       echo.push_back(b);
       if (inFrame)
@@ -270,7 +275,8 @@ void BootLoaderRadio::finishText() {
 }
 
 void BootLoaderRadio::finishFrame() {
-  Received r{Kind::Frame,     buf, std::string(buf.begin() + 2, buf.begin() + 4), 0,
+  const auto command = buf.begin() + kFrameCommandOffset;
+  Received r{Kind::Frame,     buf, std::string(command, command + kFrameCommandSize), 0,
              frameSumOk(buf), {}};
   if (r.command == "PG")
     r.address = be32(&buf[kProgramAddressOffset]) >> 8;
@@ -291,22 +297,22 @@ void BootLoaderRadio::finishFrame() {
     return;
   }
   const bool refused = picked && now.refusals > 0;
-  std::string letters = "NG";
+  std::string letters = "NG"; // refused, damaged or unknown
   if (refused) {
     std::lock_guard lock(mu);
     --f.refusals;
-  } else if (!r.sumOk || buf[1] != 0xFE) {
-    letters = "NG";
-  } else if (r.command == "BE") {
-    eraseListed(buf);
-    letters = now.eraseAnswer;
-  } else if (r.command == "PG") {
-    programBlock(r.address, &buf[kProgramDataOffset]);
-    letters = now.programAnswer;
-  } else if (r.command == "ED") {
-    std::lock_guard lock(mu);
-    inFlashMode = false;
-    letters = now.endAnswer;
+  } else if (r.sumOk && buf[kFrameMarkOffset] == kFrameMark) {
+    if (r.command == "BE") {
+      eraseListed(buf);
+      letters = now.eraseAnswer;
+    } else if (r.command == "PG") {
+      programBlock(r.address, &buf[kProgramDataOffset]);
+      letters = now.programAnswer;
+    } else if (r.command == "ED") {
+      std::lock_guard lock(mu);
+      inFlashMode = false;
+      letters = now.endAnswer;
+    }
   }
   answer(std::move(r), loaderAnswer(letters));
 }

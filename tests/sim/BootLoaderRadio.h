@@ -102,7 +102,6 @@ public:
 private:
   void run();
   void handleBytes(const std::vector<std::uint8_t> &bytes);
-  void feed(std::uint8_t b);
   void finishText();
   void finishFrame();
   void finishTextRecord(std::size_t prefix);

@@ -218,6 +218,9 @@ struct CloneRadio::Impl {
   void applyAddressRule(const CloneCommand &cmd);
   void finishExchange(std::vector<std::uint8_t> &echo);
   Answer answerTo(const CloneCommand &cmd);
+  // The memory at `address` onwards, wrapping past the end; memMutex held.
+  std::vector<std::uint8_t> read(std::uint32_t address, std::size_t length) const;
+  void write(std::uint32_t address, const std::vector<std::uint8_t> &bytes);
   void record(const CloneCommand &cmd);
   bool pause(std::chrono::milliseconds delay);
 };
@@ -301,17 +304,23 @@ void CloneRadio::Impl::finishExchange(std::vector<std::uint8_t> &echo) {
 
 Answer CloneRadio::Impl::answerTo(const CloneCommand &cmd) {
   std::lock_guard lock(memMutex);
-  if (cmd.kind == CloneCommandKind::Read) {
-    std::vector<std::uint8_t> data(kReadDataBytes);
-    for (std::size_t i = 0; i < data.size(); ++i)
-      data[i] = mem[(cmd.address + i) % kMemorySize];
-    return readAnswer(data);
-  }
-  if (cmd.kind == CloneCommandKind::Write) {
-    for (std::size_t i = 0; i < cmd.data.size(); ++i)
-      mem[(cmd.address + i) % kMemorySize] = cmd.data[i];
-  }
+  if (cmd.kind == CloneCommandKind::Read)
+    return readAnswer(read(cmd.address, kReadDataBytes));
+  if (cmd.kind == CloneCommandKind::Write)
+    write(cmd.address, cmd.data);
   return okAnswer();
+}
+
+std::vector<std::uint8_t> CloneRadio::Impl::read(std::uint32_t address, std::size_t length) const {
+  std::vector<std::uint8_t> out(length);
+  for (std::size_t i = 0; i < length; ++i)
+    out[i] = mem[(address + i) % kMemorySize];
+  return out;
+}
+
+void CloneRadio::Impl::write(std::uint32_t address, const std::vector<std::uint8_t> &bytes) {
+  for (std::size_t i = 0; i < bytes.size(); ++i)
+    mem[(address + i) % kMemorySize] = bytes[i];
 }
 
 void CloneRadio::Impl::record(const CloneCommand &cmd) {
@@ -381,16 +390,12 @@ void CloneRadio::setPacing(int bytesPerSecond) {
 
 void CloneRadio::setMemory(std::uint32_t address, const std::vector<std::uint8_t> &bytes) {
   std::lock_guard lock(d->memMutex);
-  for (std::size_t i = 0; i < bytes.size(); ++i)
-    d->mem[(address + i) % kMemorySize] = bytes[i];
+  d->write(address, bytes);
 }
 
 std::vector<std::uint8_t> CloneRadio::memory(std::uint32_t address, std::size_t length) const {
   std::lock_guard lock(d->memMutex);
-  std::vector<std::uint8_t> out(length);
-  for (std::size_t i = 0; i < length; ++i)
-    out[i] = d->mem[(address + i) % kMemorySize];
-  return out;
+  return d->read(address, length);
 }
 
 void CloneRadio::fillMemory(std::uint8_t value) {

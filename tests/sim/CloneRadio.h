@@ -81,7 +81,6 @@ struct CloneCounters {
 class CloneRadio {
 public:
   static constexpr std::uint32_t kMemorySize = 0x20000;
-  static constexpr int kWireBytesPerSecond = 5760; // 57,600 baud, 8N1
 
   explicit CloneRadio(std::uint8_t fill = 0x00); // throws std::runtime_error without a pty
   ~CloneRadio();                                 // stops the radio

@@ -24,8 +24,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using Nanos = std::chrono::nanoseconds;
 
-// Paced bytes are released on a grid of this step by default, so a transfer at 5,760 bytes
-// per second wakes the thread about a thousand times a second instead of once per byte.
+// Paced bytes are released on a grid of this step by default, so a transfer at wire speed
+// wakes the thread about a thousand times a second instead of once per byte.
 constexpr Nanos kDefaultReleaseTick = std::chrono::milliseconds(1);
 // Arrival times kept for pairing an echo with what it echoes; more than any command.
 constexpr std::size_t kMaxRemembered = 4096;
@@ -275,18 +275,12 @@ void PtyLink::Impl::send(const std::uint8_t *bytes, std::size_t n, bool echo) {
   lastDeparture = stopped.load() ? Clock::now() : due.back();
 }
 
-PtyLink::PtyLink() : d(new Impl) {
-  try {
-    d->open();
-  } catch (...) {
-    delete d;
-    throw;
-  }
+// When open() throws, the destroyed Impl closes whatever it had opened.
+PtyLink::PtyLink() : d(std::make_unique<Impl>()) {
+  d->open();
 }
 
-PtyLink::~PtyLink() {
-  delete d;
-}
+PtyLink::~PtyLink() = default;
 
 const std::string &PtyLink::slavePath() const {
   return d->slavePath;

@@ -6,8 +6,8 @@
 //
 // Pacing models the wire: at bytesPerSecond > 0 every byte the program sends becomes available
 // to the radio no earlier than one byte time after the previous one, and every byte the radio
-// writes leaves no earlier than one byte time after the previous one (57,600 baud 8N1 =
-// 5,760 bytes per second). At 0 everything moves at once.
+// writes leaves no earlier than one byte time after the previous one (kWireBytesPerSecond is
+// the real wire). At 0 everything moves at once.
 //
 // Paced bytes move in batches on a grid of releaseInterval() so neither end wakes per byte;
 // the radio sees its input up to one interval late, and writes count their wire time from
@@ -18,11 +18,15 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace sim {
+
+// The serial line the programs use: 57,600 baud, 8N1, ten bits on the wire per byte.
+inline constexpr int kWireBytesPerSecond = 5760;
 
 class PtyLink {
 public:
@@ -66,7 +70,7 @@ public:
 
 private:
   struct Impl;
-  Impl *d;
+  std::unique_ptr<Impl> d;
 };
 
 } // namespace sim

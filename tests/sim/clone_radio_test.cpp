@@ -361,7 +361,7 @@ TEST(CloneRadio, MemoryAccessorsFillPresetAndWrap) {
 // it costs is measured by the transfer benchmark, not here.
 TEST(CloneRadio, PacedExchangesTakeWireTime) {
   CloneRadio radio;
-  radio.setPacing(CloneRadio::kWireBytesPerSecond);
+  radio.setPacing(kWireBytesPerSecond);
   radio.start();
   RawPort port(radio.slavePath());
   constexpr int kReads = 8;
@@ -372,7 +372,7 @@ TEST(CloneRadio, PacedExchangesTakeWireTime) {
   }
   const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - t0;
   // The echo overlaps the command, so the reply's 143 bytes set the pace: 24.8 ms each.
-  const double wire = kReads * 143.0 / CloneRadio::kWireBytesPerSecond;
+  const double wire = kReads * 143.0 / kWireBytesPerSecond;
   EXPECT_GT(wall.count(), 0.95 * wire);
 }
 

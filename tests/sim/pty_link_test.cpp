@@ -12,8 +12,6 @@ using namespace std::chrono_literals;
 namespace sim {
 namespace {
 
-constexpr int kWireRate = 5760; // 57,600 baud, 8N1
-
 std::vector<std::uint8_t> bytesOf(std::string_view s) {
   return {s.begin(), s.end()};
 }
@@ -94,9 +92,9 @@ TEST(PtyLink, PacedWriteTakesWireTime) {
   for (const auto interval : {1000us, 4000us}) {
     SCOPED_TRACE(interval.count());
     PtyLink link;
-    link.setPacing(kWireRate);
+    link.setPacing(kWireBytesPerSecond);
     link.setReleaseInterval(interval);
-    EXPECT_EQ(link.pacing(), kWireRate);
+    EXPECT_EQ(link.pacing(), kWireBytesPerSecond);
     EXPECT_EQ(link.releaseInterval(), interval);
     RawPort port(link.slavePath());
     const std::vector<std::uint8_t> block(576, 0x55); // 100 ms on the wire
@@ -110,7 +108,7 @@ TEST(PtyLink, PacedWriteTakesWireTime) {
 
 TEST(PtyLink, PacedInputArrivesNoFasterThanTheWireAndAnAnswerWaitsForIt) {
   PtyLink link;
-  link.setPacing(kWireRate);
+  link.setPacing(kWireBytesPerSecond);
   RawPort port(link.slavePath());
   const auto t0 = std::chrono::steady_clock::now();
   port.send(std::vector<std::uint8_t>(288, 0x41)); // 50 ms on the wire
@@ -127,7 +125,7 @@ TEST(PtyLink, PacedInputArrivesNoFasterThanTheWireAndAnAnswerWaitsForIt) {
 
 TEST(PtyLink, PacedAnswerAfterAPauseKeepsThePause) {
   PtyLink link;
-  link.setPacing(kWireRate);
+  link.setPacing(kWireBytesPerSecond);
   RawPort port(link.slavePath());
   const auto t0 = std::chrono::steady_clock::now();
   port.send("?");
@@ -146,7 +144,7 @@ TEST(PtyLink, EchoOfAPacedCommandOverlapsIt) {
   for (const auto interval : {1000us, 4000us}) {
     SCOPED_TRACE(interval.count());
     PtyLink link;
-    link.setPacing(kWireRate);
+    link.setPacing(kWireBytesPerSecond);
     link.setReleaseInterval(interval);
     RawPort port(link.slavePath());
     constexpr int kCommand = 2880; // 500 ms on the wire

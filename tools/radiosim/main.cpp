@@ -148,7 +148,7 @@ int runCloneRadio(const Options &options) {
   sim::CloneRadio radio;
   radio.setMemory(0, image);
   if (options.paced)
-    radio.setPacing(sim::CloneRadio::kWireBytesPerSecond);
+    radio.setPacing(sim::kWireBytesPerSecond);
   const std::string link = linkPathFor(options);
   radio.link().linkAs(link);
   radio.start();
@@ -176,7 +176,7 @@ int runCloneRadio(const Options &options) {
 int runBootRadio(const Options &options) {
   sim::PtyLink link;
   if (options.paced)
-    link.setPacing(sim::CloneRadio::kWireBytesPerSecond);
+    link.setPacing(sim::kWireBytesPerSecond);
   const std::string path = linkPathFor(options);
   link.linkAs(path);
   sim::BootLoaderRadio radio(link);
