@@ -16,10 +16,7 @@ std::array<std::int16_t, kDualMapSize> buildDualMap() {
   return map;
 }
 
-std::string threeDigits(int n) {
-  std::string s = std::to_string(n);
-  return std::string(3 - std::min<std::size_t>(3, s.size()), '0') + s;
-}
+constexpr std::size_t kBankNumberDigits = 3; // "Bank007-12"
 
 // Label of a row in the fixed part, rows 1,001 to 1,623.
 std::string fixedLabel(int row) {
@@ -82,6 +79,13 @@ ChannelRow defaultRow(const char *frequency) {
 
 } // namespace
 
+std::string zeroPadded(std::uint64_t value, std::size_t width) {
+  std::string digits = std::to_string(value);
+  if (digits.size() < width)
+    digits.insert(0, width - digits.size(), '0');
+  return digits;
+}
+
 const std::array<std::string, kColumnCount> ColumnHeadings = {
     "",        "Freqency", "mode",  "step",       "Carrier", "Tone/DCS", "Tx-tone",
     "Rx-tone", "DCS",      "Shift", "Shift-Freq", "Skip",    "Name"};
@@ -127,8 +131,9 @@ std::string labelForRow(int row, const BankSizes &sizes) {
   int first = kFirstBankRow;
   for (int bank = 0; bank < kBankCount; ++bank) {
     const int size = std::max(0, sizes[bank]);
-    if (row < first + size)
-      return "Bank" + threeDigits(bank) + "-" + std::to_string(row - first);
+    if (row - first < size)
+      return "Bank" + zeroPadded(static_cast<std::uint64_t>(bank), kBankNumberDigits) + "-" +
+             std::to_string(row - first);
     first += size;
   }
   return {};
@@ -136,12 +141,8 @@ std::string labelForRow(int row, const BankSizes &sizes) {
 
 std::vector<std::string> rowLabels(const BankSizes &sizes) {
   std::vector<std::string> labels(kGridRowCount);
-  int row = kFirstBankRow;
-  for (int bank = 0; bank < kBankCount && row < kFirstPrgRow; ++bank)
-    for (int c = 0; c < sizes[bank] && row < kFirstPrgRow; ++c)
-      labels[row++] = "Bank" + threeDigits(bank) + "-" + std::to_string(c);
-  for (row = kFirstPrgRow; row <= kLastRow; ++row)
-    labels[row] = fixedLabel(row);
+  for (int row = 0; row < kGridRowCount; ++row)
+    labels[row] = labelForRow(row, sizes);
   return labels;
 }
 

@@ -84,6 +84,9 @@ inline int channelIndexOfRow(int row) {
   return row - 1;
 }
 
+// value in at least `width` decimal digits, with leading zeros; a longer number stays whole.
+std::string zeroPadded(std::uint64_t value, std::size_t width);
+
 // Bank sizes at start-up: banks 0 to 9 hold 100 channels, the rest none.
 BankSizes defaultBankSizes();
 int bankSizeTotal(const BankSizes &sizes);

@@ -14,9 +14,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 inline constexpr std::uint8_t kCr = 13;
 inline constexpr std::uint8_t kLf = 10;
-inline constexpr std::uint32_t kMaxAddress = 0x1FFFF;
 inline constexpr int kAddressDigits = 5;
-inline constexpr int kReplyDataBytes = 64;
 
 inline constexpr std::size_t kIdCommandLength = 10;
 inline constexpr std::size_t kIdentReplyLength = 16;

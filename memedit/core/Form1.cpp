@@ -177,7 +177,7 @@ void Form1::Form_Load() {
   ScanTimerOn = 0;
   CurTab = 0;
   // 21. Current cell row 1, columns 12 back to 1 selected.
-  selectRowOne();
+  selectRowAcross(1);
   // 22. The port of the last session.
   (void)LoadComPort();
   // 23. English captions and lists.
@@ -219,8 +219,8 @@ void Form1::writeDefaultRows() {
     showChannelInRow(row, channel);
 }
 
-void Form1::selectRowOne() {
-  MSFlexGrid1->setRow(1);
+void Form1::selectRowAcross(int row) {
+  MSFlexGrid1->setRow(row);
   MSFlexGrid1->setCol(kColName);
   MSFlexGrid1->setColSel(kColFreq);
 }

@@ -27,7 +27,6 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
 
 class QAction;
 class QLineEdit;
@@ -96,12 +95,6 @@ public:
   int SelDone = 0;
   int PassFrame = 0;
   PassTable PassWork; // PassOrder and PassTable of the last SendPassListFirst
-  // Anything else the transfers keep between calls; defined with the transfers.
-  struct TransferWork;
-  struct TransferWorkDeleter {
-    void operator()(TransferWork *work) const;
-  };
-  std::unique_ptr<TransferWork, TransferWorkDeleter> transferWork;
 
   // ---- Set-up (Form1.cpp) -----------------------------------------------------------------
   void Form_Load();
@@ -192,6 +185,10 @@ public:
   // row and selection and ends with the selection on columns 12 back to 1.
   void writeRowLabels();
 
+  // ---- The grid ---------------------------------------------------------------------------
+  // Makes `row` the current row with the selection on columns 12 back to 1 of that row alone.
+  void selectRowAcross(int row);
+
 signals:
   // Raised when the window begins to close, so a waiting transfer wakes up at once.
   void unloading();
@@ -206,7 +203,6 @@ private:
   void writeHeadings();
   void setColumnWidths();
   void writeDefaultRows();
-  void selectRowOne();
   void showComPortCheck(int checkedItem);
   void ensureReceiveBufferFor(int length);
   void waitForLinkEvent(int length);

@@ -44,25 +44,18 @@ void Form1::DecodeMemRecord() {
   // fault of the caller, which its error path reports.
   if (!decodeMemRecord(RxBuf, channel))
     throw std::logic_error("decoding a reply that was not accepted");
-  MSFlexGrid1->setRow(row);
   showChannelInRow(row, channel);
-  MSFlexGrid1->setCol(kColName);
-  MSFlexGrid1->setColSel(kColFreq);
+  selectRowAcross(row);
 }
 
 void Form1::SendMemWriteCmd() {
   const int row = MSFlexGrid1->row();
   const ChannelRow channel = channelOfRow(row);
   const Bytes frame = memWriteFrame(row, channel);
-  if (channel.memUsed == 0) {
-    openPort();
-    MSComm1->output(frame);
-    return;
+  if (channel.memUsed != 0) {
+    selectRowAcross(row);
+    MSComm1->setSettings(kCloneSettings);
   }
-  MSFlexGrid1->setRow(row);
-  MSFlexGrid1->setCol(kColName);
-  MSFlexGrid1->setColSel(kColFreq);
-  MSComm1->setSettings(kCloneSettings);
   openPort();
   MSComm1->output(frame);
 }

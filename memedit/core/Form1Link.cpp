@@ -153,9 +153,7 @@ void Form1::TusinEnd() {
   Progress->setText(QStringLiteral("0%"));
   TusinState = 0;
   MSFlexGrid1->setRedraw(true);
-  MSFlexGrid1->setRow(1);
-  MSFlexGrid1->setCol(kColName);
-  MSFlexGrid1->setColSel(kColFreq);
+  selectRowAcross(1);
   MSFlexGrid1->setHighLight(1);
   enableTransferControls();
   ProgressBar1->setValue(0);

@@ -24,12 +24,6 @@
 
 namespace memedit {
 
-struct Form1::TransferWork {};
-
-void Form1::TransferWorkDeleter::operator()(TransferWork *work) const {
-  delete work;
-}
-
 namespace {
 
 // Busy codes of these transfers.
@@ -195,6 +189,21 @@ std::size_t passCommandLength(int k) {
   return passFrameReplyLength(k) - kWriteReplyExtra;
 }
 
+// Frame k (1 or 12), sent up to `tries` times until the radio accepts it. RetryCount counts
+// the failed tries from 0. Frame 1 collects and sorts the table again on every try.
+Reply sendPassFrameWithTries(Form1 &f, int k, int tries) {
+  f.RetryCount = 0;
+  for (;;) {
+    if (k == 1)
+      f.SendPassListFirst();
+    else
+      f.SendPassListBlock(k);
+    const Reply reply = awaitWriteReply(f, passCommandLength(k));
+    if (reply != Reply::Rejected || ++f.RetryCount >= tries)
+      return reply;
+  }
+}
+
 // The twelve frames of the pass table with their tries and limits. RetryCount counts the tries
 // of frame 1, the failures over frames 2 to 11, then the tries of frame 12.
 PassPhaseEnd runPassTablePhase(Form1 &f, bool showProgress) {
@@ -208,17 +217,14 @@ PassPhaseEnd runPassTablePhase(Form1 &f, bool showProgress) {
     f.ProgressBar1->setMaximum(kPassBarMaximum);
     showBar(f, 0);
   }
-  f.RetryCount = 0;
   f.PassFrame = 1;
-  for (;;) {
-    f.SendPassListFirst(); // collects and sorts again on every try
-    const Reply reply = awaitWriteReply(f, passCommandLength(1));
-    if (reply == Reply::Aborted)
-      return PassPhaseEnd::Aborted;
-    if (reply == Reply::Accepted)
-      break;
-    if (++f.RetryCount >= kPassFirstTries)
-      return PassPhaseEnd::FirstFailed;
+  switch (sendPassFrameWithTries(f, 1, kPassFirstTries)) {
+  case Reply::Aborted:
+    return PassPhaseEnd::Aborted;
+  case Reply::Rejected:
+    return PassPhaseEnd::FirstFailed;
+  case Reply::Accepted:
+    break;
   }
 
   progress(kPassBarAfterFirst);
@@ -237,17 +243,15 @@ PassPhaseEnd runPassTablePhase(Form1 &f, bool showProgress) {
       return PassPhaseEnd::BlocksFailed;
   }
 
-  f.RetryCount = 0;
-  for (;;) {
-    f.SendPassListBlock(kPassFrameCount);
-    const Reply reply = awaitWriteReply(f, passCommandLength(kPassFrameCount));
-    if (reply == Reply::Aborted)
-      return PassPhaseEnd::Aborted;
-    if (reply == Reply::Accepted)
-      return PassPhaseEnd::Accepted;
-    if (++f.RetryCount >= kPassLastTries)
-      return PassPhaseEnd::LastFailed;
+  switch (sendPassFrameWithTries(f, kPassFrameCount, kPassLastTries)) {
+  case Reply::Aborted:
+    return PassPhaseEnd::Aborted;
+  case Reply::Rejected:
+    return PassPhaseEnd::LastFailed;
+  case Reply::Accepted:
+    break;
   }
+  return PassPhaseEnd::Accepted;
 }
 
 // ---- Selected rows ----------------------------------------------------------------------------

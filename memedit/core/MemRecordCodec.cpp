@@ -1,5 +1,6 @@
 #include "memedit/core/MemRecordCodec.h"
 
+#include "memedit/core/RadioMemMap.h"
 #include "platform/text/ShiftJis.h"
 
 #include <algorithm>
@@ -24,27 +25,14 @@ std::uint64_t leadingNumber(std::u32string_view text) {
   return value;
 }
 
-std::string padded(std::uint64_t value, std::size_t width) {
-  std::string s = std::to_string(value);
-  if (s.size() < width)
-    s.insert(0, width - s.size(), '0');
-  return s;
-}
-
 constexpr std::uint64_t kMaxField = std::numeric_limits<std::uint32_t>::max();
 constexpr int kFreqDecimals = 5;
 constexpr int kOffsetDecimals = 3;
 constexpr std::string_view kMhz = "MHz";
+constexpr int kNoCodeChar = '?'; // sent for a name character without a Shift-JIS code
 
 // Circled digits "①".."⑧" (U+2460..U+2467) stand for the user glyphs.
 constexpr char32_t kFirstGlyphChar = 0x2460;
-constexpr int kGlyphCount = 8;
-
-template <std::size_t N>
-int indexOrZero(const std::array<std::string, N> &list, const std::string &text) {
-  const auto it = std::find(list.begin(), list.end(), text);
-  return it == list.end() ? 0 : static_cast<int>(it - list.begin());
-}
 
 // ---- the record as a table of fields --------------------------------------------------------
 
@@ -92,19 +80,18 @@ void putU32(std::uint8_t *out, std::uint32_t v) {
 // Status: BUG rows are always plain "in use"; otherwise the band rule decides.
 void encodeStatus(const EncodeInput &in, std::uint8_t *out) {
   const FrequencyParts f = in.frequency.value_or(FrequencyParts{});
-  out[0] = statusForFrequency(in.row, std::int64_t{f.mhz} * 100000 + f.decimals);
+  out[0] = statusForFrequency(in.row, static_cast<std::int64_t>(f.in10Hz()));
 }
 
 void encodeFrequency(const EncodeInput &in, std::uint8_t *out) {
-  const FrequencyParts f = in.frequency.value_or(FrequencyParts{});
-  putU32(out, f.mhz * 1000000U + f.decimals * 10U);
+  putU32(out, static_cast<std::uint32_t>(in.frequency.value_or(FrequencyParts{}).hz()));
 }
 void decodeFrequency(const ReplyView &v, int offset, ChannelRow &ch) {
   ch.cells[kColFreq] = formatFrequency(v.u32(offset));
 }
 
 void encodeMode(const EncodeInput &in, std::uint8_t *out) {
-  out[0] = static_cast<std::uint8_t>(indexOrZero(MemModeCode, in.channel.cells[kColMode]));
+  out[0] = static_cast<std::uint8_t>(indexIn(MemModeCode, in.channel.cells[kColMode]).value_or(0));
 }
 void decodeMode(const ReplyView &v, int offset, ChannelRow &ch) {
   const int d = v.lowDecimal(offset);
@@ -139,7 +126,8 @@ void decodeShift(const ReplyView &v, int offset, ChannelRow &ch) {
 }
 
 void encodeToneType(const EncodeInput &in, std::uint8_t *out) {
-  out[0] = static_cast<std::uint8_t>(indexOrZero(MemToneTypeCode, in.channel.cells[kColToneType]));
+  out[0] = static_cast<std::uint8_t>(
+      indexIn(MemToneTypeCode, in.channel.cells[kColToneType]).value_or(0));
 }
 // A digit outside the table shows "None" rather than whatever the row held before.
 void decodeToneType(const ReplyView &v, int offset, ChannelRow &ch) {
@@ -195,19 +183,15 @@ void decodeSkip(const ReplyView &v, int offset, ChannelRow &ch) {
 // Name: one Shift-JIS code per slot, low byte first. Names longer than the record keep their
 // first 16 characters; characters without a code go out as '?'.
 void encodeName(const EncodeInput &in, std::uint8_t *out) {
-  const std::string sjis = platform::text::toShiftJis(in.channel.memName);
   int slot = 0;
-  for (std::size_t i = 0; i < sjis.size() && slot < kNameSlots; ++slot) {
-    const auto b = static_cast<std::uint8_t>(sjis[i]);
-    int code = b;
-    if (platform::text::isLeadByte(b) && i + 1 < sjis.size()) {
-      code = b * 256 + static_cast<std::uint8_t>(sjis[i + 1]);
-      i += 2;
-    } else {
-      i += 1;
-    }
+  for (const char32_t c : platform::text::toCodePoints(in.channel.memName)) {
+    if (slot == kNameSlots)
+      break;
+    const int sjis = platform::text::shiftJisCode(c);
+    const int code = sjis < 0 ? kNoCodeChar : sjis;
     out[2 * slot] = static_cast<std::uint8_t>(code & 0xFF);
     out[2 * slot + 1] = static_cast<std::uint8_t>(code >> 8);
+    ++slot;
   }
 }
 // Empty slots are skipped, not taken as the end of the name.
@@ -271,16 +255,18 @@ std::optional<FrequencyParts> parseFrequencyText(std::string_view text) {
   if (mhzLength < 1 || mhzLength > 4)
     return std::nullopt;
   const std::u32string_view view(chars);
-  const std::uint64_t mhz = leadingNumber(view.substr(0, mhzLength));
-  const std::uint64_t decimals = leadingNumber(view.substr(mhzLength + 1, kFreqDecimals));
-  if (mhz * 1000000 + decimals * 10 > kMaxField)
+  // At most four and five digits: both parts fit their fields before the range check.
+  const FrequencyParts parts{
+      static_cast<std::uint32_t>(leadingNumber(view.substr(0, mhzLength))),
+      static_cast<std::uint32_t>(leadingNumber(view.substr(mhzLength + 1, kFreqDecimals)))};
+  if (parts.hz() > kMaxField)
     return std::nullopt;
-  return FrequencyParts{static_cast<std::uint32_t>(mhz), static_cast<std::uint32_t>(decimals)};
+  return parts;
 }
 
 std::uint32_t frequencyHzFromText(std::string_view text) {
   const auto parts = parseFrequencyText(text);
-  return parts ? parts->mhz * 1000000U + parts->decimals * 10U : 0;
+  return parts ? static_cast<std::uint32_t>(parts->hz()) : 0;
 }
 
 std::optional<std::uint32_t> parseOffsetText(std::string_view text) {
@@ -308,12 +294,13 @@ std::uint64_t roundHalfEven(std::uint64_t value, std::uint64_t divisor) {
 
 std::string formatFrequency(std::uint32_t hz) {
   const std::uint64_t u = roundHalfEven(hz, 10);
-  return std::to_string(u / 100000) + "." + padded(u % 100000, kFreqDecimals) + std::string(kMhz);
+  return std::to_string(u / 100000) + "." + zeroPadded(u % 100000, kFreqDecimals) +
+         std::string(kMhz);
 }
 
 std::string formatOffset(std::uint32_t hz) {
   const std::uint64_t k = roundHalfEven(hz, 1000);
-  return std::to_string(k / 1000) + "." + padded(k % 1000, kOffsetDecimals) + std::string(kMhz);
+  return std::to_string(k / 1000) + "." + zeroPadded(k % 1000, kOffsetDecimals) + std::string(kMhz);
 }
 
 bool isInStatusBands(std::int64_t f) {
@@ -341,7 +328,7 @@ std::uint8_t statusForFrequency(int row, std::int64_t f10Hz) {
 std::string namesToTokens(std::string_view name) {
   std::string out;
   for (const char32_t c : platform::text::toCodePoints(name)) {
-    if (c >= kFirstGlyphChar && c < kFirstGlyphChar + kGlyphCount) {
+    if (c >= kFirstGlyphChar && c < kFirstGlyphChar + kFontGlyphCount) {
       out += ':';
       out += static_cast<char>('1' + (c - kFirstGlyphChar));
       out += '~';

@@ -25,7 +25,6 @@ using MemRecordBytes = std::array<std::uint8_t, kRecordSize>;
 extern const std::array<std::string, 4> MemModeCode;     // "NFM" "FM" "AM" "WFM"
 extern const std::array<std::string, 6> MemToneTypeCode; // "None" "Train" "Tone" "TSQ" "SQ" "DCS"
 
-inline constexpr std::uint8_t kStatusUnused = 0x00;
 inline constexpr std::uint8_t kStatusInUse = 0x01;
 inline constexpr std::uint8_t kStatusInBand = 0x02;
 
@@ -36,6 +35,11 @@ std::uint32_t rowAddress(int row);
 struct FrequencyParts {
   std::uint32_t mhz = 0;
   std::uint32_t decimals = 0;
+
+  // The frequency in 10 Hz units and in Hz; wide enough for any parts, so a caller can check
+  // the value against the record's 32 bits.
+  std::uint64_t in10Hz() const { return std::uint64_t{mhz} * 100000 + decimals; }
+  std::uint64_t hz() const { return in10Hz() * 10; }
 };
 // Column 1 split by its length (13, 12, 11 or 10 characters). None for another length or a
 // value too large for the record's 32 bits.

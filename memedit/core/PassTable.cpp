@@ -20,7 +20,7 @@ bool allDigits(std::string_view s) {
 
 // "M.fffffMHz" with one to four digits M. Anything else, or a frequency too large for the
 // record's 32 bits, has no value.
-std::optional<PassEntry> parsePassFrequency(std::string_view text) {
+std::optional<FrequencyParts> parsePassFrequency(std::string_view text) {
   const std::size_t point = text.find('.');
   if (point == std::string_view::npos || point < 1 || point > kMaxMhzDigits)
     return std::nullopt;
@@ -31,20 +31,11 @@ std::optional<PassEntry> parsePassFrequency(std::string_view text) {
   if (!allDigits(mhzText) || !allDigits(fractionText) ||
       text.substr(point + 1 + kFractionDigits) != kMhzSuffix)
     return std::nullopt;
-  PassEntry entry;
-  entry.mhz = static_cast<std::uint32_t>(std::stoul(std::string(mhzText)));
-  entry.fraction = static_cast<std::uint32_t>(std::stoul(std::string(fractionText)));
-  if (std::uint64_t{entry.mhz} * 1000000 + std::uint64_t{entry.fraction} * 10 > 0xFFFFFFFFULL)
+  const FrequencyParts parts{static_cast<std::uint32_t>(std::stoul(std::string(mhzText))),
+                             static_cast<std::uint32_t>(std::stoul(std::string(fractionText)))};
+  if (parts.hz() > 0xFFFFFFFFULL)
     return std::nullopt;
-  return entry;
-}
-
-std::uint64_t sortKey(const PassEntry &e) {
-  return std::uint64_t{e.mhz} * 100000 + e.fraction;
-}
-
-std::uint32_t hzOf(const PassEntry &e) {
-  return e.mhz * 1000000U + e.fraction * 10U;
+  return parts;
 }
 
 // Frame k carries records 9 (k - 1) onwards: 63 bytes, the last frame the final 14.
@@ -63,14 +54,14 @@ PassTable buildPassTable(const PassRows &rows) {
   for (int p = 0; p < kPassCount; ++p) {
     if (!rows[p].inUse)
       continue;
-    PassEntry entry = parsePassFrequency(rows[p].frequencyText).value_or(PassEntry{});
+    PassEntry &entry = table.entries[p];
     entry.inUse = true;
-    table.entries[p] = entry;
+    entry.frequency = parsePassFrequency(rows[p].frequencyText).value_or(FrequencyParts{});
     inUse.push_back(p);
   }
   // Stable: equal frequencies keep ascending channel order.
   std::stable_sort(inUse.begin(), inUse.end(), [&](int a, int b) {
-    return sortKey(table.entries[a]) < sortKey(table.entries[b]);
+    return table.entries[a].frequency.in10Hz() < table.entries[b].frequency.in10Hz();
   });
   table.count = static_cast<int>(inUse.size());
   std::copy(inUse.begin(), inUse.end(), table.order.begin());
@@ -97,7 +88,7 @@ std::array<std::uint8_t, kPassRecordSize> encodePassRecord(const PassEntry &entr
   record.fill(kPassNone);
   if (!entry.inUse)
     return record;
-  const std::uint32_t hz = hzOf(entry);
+  const auto hz = static_cast<std::uint32_t>(entry.frequency.hz());
   for (int i = 0; i < 4; ++i)
     record[i] = static_cast<std::uint8_t>(hz >> (8 * i));
   record[4] = kPassNone;

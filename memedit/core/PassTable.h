@@ -3,6 +3,7 @@
 
 #include "memedit/core/ChannelLayout.h"
 #include "memedit/core/CloneFrames.h"
+#include "memedit/core/MemRecordCodec.h"
 
 #include <array>
 #include <cstdint>
@@ -30,8 +31,7 @@ using PassRows = std::array<PassRowInput, kPassCount>;
 // One entry of the table. An entry in use is encoded from inUse, never from a marker value.
 struct PassEntry {
   bool inUse = false;
-  std::uint32_t mhz = 0;         // MHz part
-  std::uint32_t fraction = 0;    // five decimals, 10 Hz units
+  FrequencyParts frequency;
   std::uint8_t next = kPassNone; // next higher channel (head: the lowest)
   std::uint8_t prev = kPassNone; // next lower channel; the lowest holds its own number
 };

@@ -26,7 +26,6 @@ inline constexpr int kFontGlyphBytes = 32;
 inline constexpr int kFontGlyphCount = 8;
 inline constexpr std::array<std::uint32_t, 3> kDtmfFrameAddress = {0x01100, 0x01133, 0x01173};
 inline constexpr std::array<int, 3> kDtmfFrameBytes = {51, 64, 50};
-inline constexpr std::uint32_t kMemRecordBase = 0x01200;
 inline constexpr std::uint32_t kWriteProtectAddress = 0x1FE01;
 
 // Busy codes that builders set.

@@ -4,6 +4,7 @@
 // Standard C++ only, so the file codecs and the editors' pure logic can take it as it is.
 
 #include "memedit/core/ChannelLayout.h"
+#include "memedit/core/RadioMemMap.h"
 
 #include <array>
 #include <cstdint>
@@ -12,8 +13,6 @@
 namespace memedit {
 
 inline constexpr int kGroupCount = 11; // Group0 .. Group9 and GroupB
-inline constexpr int kGlyphCount = 8;
-inline constexpr int kGlyphSize = 16;
 
 struct SharedState {
   // Per-channel arrays, indexed by channel index (table row - 1), 0..1623; index 1623 belongs
@@ -37,8 +36,7 @@ struct SharedState {
   std::int16_t ShownGlyph = 0;        // glyph painted in the font editor; 10 = none
   std::array<std::uint8_t, kBankCount> BankOff{};                              // 1 = bank empty
   std::array<std::array<std::uint8_t, kBankCount>, kGroupCount> GroupMatrix{}; // group x bank
-  std::array<std::array<std::array<std::int16_t, kGlyphSize>, kGlyphSize>, kGlyphCount>
-      FontDots{}; // glyph, row, column; 1 = dot set
+  std::array<GlyphDots, kFontGlyphCount> FontDots{}; // glyph, row, column; 1 = dot set
 
   // Start values of channel indexes 0..1622: tones 8, carrier 28, everything else 0, no name.
   void setChannelStartValues();

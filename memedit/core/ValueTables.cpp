@@ -6,14 +6,6 @@ namespace memedit {
 
 namespace {
 
-template <std::size_t N>
-std::optional<int> indexIn(const std::array<std::string, N> &list, std::string_view text) {
-  const auto it = std::find(list.begin(), list.end(), text);
-  if (it == list.end())
-    return std::nullopt;
-  return static_cast<int>(it - list.begin());
-}
-
 std::array<std::string, kCarrierCount> buildCarrierList() {
   std::array<std::string, kCarrierCount> list;
   for (int i = 0; i < kCarrierCount - 1; ++i)

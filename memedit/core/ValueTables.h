@@ -3,6 +3,7 @@
 // item codes and the one-touch bank map. Built once, read-only afterwards (except BankMap,
 // which is rebuilt from the bank sizes).
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -34,6 +35,15 @@ extern const std::array<std::string, kShiftCount> ShiftList;     // "Off" "+" "-
 // Frequencies in 10 Hz units.
 extern const std::array<std::int32_t, kTvSoundCount> TvSoundFreq;
 extern const std::array<std::uint8_t, kSetModeCodeCount> SetModeCodes;
+
+// Position of the first entry of list equal to text, or none.
+template <std::size_t N>
+std::optional<int> indexIn(const std::array<std::string, N> &list, std::string_view text) {
+  const auto it = std::find(list.begin(), list.end(), text);
+  if (it == list.end())
+    return std::nullopt;
+  return static_cast<int>(it - list.begin());
+}
 
 // Index of the entry equal to text, or none.
 std::optional<int> stepIndexOf(std::string_view text);

@@ -91,7 +91,7 @@ void frmSplash::CloseSplash() {
   Timer1->setEnabled(false);
   hide();
   deleteLater();
-  form1 = new Form1; // its set-up runs before it is shown
+  auto *form1 = new Form1; // its set-up runs before it is shown
   form1->show();
   emit mainWindowShown(form1);
 }

@@ -2,7 +2,6 @@
 // frmSplash: the window memedit starts with. It shows the title, the version and a picture for
 // 3,000 ms, or until a key is pressed, and then opens the main window.
 
-#include <QPointer>
 #include <QWidget>
 
 namespace platform {
@@ -29,9 +28,6 @@ public:
   // Runs once: stops Timer1, unloads the splash and shows the main window.
   void CloseSplash();
 
-  // The main window the splash opened, while it exists.
-  Form1 *mainWindow() const { return form1; }
-
 signals:
   void mainWindowShown(memedit::Form1 *form);
 
@@ -40,7 +36,6 @@ protected:
 
 private:
   bool closed = false;
-  QPointer<Form1> form1;
 };
 
 } // namespace memedit

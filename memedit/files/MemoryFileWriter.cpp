@@ -9,6 +9,8 @@
 #include <QLocale>
 #include <QSaveFile>
 
+#include <algorithm>
+
 namespace memedit {
 
 namespace memfile {
@@ -28,17 +30,11 @@ std::string padNumberText(std::string_view cell, std::size_t width) {
   return std::string(width - number.size(), '0') + std::string(number);
 }
 
-int positionOr0(std::optional<int> index) {
-  return index.value_or(0);
-}
-
 } // namespace
 
 std::string numberField(int value, int width) {
-  std::string digits = std::to_string(value < 0 ? 0 : value);
-  if (static_cast<int>(digits.size()) < width)
-    digits.insert(0, static_cast<std::size_t>(width) - digits.size(), '0');
-  return digits;
+  return zeroPadded(static_cast<std::uint64_t>(std::max(value, 0)),
+                    static_cast<std::size_t>(std::max(width, 0)));
 }
 
 std::string headerLine(std::string_view date, std::string_view time) {
@@ -62,14 +58,14 @@ std::string FormatChannelLine(int channelIndex, const ChannelRow &channel) {
   std::string line(kChannelTag);
   line += numberField(channelIndex, 4);
   line += frequencyField(cells[kColFreq]);
-  line += numberField(positionOr0(modeIndexOf(cells[kColMode])), 1);
+  line += numberField(modeIndexOf(cells[kColMode]).value_or(0), 1);
   line += numberField(channel.stepIdx, 2);
   line += numberField(channel.carrierIdx, 2);
-  line += numberField(positionOr0(toneTypeIndexOf(cells[kColToneType])), 1);
+  line += numberField(toneTypeIndexOf(cells[kColToneType]).value_or(0), 1);
   line += numberField(channel.txToneIdx, 2);
   line += numberField(channel.rxToneIdx, 2);
   line += numberField(channel.dcsIdx, 3);
-  line += numberField(positionOr0(shiftIndexOf(cells[kColShift])), 1);
+  line += numberField(shiftIndexOf(cells[kColShift]).value_or(0), 1);
   line += offsetField(cells[kColShiftFreq]);
   line += cells[kColSkip] == "*" ? "1" : "0";
   line += cells[kColName];
@@ -114,17 +110,14 @@ std::pair<std::string, std::string> nowTexts() {
 } // namespace
 
 bool WriteMemoryFile(Form1 &form) {
-  platform::FlexGrid *grid = form.MSFlexGrid1;
-  const int savedRow = grid->row();
+  const int savedRow = form.MSFlexGrid1->row();
   const auto [date, time] = nowTexts();
   std::string bytes;
   for (const std::string &line : memoryFileLines(form, date, time)) {
     bytes += platform::text::toShiftJis(line);
     bytes += memfile::kLineEnd;
   }
-  grid->setRow(savedRow);
-  grid->setCol(kColName);
-  grid->setColSel(kColFreq);
+  form.selectRowAcross(savedRow);
 
   // Written aside and then put in place, so a failure never leaves a half-written file.
   QSaveFile file(form.SaveFileName);

@@ -1,4 +1,5 @@
 #include "memedit/core/CloneFrames.h"
+#include "read_reply_support.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +8,7 @@
 namespace memedit {
 namespace {
 
-Bytes bytesOf(const std::string &s) {
-  return Bytes(s.begin(), s.end());
-}
+using test::bytesOf;
 
 TEST(CloneFrames, HexDigits) {
   EXPECT_EQ(hexDigit(0), '0');

@@ -17,28 +17,10 @@ Bytes readReply(int row, const MemRecordBytes &record) {
   return readReplyWithDigits(memReadFrame(row), hexDigitsOf(record));
 }
 
+// 433.125 MHz NFM, step 12.5KHz, carrier 1500Hz, TSQ, tones 100.0/250.3, DCS 754, -5.000MHz,
+// skipped, a user glyph in the name.
 ChannelRow sampleChannel() {
-  ChannelRow ch;
-  ch.cells[kColFreq] = "433.12500MHz";
-  ch.cells[kColMode] = "NFM";
-  ch.cells[kColStep] = "12.5KHz";
-  ch.cells[kColCarrier] = "1500Hz";
-  ch.cells[kColToneType] = "TSQ";
-  ch.cells[kColTxTone] = "100.0Hz";
-  ch.cells[kColRxTone] = "250.3Hz";
-  ch.cells[kColDcs] = "754";
-  ch.cells[kColShift] = "-";
-  ch.cells[kColShiftFreq] = "5.000MHz";
-  ch.cells[kColSkip] = "*";
-  ch.cells[kColName] = ":1~Sub";
-  ch.stepIdx = 4;
-  ch.carrierIdx = 12;
-  ch.txToneIdx = 12;
-  ch.rxToneIdx = 38;
-  ch.dcsIdx = 103;
-  ch.memUsed = 1;
-  ch.memName = "①Sub";
-  return ch;
+  return canonicalRow("433.12500MHz", 0, 4, 12, 3, 12, 38, 103, 2, "5.000MHz", true, "①Sub");
 }
 
 TEST_F(CodecTest, DecodeFillsTheCurrentRowOfADualSubRow) {
@@ -97,3 +79,7 @@ TEST_F(CodecTest, BlankRadioMemoryDecodesToACompleteRow) {
 
 } // namespace
 } // namespace memedit::test
+
+int main(int argc, char **argv) {
+  return runQtTests<QApplication>(argc, argv);
+}

@@ -272,3 +272,7 @@ TEST_F(LinkTest, PortThatCannotBeOpenedTakesTheErrorPath) {
 
 } // namespace
 } // namespace memedit::test
+
+int main(int argc, char **argv) {
+  return runQtTests<QApplication>(argc, argv);
+}

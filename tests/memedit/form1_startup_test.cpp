@@ -133,3 +133,7 @@ TEST_F(StartupTest, TypingIntoThePercentageBoxChangesNothing) {
 
 } // namespace
 } // namespace memedit::test
+
+int main(int argc, char **argv) {
+  return runQtTests<QApplication>(argc, argv);
+}

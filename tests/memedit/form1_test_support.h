@@ -1,12 +1,14 @@
 #pragma once
-// What the main-window tests share: a QApplication, a temporary program folder, a recorder for
-// message boxes, short time-outs, and a Form1 that is cleaned up whichever way it ended.
+// What the main-window tests share: a temporary program folder, a recorder for message boxes,
+// short time-outs, and a Form1 that is cleaned up whichever way it ended. Each test program
+// runs its tests under runQtTests, which provides the QApplication.
 
 #include "memedit/core/Form1.h"
 #include "memedit/core/SharedState.h"
 #include "platform/serial/CommPort.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Timer.h"
+#include "tests/platform/QtTestMain.h"
 #include "tests/sim/CloneRadio.h"
 
 #include <QApplication>
@@ -20,26 +22,6 @@
 #include <gtest/gtest.h>
 
 namespace memedit::test {
-
-class QtEnvironment : public ::testing::Environment {
-public:
-  void SetUp() override {
-    static int argc = 1;
-    static char name[] = "memedit_test";
-    static char *argv[] = {name, nullptr};
-    app = new QApplication(argc, argv);
-  }
-  void TearDown() override {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    delete app;
-  }
-
-private:
-  QApplication *app = nullptr;
-};
-
-inline ::testing::Environment *const qtEnvironment =
-    ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 // Runs the deletions that windows asked for.
 inline void runDeferredDeletes() {

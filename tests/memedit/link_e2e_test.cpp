@@ -2,6 +2,7 @@
 // back, on a Dual Sub row whose record lies apart from its table row.
 
 #include "form1_test_support.h"
+#include "read_reply_support.h"
 
 #include "memedit/core/MemRecordCodec.h"
 #include "platform/ui/FlexGrid.h"
@@ -23,26 +24,10 @@ protected:
   }
 };
 
+// 1295 MHz FM, step 100KHz, carrier "ＪＲ", DCS 134 with tones 88.5, +20.000MHz, a name with
+// half-width kana, a user glyph and a kanji.
 ChannelRow dualSubChannel() {
-  ChannelRow ch;
-  ch.cells[kColFreq] = "1295.00000MHz";
-  ch.cells[kColMode] = "FM";
-  ch.cells[kColStep] = "100KHz";
-  ch.cells[kColCarrier] = "ＪＲ";
-  ch.cells[kColToneType] = "DCS";
-  ch.cells[kColTxTone] = "88.5Hz";
-  ch.cells[kColRxTone] = "88.5Hz";
-  ch.cells[kColDcs] = "134";
-  ch.cells[kColShift] = "+";
-  ch.cells[kColShiftFreq] = "20.000MHz";
-  ch.cells[kColSkip] = "";
-  ch.cells[kColName] = "ﾃｽﾄ:8~局";
-  ch.stepIdx = 10;
-  ch.carrierIdx = 28;
-  ch.dcsIdx = 23;
-  ch.memUsed = 1;
-  ch.memName = "ﾃｽﾄ⑧局";
-  return ch;
+  return canonicalRow("1295.00000MHz", 1, 10, 28, 5, 8, 8, 23, 1, "20.000MHz", false, "ﾃｽﾄ⑧局");
 }
 
 TEST_F(LinkE2eTest, DualSubRowGoesToItsRecordAndComesBack) {
@@ -92,3 +77,7 @@ TEST_F(LinkE2eTest, RowNotInUseIsWrittenAsZeroBytes) {
 
 } // namespace
 } // namespace memedit::test
+
+int main(int argc, char **argv) {
+  return runQtTests<QApplication>(argc, argv);
+}

@@ -8,10 +8,8 @@
 namespace memedit {
 namespace {
 
-Bytes bytesOf(const std::string &s) {
-  return Bytes(s.begin(), s.end());
-}
-
+using test::bytesOf;
+using test::canonicalRow;
 using test::hexDigitsOf;
 
 // A read reply of record 1 with these data digits.
@@ -20,33 +18,6 @@ Bytes replyWithDigits(const std::string &digits) {
 }
 Bytes replyFor(const MemRecordBytes &record) {
   return replyWithDigits(hexDigitsOf(record));
-}
-
-// A row whose cells agree with its arrays, as the decoder leaves it.
-ChannelRow canonicalRow(std::string freq, int mode, int step, int carrier, int toneType, int tx,
-                        int rx, int dcs, int shift, std::string offset, bool skip,
-                        std::string name) {
-  ChannelRow row;
-  row.cells[kColFreq] = std::move(freq);
-  row.cells[kColMode] = MemModeCode[mode];
-  row.cells[kColStep] = StepList[step];
-  row.cells[kColCarrier] = CarrierList[carrier];
-  row.cells[kColToneType] = MemToneTypeCode[toneType];
-  row.cells[kColTxTone] = ToneList[tx];
-  row.cells[kColRxTone] = ToneList[rx];
-  row.cells[kColDcs] = DcsList[dcs];
-  row.cells[kColShift] = ShiftList[shift];
-  row.cells[kColShiftFreq] = std::move(offset);
-  row.cells[kColSkip] = skip ? "*" : "";
-  row.cells[kColName] = namesToTokens(name);
-  row.memName = std::move(name);
-  row.stepIdx = static_cast<std::uint8_t>(step);
-  row.carrierIdx = static_cast<std::uint8_t>(carrier);
-  row.txToneIdx = static_cast<std::uint8_t>(tx);
-  row.rxToneIdx = static_cast<std::uint8_t>(rx);
-  row.dcsIdx = static_cast<std::uint8_t>(dcs);
-  row.memUsed = 1;
-  return row;
 }
 
 ChannelRow sampleRow() {

@@ -179,3 +179,7 @@ TEST_F(WriterTest, FailedWriteLeavesTheOldFileAlone) {
 
 } // namespace
 } // namespace memedit::test
+
+int main(int argc, char **argv) {
+  return runQtTests<QApplication>(argc, argv);
+}

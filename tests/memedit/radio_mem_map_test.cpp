@@ -8,24 +8,22 @@
 namespace memedit {
 namespace {
 
-std::string text(const Bytes &b) {
-  return std::string(b.begin(), b.end());
-}
+using test::textOf;
 
 TEST(RadioMemMap, ReadFrames) {
-  EXPECT_EQ(text(oneTouchReadFrame()), "QX~F00180R\r");
-  EXPECT_EQ(text(titleReadFrame()), "QX~F001A0R\r");
-  EXPECT_EQ(text(writeProtectReadFrame()), "QX~F1FE01R\r");
-  EXPECT_EQ(text(setModeReadFrame(0)), "QX~F00000R\r");
-  EXPECT_EQ(text(setModeReadFrame(1)), "QX~F00040R\r");
-  EXPECT_EQ(text(setModeReadFrame(2)), "QX~F00080R\r");
-  EXPECT_EQ(text(setModeReadFrame(5)), "QX~F00080R\r");
-  EXPECT_EQ(text(setModeReadFrame(-1)), "QX~F00080R\r");
-  EXPECT_EQ(text(dtmfReadFrame(0)), "QX~F01100R\r");
-  EXPECT_EQ(text(dtmfReadFrame(1)), "QX~F01133R\r");
-  EXPECT_EQ(text(dtmfReadFrame(2)), "QX~F01173R\r");
-  EXPECT_EQ(text(bankReadFrame(0)), "QX~F00200R\r");
-  EXPECT_EQ(text(bankReadFrame(1)), "QX~F00240R\r");
+  EXPECT_EQ(textOf(oneTouchReadFrame()), "QX~F00180R\r");
+  EXPECT_EQ(textOf(titleReadFrame()), "QX~F001A0R\r");
+  EXPECT_EQ(textOf(writeProtectReadFrame()), "QX~F1FE01R\r");
+  EXPECT_EQ(textOf(setModeReadFrame(0)), "QX~F00000R\r");
+  EXPECT_EQ(textOf(setModeReadFrame(1)), "QX~F00040R\r");
+  EXPECT_EQ(textOf(setModeReadFrame(2)), "QX~F00080R\r");
+  EXPECT_EQ(textOf(setModeReadFrame(5)), "QX~F00080R\r");
+  EXPECT_EQ(textOf(setModeReadFrame(-1)), "QX~F00080R\r");
+  EXPECT_EQ(textOf(dtmfReadFrame(0)), "QX~F01100R\r");
+  EXPECT_EQ(textOf(dtmfReadFrame(1)), "QX~F01133R\r");
+  EXPECT_EQ(textOf(dtmfReadFrame(2)), "QX~F01173R\r");
+  EXPECT_EQ(textOf(bankReadFrame(0)), "QX~F00200R\r");
+  EXPECT_EQ(textOf(bankReadFrame(1)), "QX~F00240R\r");
 }
 
 TEST(RadioMemMap, RegionsFitTheirFrames) {
@@ -52,7 +50,7 @@ TEST(RadioMemMap, OneTouchWriteFrame) {
   keys[0] = OneTouchKey{2, 15, false};
   keys[3] = OneTouchKey{4, 7, true};
   keys[8] = OneTouchKey{49, 99, false};
-  const std::string frame = text(oneTouchWriteFrame(keys));
+  const std::string frame = textOf(oneTouchWriteFrame(keys));
   ASSERT_EQ(frame.size(), 65u);
   EXPECT_EQ(frame.substr(0, 10), "QX~F00180W");
   EXPECT_EQ(frame.substr(10, 6), "020F00");
@@ -87,7 +85,7 @@ TEST(RadioMemMap, GlyphWrite) {
   GlyphDots full;
   for (auto &row : full)
     row.fill(1);
-  const std::string frame = text(fontWriteFrame(7, full));
+  const std::string frame = textOf(fontWriteFrame(7, full));
   EXPECT_EQ(frame, "QX~F010E0W" + std::string(64, 'F') + "\r");
 }
 
@@ -101,17 +99,17 @@ TEST(RadioMemMap, BankWriteFrames) {
   std::string block0 = "QX~F00200W";
   for (int b = 0; b < 32; ++b)
     block0 += b < 10 ? "6400" : "0000";
-  EXPECT_EQ(text(bankWriteFrame(0, sizes)), block0 + "\r");
+  EXPECT_EQ(textOf(bankWriteFrame(0, sizes)), block0 + "\r");
 
   std::string block1 = "QX~F00240W";
   for (int b = 32; b < 50; ++b)
     block1 += "0000";
   block1 += "6400C80064000300640064001400" + std::string(28, '0') + "\r";
-  EXPECT_EQ(text(bankWriteFrame(1, sizes)), block1);
+  EXPECT_EQ(textOf(bankWriteFrame(1, sizes)), block1);
 
   BankSizes big{};
   big[33] = 1000;
-  EXPECT_EQ(text(bankWriteFrame(1, big)).substr(14, 4), "E803");
+  EXPECT_EQ(textOf(bankWriteFrame(1, big)).substr(14, 4), "E803");
 }
 
 // A read reply of bank block 0 with these data digits.
@@ -153,14 +151,8 @@ TEST(RadioMemMap, BankSizesRoundTrip) {
     sizes[b] = (b * 83) % 4096;
   BankSizes back{};
   for (int block = 0; block < 2; ++block) {
-    const auto bytes = bankBlock(block, sizes);
-    std::string digits;
-    for (const std::uint8_t byte : bytes) {
-      const auto d = hexByte(byte);
-      digits += static_cast<char>(d[0]);
-      digits += static_cast<char>(d[1]);
-    }
-    ASSERT_TRUE(decodeBankBlock(readReply(digits), block, back));
+    ASSERT_TRUE(
+        decodeBankBlock(readReply(test::hexDigitsOf(bankBlock(block, sizes))), block, back));
   }
   EXPECT_EQ(back, sizes);
 }

@@ -71,3 +71,7 @@ TEST_F(SplashTest, TimeOutOpensTheMainWindow) {
 
 } // namespace
 } // namespace memedit::test
+
+int main(int argc, char **argv) {
+  return runQtTests<QApplication>(argc, argv);
+}

@@ -260,3 +260,7 @@ TEST_F(FullTransferTest, SuccessMessageUnlessRunAsAStep) {
 
 } // namespace
 } // namespace memedit::test
+
+int main(int argc, char **argv) {
+  return runQtTests<QApplication>(argc, argv);
+}

@@ -11,20 +11,11 @@
 namespace memedit::test {
 namespace {
 
-using Kind = sim::CloneCommandKind;
-
 class GuardTest : public TransferTest {
 protected:
   void SetUp() override {
     TransferTest::SetUp();
     radio.setMemory(kFirstRecordAddress, sampleRecords());
-  }
-
-  std::size_t sendsOf(std::uint32_t address) const {
-    std::size_t n = 0;
-    for (const auto &c : radio.commands())
-      n += c.kind == Kind::Write && c.address == address ? 1 : 0;
-    return n;
   }
 
 public:
@@ -43,7 +34,7 @@ public:
   // A write of one PASS row, interrupted while it waits for pass-table frame 3.
   void writeIntoPassTable(std::function<void()> during) {
     radio.failAddress(passFrameAddress(3), 1, sim::CloneFault::silence());
-    onceWhen([this] { return sendsOf(passFrameAddress(3)) > 0; }, during);
+    onceWhen([this] { return writesTo(passFrameAddress(3)) > 0; }, during);
     selectRows(kFirstPassRow, kFirstPassRow);
     f->MEM_ONE_WRITE_Click();
   }
@@ -158,3 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 } // namespace
 } // namespace memedit::test
+
+int main(int argc, char **argv) {
+  return runQtTests<QApplication>(argc, argv);
+}

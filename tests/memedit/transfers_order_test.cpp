@@ -62,10 +62,7 @@ protected:
   int sendsOfFrame(int k) const {
     if (radio.counters().writes < static_cast<std::uint64_t>(kLastRow))
       return 0;
-    int n = 0;
-    for (const auto &c : commandsOf(sim::CloneCommandKind::Write))
-      n += c.address == passFrameAddress(k) ? 1 : 0;
-    return n;
+    return writesTo(passFrameAddress(k));
   }
 
   SnapshotDialogs snapshots{f};
@@ -194,3 +191,7 @@ TEST_F(MessageOrderTest, PassFrameThatFailsTwiceIsSentAgainWithItsProgress) {
 
 } // namespace
 } // namespace memedit::test
+
+int main(int argc, char **argv) {
+  return runQtTests<QApplication>(argc, argv);
+}

@@ -32,13 +32,6 @@ protected:
     selectRows(kFirstPassRow, kFirstPassRow);
     f->MEM_ONE_WRITE_Click();
   }
-
-  int sendsOfFrame(int k) const {
-    int n = 0;
-    for (const auto &c : commandsOf(sim::CloneCommandKind::Write))
-      n += c.address == passFrameAddress(k) ? 1 : 0;
-    return n;
-  }
 };
 
 struct PassExample {
@@ -133,7 +126,7 @@ TEST_F(PassTableTest, FramesAreRepeatedWithinTheirLimits) {
     EXPECT_EQ(f->AllMode, c.succeeds ? 0 : 2);
     EXPECT_EQ(f->TusinState, 0);
     for (const auto &[k, n] : c.sends)
-      EXPECT_EQ(sendsOfFrame(k), n) << "frame " << k;
+      EXPECT_EQ(writesTo(passFrameAddress(k)), n) << "frame " << k;
   }
 }
 
@@ -145,7 +138,7 @@ TEST_F(PassTableTest, PhaseHoldsItsBusyCodes) {
   std::map<int, int> passFrameWhileWaiting;
   for (int k : {1, 2, 12}) {
     radio.failAddress(passFrameAddress(k), 1, sim::CloneFault::silence());
-    onceWhen([this, k] { return sendsOfFrame(k) > 0; },
+    onceWhen([this, k] { return writesTo(passFrameAddress(k)) > 0; },
              [this, k, &busyWhileWaiting, &passFrameWhileWaiting] {
                busyWhileWaiting[k] = f->TusinState;
                passFrameWhileWaiting[k] = f->PassFrame;
@@ -160,3 +153,7 @@ TEST_F(PassTableTest, PhaseHoldsItsBusyCodes) {
 
 } // namespace
 } // namespace memedit::test
+
+int main(int argc, char **argv) {
+  return runQtTests<QApplication>(argc, argv);
+}

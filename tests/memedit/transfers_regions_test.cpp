@@ -152,3 +152,7 @@ TEST_F(RegionsTest, PortThatCannotBeOpenedReachesTheCaller) {
 
 } // namespace
 } // namespace memedit::test
+
+int main(int argc, char **argv) {
+  return runQtTests<QApplication>(argc, argv);
+}

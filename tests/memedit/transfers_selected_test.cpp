@@ -213,3 +213,7 @@ TEST_F(SelectedRowsTest, TransferEndsWithRowOneSelectedAndPaintingOn) {
 
 } // namespace
 } // namespace memedit::test
+
+int main(int argc, char **argv) {
+  return runQtTests<QApplication>(argc, argv);
+}

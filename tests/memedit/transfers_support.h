@@ -21,7 +21,7 @@
 namespace memedit::test {
 
 inline constexpr int kRadioPort = 5;
-inline constexpr std::uint32_t kRecordsBytes = 64 * kChannelCount;
+inline constexpr std::uint32_t kRecordsBytes = kRecordSize * kChannelCount;
 
 // Record number (1..1,623) of a read or write address.
 inline int recordAt(std::uint32_t address) {
@@ -140,6 +140,13 @@ protected:
     for (const auto &c : commandsOf(kind))
       out.push_back(recordAt(c.address));
     return out;
+  }
+  // How often the radio was written at `address`.
+  int writesTo(std::uint32_t address) const {
+    int n = 0;
+    for (const auto &c : radio.commands())
+      n += c.kind == sim::CloneCommandKind::Write && c.address == address ? 1 : 0;
+    return n;
   }
 
   std::vector<ProgressShown> progress;
