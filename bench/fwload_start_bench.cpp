@@ -9,7 +9,7 @@
 #include "bench/ChildPipe.h"
 #include "fwload/frmMain.h"
 #include "platform/serial/CommPort.h"
-#include "platform/ui/Dialogs.h"
+#include "tests/support/RecordingDialogs.h"
 #include "tests/sim/BootLoaderRadio.h"
 #include "tests/sim/PtyLink.h"
 

@@ -20,7 +20,7 @@
 #include "memedit/core/MemRecordCodec.h"
 #include "memedit/core/SharedState.h"
 #include "platform/serial/CommPort.h"
-#include "platform/ui/Dialogs.h"
+#include "tests/support/RecordingDialogs.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/Timer.h"
 #include "tests/sim/CloneRadio.h"

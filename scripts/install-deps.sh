@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what building and testing need on Debian 12, only when something is missing.
 set -euo pipefail
-packages=(cmake ninja-build g++ binutils pkg-config qt6-base-dev qt6-serialport-dev qt6-qpa-plugins
+packages=(cmake ninja-build g++ binutils pkg-config qt6-base-dev qt6-qpa-plugins
   libgtest-dev fonts-ipafont-gothic)
 missing=()
 for p in "${packages[@]}"; do

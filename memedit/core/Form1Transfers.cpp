@@ -11,6 +11,7 @@
 
 #include "memedit/core/MemRecordCodec.h"
 #include "memedit/core/SharedState.h"
+#include "memedit/core/TransferEndings.h"
 #include "platform/serial/CommPort.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/FlexGrid.h"
@@ -55,84 +56,14 @@ constexpr int kPassBarPerFrame = 5;
 
 constexpr int kAlignLeftTop = 0;
 
-// ---- Messages and progress ------------------------------------------------------------------
-
-void showMessage(Form1 &f, const char *text, const char *title) {
-  f.MsgResult = platform::MsgBox(QString::fromLatin1(text), platform::vbOKOnly,
-                                 QString::fromLatin1(title), &f);
-}
-
-void showSuccess(Form1 &f) {
-  showMessage(f, "Success", " Finish");
-}
-
-void showError(Form1 &f) {
-  showMessage(f, "Error", " Error");
-}
-
-// A transfer on its own reports its success, also after an earlier failure; as a step of
-// read-all or write-all it leaves the reporting to the sequence.
-bool reportsSuccess(const Form1 &f) {
-  return f.AllMode != Form1::kAllModeStep;
-}
-
-// Rows go by every 25 ms while the text changes every 17 rows; the box is left alone between.
-void showPercent(Form1 &f, int percent) {
-  const QString text = QString::number(percent) + QLatin1Char('%');
-  if (f.Progress->text() != text)
-    f.Progress->setText(text);
-}
-
-// The bar's maximum has to be set first: a value outside the range would be ignored.
-void showBar(Form1 &f, int value) {
-  f.ProgressBar1->setValue(value);
-}
-
 void showAllRowsProgress(Form1 &f, int row) {
   showBar(f, row);
   showPercent(f, row / kAllRowsPercentDivisor);
 }
 
-// ---- Failure endings --------------------------------------------------------------------------
-
-// The controls come back first, then the message.
-void endFailed(Form1 &f) {
-  f.AllMode = Form1::kAllModeFailed;
-  f.TusinEnd();
-  f.TusinState = 0;
-  f.MSFlexGrid1->setRedraw(true);
-  showError(f);
-}
-
-// The message first, then the controls.
-void endFailedMessageFirst(Form1 &f) {
-  f.AllMode = Form1::kAllModeFailed;
-  f.TusinState = 0;
-  showError(f);
-  f.TusinEnd();
-  f.MSFlexGrid1->setRedraw(true);
-}
-
-// The message while the pass-table phase still holds its busy code; TusinEnd releases it.
-void endFailedWhileBusy(Form1 &f) {
-  f.AllMode = Form1::kAllModeFailed;
-  showError(f);
-  f.TusinEnd();
-  f.MSFlexGrid1->setRedraw(true);
-}
-
 // ---- One exchange -----------------------------------------------------------------------------
 
 enum class Reply { Accepted, Rejected, Aborted };
-
-// After every wait, and after the blanking that yields for every row, the window may have begun
-// to close: then it goes, and the handler ends without a message.
-bool unloadIfClosing(Form1 &f) {
-  if (f.AbortFlag != 1)
-    return false;
-  f.unloadMainWindow();
-  return true;
-}
 
 Reply awaitReadReply(Form1 &f) {
   f.WaitReply(static_cast<int>(kReadReplyLength));

@@ -9,7 +9,7 @@
 
 #include "fwload/frmMain.h"
 #include "platform/serial/CommPort.h"
-#include "platform/ui/Dialogs.h"
+#include "tests/support/RecordingDialogs.h"
 #include "platform/ui/Timer.h"
 #include "tests/platform/QtTestMain.h"
 #include "tests/sim/BootLoaderRadio.h"

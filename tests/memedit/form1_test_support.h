@@ -6,7 +6,7 @@
 #include "memedit/core/Form1.h"
 #include "memedit/core/SharedState.h"
 #include "platform/serial/CommPort.h"
-#include "platform/ui/Dialogs.h"
+#include "tests/support/RecordingDialogs.h"
 #include "platform/ui/Timer.h"
 #include "tests/platform/QtTestMain.h"
 #include "tests/sim/CloneRadio.h"

@@ -2,7 +2,7 @@
 // same calls.
 
 #include "QtTestMain.h"
-#include "platform/ui/Dialogs.h"
+#include "tests/support/RecordingDialogs.h"
 
 #include <QApplication>
 #include <QDir>

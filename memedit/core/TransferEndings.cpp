@@ -1,0 +1,84 @@
+// The endings every transfer of the main window shares.
+
+#include "memedit/core/TransferEndings.h"
+
+#include "memedit/core/Form1.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/FlexGrid.h"
+
+#include <QLineEdit>
+#include <QProgressBar>
+
+namespace memedit {
+
+// ---- Messages and progress ------------------------------------------------------------------
+
+void showMessage(Form1 &f, const char *text, const char *title) {
+  f.MsgResult = platform::MsgBox(QString::fromLatin1(text), platform::vbOKOnly,
+                                 QString::fromLatin1(title), &f);
+}
+
+void showSuccess(Form1 &f) {
+  showMessage(f, "Success", " Finish");
+}
+
+void showError(Form1 &f) {
+  showMessage(f, "Error", " Error");
+}
+
+bool reportsSuccess(const Form1 &f) {
+  return f.AllMode != Form1::kAllModeStep;
+}
+
+// Rows go by every 25 ms while the text changes every 17 rows; the box is left alone between.
+void showPercent(Form1 &f, int percent) {
+  const QString text = QString::number(percent) + QLatin1Char('%');
+  if (f.Progress->text() != text)
+    f.Progress->setText(text);
+}
+
+// The bar's maximum has to be set first: a value outside the range would be ignored.
+void showBar(Form1 &f, int value) {
+  f.ProgressBar1->setValue(value);
+}
+
+// ---- Failure endings --------------------------------------------------------------------------
+
+// The controls come back first, then the message.
+void endFailed(Form1 &f) {
+  f.AllMode = Form1::kAllModeFailed;
+  f.TusinEnd();
+  f.TusinState = 0;
+  f.MSFlexGrid1->setRedraw(true);
+  showError(f);
+}
+
+// The message first, then the controls.
+void endFailedMessageFirst(Form1 &f) {
+  f.AllMode = Form1::kAllModeFailed;
+  f.TusinState = 0;
+  showError(f);
+  f.TusinEnd();
+  f.MSFlexGrid1->setRedraw(true);
+}
+
+// The message while the pass-table phase still holds its busy code; TusinEnd releases it.
+void endFailedWhileBusy(Form1 &f) {
+  f.AllMode = Form1::kAllModeFailed;
+  showError(f);
+  f.TusinEnd();
+  f.MSFlexGrid1->setRedraw(true);
+}
+
+// ---- Closing ---------------------------------------------------------------------------------
+
+// After every wait, and after the blanking that yields for every row, the window may have begun
+// to close: then it goes, and the handler ends without a message.
+bool unloadIfClosing(Form1 &f) {
+  if (f.AbortFlag != 1)
+    return false;
+  f.unloadMainWindow();
+  return true;
+}
+
+} // namespace memedit

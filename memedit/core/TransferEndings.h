@@ -1,0 +1,37 @@
+#pragma once
+// The endings every transfer of the main window shares: its messages, the progress display and
+// the failure endings in their three message orders. The channel transfers use them, and so do
+// the bank, set-mode, DTMF, one-touch and title transfers of the pages.
+
+namespace memedit {
+
+class Form1;
+
+// ---- Messages and progress ----------------------------------------------------------------
+
+// A one-button message box over the main window; its answer goes to MsgResult.
+void showMessage(Form1 &f, const char *text, const char *title);
+void showSuccess(Form1 &f); // "Success" titled " Finish"
+void showError(Form1 &f);   // "Error" titled " Error"
+
+// A transfer on its own reports its success, also after an earlier failure; as a step of
+// read-all or write-all it leaves the reporting to the sequence.
+bool reportsSuccess(const Form1 &f);
+
+// The percentage box ("n%"), written only when its text changes.
+void showPercent(Form1 &f, int percent);
+// The progress bar's value; its maximum has to be set first.
+void showBar(Form1 &f, int value);
+
+// ---- Failure endings ----------------------------------------------------------------------
+// Each sets AllMode to "failed" and shows "Error" titled " Error".
+
+void endFailed(Form1 &f);             // the controls come back first, then the message
+void endFailedMessageFirst(Form1 &f); // the message first, then the controls
+void endFailedWhileBusy(Form1 &f);    // the message while the busy code still holds
+
+// After every wait the window may have begun to close: then it goes, and the handler ends
+// without a message. True when that happened.
+bool unloadIfClosing(Form1 &f);
+
+} // namespace memedit
