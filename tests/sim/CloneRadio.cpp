@@ -136,6 +136,13 @@ Delivery deliver(Answer answer, const CloneFault &fault) {
   case CloneFaultKind::WrongByte:
     bytes[answer.fixedAt + (fault.bytes == 0 ? 0 : 1)] ^= kSpoilMask;
     break;
+  case CloneFaultKind::DataChar: {
+    // Data digits lie between the leading CR LF and the fixed closing bytes.
+    const std::size_t at = kFiller.size() + fault.bytes;
+    if (at < answer.fixedAt)
+      bytes[at] = static_cast<std::uint8_t>(fault.replacement);
+    break;
+  }
   case CloneFaultKind::LateTail: {
     const auto split = bytes.size() - std::min(fault.bytes, bytes.size());
     return {{bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(split)},

@@ -49,23 +49,30 @@ enum class CloneFaultKind {
   ExtraByte,  // one byte more after the answer
   WrongByte,  // `bytes` = 0: the first, 1: the second of "OK" (reads: of CR LF) is wrong
   LateTail,   // all but the last `bytes` bytes, then a pause of `delay`, then the rest
+  DataChar,   // read replies: data digit number `bytes` (0..127) becomes `replacement`
 };
 
 struct CloneFault {
   CloneFaultKind kind = CloneFaultKind::None;
   std::size_t bytes = 0;
   std::chrono::milliseconds delay{0};
+  char replacement = 0;
 
-  static CloneFault silence() { return {CloneFaultKind::Silence, 0, {}}; }
+  static CloneFault silence() { return {CloneFaultKind::Silence, 0, {}, 0}; }
   static CloneFault shortReply(std::size_t dropped = 1) {
-    return {CloneFaultKind::ShortReply, dropped, {}};
+    return {CloneFaultKind::ShortReply, dropped, {}, 0};
   }
-  static CloneFault extraByte() { return {CloneFaultKind::ExtraByte, 0, {}}; }
+  static CloneFault extraByte() { return {CloneFaultKind::ExtraByte, 0, {}, 0}; }
   static CloneFault wrongByte(std::size_t which = 0) {
-    return {CloneFaultKind::WrongByte, which, {}};
+    return {CloneFaultKind::WrongByte, which, {}, 0};
   }
   static CloneFault lateTail(std::chrono::milliseconds delay, std::size_t heldBack = 1) {
-    return {CloneFaultKind::LateTail, heldBack, delay};
+    return {CloneFaultKind::LateTail, heldBack, delay, 0};
+  }
+  // A read reply whose data digit `digit` (0 = the first of the 128) reads `replacement`, for
+  // example a lower-case letter, a blank or "G". Answers without data go out unchanged.
+  static CloneFault dataChar(std::size_t digit, char replacement) {
+    return {CloneFaultKind::DataChar, digit, {}, replacement};
   }
 };
 

@@ -254,6 +254,11 @@ TEST_F(CloneRadioTest, EachFaultSpoilsExactlyTheNextReply) {
       {"wrong K", CloneFault::wrongByte(1), write, write + "\r\nOk\r\n"},
       {"wrong CR of a read", CloneFault::wrongByte(0), read, goodRead.substr(0, 141) + "-\n"},
       {"wrong LF of a read", CloneFault::wrongByte(1), read, goodRead.substr(0, 142) + "*"},
+      {"lower-case data digit", CloneFault::dataChar(0, 'a'), read,
+       read + "\r\na" + goodRead.substr(read.size() + 3)},
+      {"blank as the last data digit", CloneFault::dataChar(127, ' '), read,
+       goodRead.substr(0, 140) + " \r\n"},
+      {"data fault leaves an OK answer alone", CloneFault::dataChar(0, 'G'), write, goodWrite},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.why);
