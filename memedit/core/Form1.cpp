@@ -135,7 +135,7 @@ void Form1::createComPortMenu() {
 void Form1::Form_Load() {
   SharedState &s = shared();
   // 1. The identification command of the clone link.
-  IdCommand = memedit::IdCommand();
+  IdCommand = identCommand();
   // 2. No communication event when the send buffer drains.
   MSComm1->setSThreshold(0);
   // 3. DualMap is a constant table of the channel layout.
