@@ -11,10 +11,6 @@ namespace fwload {
 
 namespace {
 
-const char *const kSettings9600 = "9600,n,8,1";
-const char *const kSettings38400 = "38400,n,8,1";
-const char *const kSettings57600 = "57600,n,8,1";
-
 std::string_view asChars(const std::uint8_t *bytes, std::size_t n) {
   return {reinterpret_cast<const char *>(bytes), n};
 }
