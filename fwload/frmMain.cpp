@@ -327,8 +327,7 @@ void frmMain::closeEvent(QCloseEvent *event) {
     // port, and close the window when it has returned.
     AbortFlag = true;
     Timer1.setEnabled(false);
-    if (WaitLoop)
-      WaitLoop->quit();
+    Wire.wakeUp();
     event->ignore();
     return;
   }

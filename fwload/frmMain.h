@@ -14,6 +14,7 @@
 #include "fwload/FlashImage.h"
 #include "fwload/TextRecord.h"
 #include "platform/serial/CommPort.h"
+#include "platform/serial/Exchange.h"
 #include "platform/ui/Timer.h"
 
 #include "platform/ui/Dialogs.h"
@@ -29,7 +30,6 @@
 #include <vector>
 
 class QAction;
-class QEventLoop;
 class QFrame;
 class QGroupBox;
 class QLabel;
@@ -206,6 +206,7 @@ private:
   int ExchangeFrame(int mode);
   void GatherReply(std::size_t threshold, std::size_t target);
   void WaitForInput(std::size_t count);
+  int ConcludeExchange(std::size_t replyLength);
   void StartExchange(const std::uint8_t *bytes, std::size_t n);
 
   // ---- boot-loader commands ----------------------------------------------------------------
@@ -240,7 +241,8 @@ private:
   bool RunBootBlockMode = false;
   bool AbortFlag = false;
   bool closeAsked = false; // the stop question is open
-  QEventLoop *WaitLoop = nullptr;
+  // The link's one wait, over MSComm1 and Timer1, aborted by a close.
+  platform::Link Wire{MSComm1, Timer1, platform::AbortCondition([this] { return AbortFlag; })};
 };
 
 } // namespace fwload

@@ -139,7 +139,7 @@ void Form1::createComPortMenu() {
 void Form1::Form_Load() {
   SharedState &s = shared();
   // 1. The identification command of the clone link.
-  IdCommand = memedit::IdCommand();
+  IdCommand = identCommand();
   // 2. No communication event when the send buffer drains.
   MSComm1->setSThreshold(0);
   // 3. DualMap is a constant table of the channel layout.
@@ -202,8 +202,6 @@ void Form1::setColumnWidths() {
 
 void Form1::writeRowLabels() {
   const BankSizes sizes = bankSizes();
-  if (!bankSizesComplete(sizes))
-    return;
   const int savedRow = MSFlexGrid1->row();
   const int savedRowSel = MSFlexGrid1->rowSel();
   const bool redraw = MSFlexGrid1->redraw();
