@@ -4,10 +4,32 @@
 
 #include "memedit/core/Form1.h"
 
+#include "memedit/files/CommonSetPage.h"
+
+#include <QLayout>
+#include <QMenu>
+#include <QPushButton>
+
 namespace memedit {
 
 // Creates the page frames beside the memory page and their tabs.
-void Form1::createPages() {}
+void Form1::createPages() {
+  commonSetPage = new CommonSetPage(centralWidget());
+  A_FRAME[2] = commonSetPage;
+  commonSetPage->hide();
+  centralWidget()->layout()->addWidget(commonSetPage);
+  connectCommonSetPage();
+}
+
+void Form1::connectCommonSetPage() {
+  CommonSetPage *p = commonSetPage;
+  connect(p->COMMON_ONE_TOUCH_RESET, &QPushButton::clicked, this,
+          &Form1::COMMON_ONE_TOUCH_RESET_Click);
+  connect(p->READ_ONE_TOUCH, &QPushButton::clicked, this, &Form1::READ_ONE_TOUCH_Click);
+  connect(p->WRITE_ONE_TOUCH, &QPushButton::clicked, this, &Form1::WRITE_ONE_TOUCH_Click);
+  connect(p->TITLE_READ, &QPushButton::clicked, this, &Form1::TITLE_READ_Click);
+  connect(p->TITLE_WRITE, &QPushButton::clicked, this, &Form1::TITLE_WRITE_Click);
+}
 
 // Set-up step 12: the bank and channel lists of the nine one-touch keys.
 void Form1::presetOneTouchBoxes() {}
@@ -35,7 +57,13 @@ void Form1::ApplyLanguage(int code) {
 }
 
 // The pages' buttons and menus that TusinEnd enables.
-void Form1::enablePageControls() {}
+void Form1::enablePageControls() {
+  for (QPushButton *b : {commonSetPage->READ_ONE_TOUCH, commonSetPage->WRITE_ONE_TOUCH,
+                         commonSetPage->COMMON_ONE_TOUCH_RESET, commonSetPage->TITLE_READ,
+                         commonSetPage->TITLE_WRITE, commonSetPage->TITLE_CLEAR})
+    b->setEnabled(true);
+  MenuFile->setEnabled(true);
+}
 
 // The sizes of the 50 banks (the bank page's sliders).
 BankSizes Form1::bankSizes() const {
