@@ -54,7 +54,7 @@ QString withExtension(const QString &path, const char *extension) {
 
 // The file's lines as UTF-8.
 std::vector<std::string> decodedLines(const std::string &bytes) {
-  std::vector<std::string> lines = splitLines(bytes);
+  std::vector<std::string> lines = platform::text::splitTextLines(bytes);
   for (std::string &line : lines)
     line = platform::text::fromShiftJis(line);
   return lines;

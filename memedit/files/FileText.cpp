@@ -3,11 +3,11 @@
 namespace memedit {
 
 std::string blankControlChars(std::string_view text) {
-  std::string out(text);
-  for (char &c : out)
+  std::string result(text);
+  for (char &c : result)
     if (static_cast<unsigned char>(c) < 0x20)
       c = ' ';
-  return out;
+  return result;
 }
 
 } // namespace memedit

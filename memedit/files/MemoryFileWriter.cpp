@@ -172,7 +172,7 @@ std::string memoryFileBytes(const memfile::MemoryFileContent &content) {
   const auto [date, time] = nowTexts();
   std::string bytes;
   for (const std::string &line : memoryFileLines(content, date, time)) {
-    bytes += platform::text::toShiftJis(line);
+    bytes += platform::text::toShiftJis(blankControlChars(line));
     bytes += memfile::kLineEnd;
   }
   return bytes;

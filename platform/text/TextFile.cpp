@@ -17,6 +17,23 @@ bool writeFileReplacing(const QString &path, const std::string &bytes) {
   return file.commit();
 }
 
+std::vector<std::string> splitTextLines(std::string_view bytes) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const char c = bytes[i];
+    if (c != '\r' && c != '\n')
+      continue;
+    lines.emplace_back(bytes.substr(start, i - start));
+    if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
+      ++i;
+    start = i + 1;
+  }
+  if (start < bytes.size())
+    lines.emplace_back(bytes.substr(start));
+  return lines;
+}
+
 ReadFileResult readWholeFile(const QString &path, std::size_t maxBytes) {
   ReadFileResult result;
   QFile file(path);

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace platform::text {
 
@@ -21,6 +23,9 @@ struct ReadFileResult {
   ReadFileError error = ReadFileError::None;
   std::string bytes;
 };
+
+// A file's bytes split into lines; a line ends at LF, CR LF or CR.
+std::vector<std::string> splitTextLines(std::string_view bytes);
 
 // The file's bytes; TooLarge (nothing read) when it holds more than maxBytes.
 ReadFileResult readWholeFile(const QString &path, std::size_t maxBytes);
