@@ -201,8 +201,6 @@ void Form1::setColumnWidths() {
 
 void Form1::writeRowLabels() {
   const BankSizes sizes = bankSizes();
-  if (!bankSizesComplete(sizes))
-    return;
   const int savedRow = MSFlexGrid1->row();
   const int savedRowSel = MSFlexGrid1->rowSel();
   const bool redraw = MSFlexGrid1->redraw();
