@@ -48,6 +48,8 @@ namespace memedit {
 
 class BankPage;
 class OneTouchLists;
+class SetModePage;
+class SettingFrame;
 
 inline constexpr const char *kCloneSettings = "57600,n,8,1";
 inline constexpr int kReplyTimeoutMs = 1000;
@@ -73,6 +75,8 @@ public:
   std::array<QWidget *, 4> A_FRAME{};     // page frames: memory, bank, common set, set mode
   BankPage *bankPage = nullptr;           // A_FRAME 1: the bank sizes
   OneTouchLists *oneTouchLists = nullptr; // the one-touch keys' lists on the common-set page
+  SetModePage *setModePage = nullptr;     // A_FRAME 3: the set-mode boxes and DTMF memories
+  SettingFrame *settingFrame = nullptr;   // the "Setting" frame of the common-set page
   QMenu *MenuComPort = nullptr;
   std::array<QAction *, 17> MenuSetCom{}; // items 1..16 ("COM1".."COM16"); [0] unused
   QPushButton *READ_Botton = nullptr;     // "Memory Read"

@@ -6,6 +6,11 @@
 
 #include "memedit/editor/BankPage.h"
 #include "memedit/editor/OneTouchLists.h"
+#include "memedit/files/DtmfFrame.h"
+#include "memedit/settings/SetModePage.h"
+#include "memedit/settings/SettingFrame.h"
+
+#include <QComboBox>
 
 #include <QTabBar>
 #include <QVBoxLayout>
@@ -22,6 +27,8 @@ void Form1::createPages() {
   int at = layout->indexOf(A_FRAME[0]);
   bankPage = new BankPage(*this, centralWidget());
   A_FRAME[1] = bankPage;
+  setModePage = new SetModePage(*this, centralWidget());
+  A_FRAME[3] = setModePage;
   for (int i = 1; i < static_cast<int>(A_FRAME.size()); ++i) {
     if (A_FRAME[i] == nullptr) {
       A_FRAME[i] = new QWidget(centralWidget());
@@ -34,6 +41,9 @@ void Form1::createPages() {
   oneTouchLists = new OneTouchLists(*this, A_FRAME[2]);
   if (A_FRAME[2]->layout() != nullptr)
     A_FRAME[2]->layout()->addWidget(oneTouchLists);
+  settingFrame = new SettingFrame(*this, *setModePage, A_FRAME[2]);
+  if (A_FRAME[2]->layout() != nullptr)
+    A_FRAME[2]->layout()->addWidget(settingFrame);
   for (const char *caption : {"Bank", "Common Set", "Set Mode"})
     TabStrip1->addTab(QString::fromLatin1(caption));
   // A click on a tab takes the focus, so a number box being typed into is applied first.
@@ -47,7 +57,9 @@ void Form1::presetOneTouchBoxes() {
 }
 
 // Set-up step 14: the DTMF timing boxes.
-void Form1::presetDtmfBoxes() {}
+void Form1::presetDtmfBoxes() {
+  setModePage->dtmfFrame()->setMemories(DtmfMemories{});
+}
 
 // Set-up step 15: the tab order of the bank sliders.
 void Form1::presetBankSliderTabOrder() {
@@ -55,11 +67,13 @@ void Form1::presetBankSliderTabOrder() {
 }
 
 // Set-up step 17: the selections of the set-mode boxes and the title's slide box.
-void Form1::presetSetModeBoxes() {}
+void Form1::presetSetModeBoxes() {
+  setModePage->presetBoxes();
+}
 
 // Set-up step 23: selecting "English" in the language box applies the English texts.
 void Form1::selectEnglishInLanguageBox() {
-  ApplyLanguage(kLanguageEnglish);
+  setModePage->box(kLanguageRow)->setCurrentIndex(kEnglishPosition);
 }
 
 // Switches the set-mode page's captions and lists; a request for the language already shown
@@ -68,11 +82,13 @@ void Form1::ApplyLanguage(int code) {
   if (code == CurLanguage)
     return;
   CurLanguage = static_cast<std::int16_t>(code);
+  setModePage->applyLanguageTexts(code);
 }
 
 // The pages' buttons and menus that TusinEnd enables.
 void Form1::enablePageControls() {
   bankPage->enableControls();
+  setModePage->enableControls();
 }
 
 // The sizes of the 50 banks (the bank page's sliders).

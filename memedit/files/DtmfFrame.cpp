@@ -49,7 +49,8 @@ bool isDtmfKey(QChar c) {
 
 } // namespace
 
-DtmfFrame::DtmfFrame(Form1 &f, QWidget *parent) : QGroupBox(QStringLiteral("DTMF"), parent), form(f) {
+DtmfFrame::DtmfFrame(Form1 &f, QWidget *parent)
+    : QGroupBox(QStringLiteral("DTMF"), parent), form(f) {
   setObjectName(QStringLiteral("Frame_DTMF"));
   auto *grid = new QGridLayout(this);
   for (int j = 0; j < kDtmfMemoryCount; ++j) {
@@ -94,7 +95,8 @@ DtmfFrame::DtmfFrame(Form1 &f, QWidget *parent) : QGroupBox(QStringLiteral("DTMF
 DtmfMemories DtmfFrame::memories() const {
   DtmfMemories m;
   for (int j = 0; j < kDtmfMemoryCount; ++j)
-    m.memory[static_cast<std::size_t>(j)] = COMMON_DTMF[static_cast<std::size_t>(j)]->text().toStdString();
+    m.memory[static_cast<std::size_t>(j)] =
+        COMMON_DTMF[static_cast<std::size_t>(j)]->text().toStdString();
   m.wait = COMMON_WAIT->currentIndex();
   m.head = COMMON_HEAD->currentIndex();
   m.burst = COMMON_BURST->currentIndex();
@@ -129,7 +131,8 @@ void DtmfFrame::WRITE_DTMF_Click() {
 }
 
 bool DtmfFrame::acceptsKey(QLineEdit *box, QChar key) {
-  if (platform::toShiftJis(box->text().toStdString()).size() > static_cast<std::size_t>(kDtmfMemoryLength)) {
+  if (platform::text::toShiftJis(box->text().toStdString()).size() >
+      static_cast<std::size_t>(kDtmfMemoryLength)) {
     box->clear();
     return true;
   }

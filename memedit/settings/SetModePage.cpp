@@ -141,8 +141,8 @@ void SetModePage::createBoxes(Panel panel,
     box->setObjectName(QString::fromStdString(row.name));
     box->addItems(itemsOf(row.english));
     if (row.label != nullptr) {
-      auto *label = new QLabel(row.caption ? fromUtf8(row.caption) : englishCaption(row.label),
-                               parent);
+      auto *label =
+          new QLabel(row.caption ? fromUtf8(row.caption) : englishCaption(row.label), parent);
       label->setObjectName(QString::fromLatin1(row.label));
       const int line = layout->rowCount();
       layout->addWidget(label, line, 0);
@@ -305,8 +305,7 @@ bool SetModePage::eventFilter(QObject *watched, QEvent *event) {
       if (!text.isEmpty() && (text.at(0).isPrint() || text.at(0) == kBackspace)) {
         const QChar c = text.at(0);
         const bool digit = c >= QLatin1Char('0') && c <= QLatin1Char('9');
-        if (c != kBackspace &&
-            (!digit || Set_Mode_Scan_Time->text().size() >= kScanTimeMaxDigits))
+        if (c != kBackspace && (!digit || Set_Mode_Scan_Time->text().size() >= kScanTimeMaxDigits))
           return true;
       }
     }

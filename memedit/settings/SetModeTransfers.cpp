@@ -76,7 +76,12 @@ Step exchange(Form1 &f, const std::function<bool()> &send, int replyLength,
 
 Step readStep(Form1 &f, const std::function<void()> &send) {
   return exchange(
-      f, [&] { send(); return true; }, static_cast<int>(kReadReplyLength), isAcceptedReadReply);
+      f,
+      [&] {
+        send();
+        return true;
+      },
+      static_cast<int>(kReadReplyLength), isAcceptedReadReply);
 }
 
 Step writeStep(Form1 &f, const std::function<std::optional<Bytes>()> &build,
@@ -200,7 +205,8 @@ bool writeDtmfFrames(Form1 &f, bool progress) {
             return std::nullopt;
           return dtmfWriteFrame(m, frame);
         },
-        writeFrameLength(static_cast<std::size_t>(kDtmfFrameBytes[static_cast<std::size_t>(frame)])),
+        writeFrameLength(
+            static_cast<std::size_t>(kDtmfFrameBytes[static_cast<std::size_t>(frame)])),
         0);
     if (endedAt(f, step, endWriteError))
       return false;
@@ -304,7 +310,8 @@ void runSetModeWrite(Form1 &f) {
               return std::nullopt;
             return setModeWriteFrame(*data, block);
           },
-          writeFrameLength(static_cast<std::size_t>(setModeBlockLength(block))), block < kSetModeBlockCount - 1 ? kLargeReceiveBuffer : 0);
+          writeFrameLength(static_cast<std::size_t>(setModeBlockLength(block))),
+          block < kSetModeBlockCount - 1 ? kLargeReceiveBuffer : 0);
       if (endedAt(f, step, endWriteError))
         return;
       if (const int value = kWriteBlockProgress[static_cast<std::size_t>(block)]; value != 0)
