@@ -31,6 +31,7 @@ struct Options {
   std::string dir = ".";
   int port = 1;
   bool paced = false;
+  bool byteByByte = false;
   std::string fillFile;
   bool factory = false;
 };
@@ -60,7 +61,8 @@ constexpr int kMinPort = 1;
 constexpr int kMaxPort = 16;
 
 void printUsage(std::FILE *to) {
-  std::fprintf(to, "usage: radiosim [--radio TYPE] [--dir DIR] [--port N] [--paced] [--fill FILE]\n"
+  std::fprintf(to, "usage: radiosim [--radio TYPE] [--dir DIR] [--port N] [--paced] "
+                   "[--byte-by-byte] [--fill FILE]\n"
                    "                [--factory]\n"
                    "  --radio TYPE  the radio to simulate (default clone):\n");
   for (const auto &r : kRadios)
@@ -69,6 +71,7 @@ void printUsage(std::FILE *to) {
   std::fprintf(to, "  --dir DIR     folder for the COMn link (default: current folder)\n"
                    "  --port N      link name COMN, N from 1 to 16 (default 1)\n"
                    "  --paced       move bytes at the real 57,600 baud instead of at once\n"
+                   "  --byte-by-byte  paced, and every byte handed over on its own\n"
                    "  --fill FILE   load the radio's memory from FILE (raw bytes from 0x00000)\n"
                    "  --factory     a radio as it leaves the factory (after --fill)\n");
 }
@@ -91,6 +94,9 @@ bool parseOptions(int argc, char **argv, Options &options) {
       options.paced = true;
     } else if (arg == "--factory") {
       options.factory = true;
+    } else if (arg == "--byte-by-byte") {
+      options.byteByByte = true;
+      options.paced = true;
     } else if (arg == "--radio" && hasValue) {
       options.radio = argv[++i];
     } else if (arg == "--dir" && hasValue) {
@@ -163,6 +169,7 @@ int runCloneRadio(const Options &options) {
       preset(radio);
   if (options.paced)
     radio.setPacing(sim::kWireBytesPerSecond);
+  radio.link().setByteByByte(options.byteByByte);
   const std::string link = linkPathFor(options);
   radio.link().linkAs(link);
   radio.start();
@@ -193,6 +200,7 @@ int runBootRadio(const Options &options) {
   sim::PtyLink link;
   if (options.paced)
     link.setPacing(sim::kWireBytesPerSecond);
+  link.setByteByByte(options.byteByByte);
   const std::string path = linkPathFor(options);
   link.linkAs(path);
   sim::BootLoaderRadio radio(link);
