@@ -12,6 +12,7 @@
 #include "memedit/settings/SettingFrame.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QMenu>
 #include <QPushButton>
