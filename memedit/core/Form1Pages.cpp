@@ -35,7 +35,9 @@ void Form1::ApplyLanguage(int code) {
 }
 
 // The pages' buttons and menus that TusinEnd enables.
-void Form1::enablePageControls() {}
+void Form1::enablePageControls() {
+  enableEditingButtons();
+}
 
 // The sizes of the 50 banks (the bank page's sliders).
 BankSizes Form1::bankSizes() const {
