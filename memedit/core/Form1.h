@@ -51,6 +51,9 @@ class Link;
 
 namespace memedit {
 
+class BankPage;
+class OneTouchLists;
+
 inline constexpr const char *kCloneSettings = "57600,n,8,1";
 inline constexpr int kReplyTimeoutMs = 1000;
 inline constexpr int kInBufferSize = 1024;
@@ -72,7 +75,9 @@ public:
   QLineEdit *Progress = nullptr;                   // percentage of a transfer
   QProgressBar *ProgressBar1 = nullptr;
   QTabBar *TabStrip1 = nullptr;
-  std::array<QWidget *, 4> A_FRAME{}; // page frames; 0 = "memory" (the others come later)
+  std::array<QWidget *, 4> A_FRAME{};     // page frames: memory, bank, common set, set mode
+  BankPage *bankPage = nullptr;           // A_FRAME 1: the bank sizes
+  OneTouchLists *oneTouchLists = nullptr; // the one-touch keys' lists on the common-set page
   QMenu *MenuComPort = nullptr;
   std::array<QAction *, 17> MenuSetCom{}; // items 1..16 ("COM1".."COM16"); [0] unused
   QPushButton *READ_Botton = nullptr;     // "Memory Read"
@@ -191,13 +196,15 @@ public:
   void SendWriteProtectReadCmd();   // busy code 600, receive buffer 180
   void SendFontWriteCmd(int glyph); // glyph 0..7 of shared().FontDots, receive buffer 180
 
-  // ---- Pages (Form1Pages.cpp) -------------------------------------------------------------
+  // ---- Pages (Form1Pages.cpp; the tab handler in editor/MainTabs.cpp) ---------------------
+  void TabStrip1_Click();
   void ApplyLanguage(int code);
   // Bank sizes as the bank page holds them, and the value of its total box.
   BankSizes bankSizes() const;
   int totalMemValue() const;
-  // Writes the row labels from the bank sizes (only when they total 1,000); keeps the current
-  // row and selection and ends with the selection on columns 12 back to 1.
+  // Writes the row labels from the bank sizes (bank labels end where the sizes do, never past
+  // row 1,000); keeps the current row and selection and ends with the selection on columns 12
+  // back to 1.
   void writeRowLabels();
 
   // ---- Channel editing (editor/Form1DetailEdit.cpp, editor/Form1Clearing.cpp) ------------
