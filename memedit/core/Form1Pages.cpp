@@ -112,6 +112,7 @@ void Form1::enablePageControls() {
                          commonSetPage->TITLE_WRITE, commonSetPage->TITLE_CLEAR})
     b->setEnabled(true);
   MenuFile->setEnabled(true);
+  enableEditingButtons();
 }
 
 // The sizes of the 50 banks (the bank page's sliders).
