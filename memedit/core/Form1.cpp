@@ -78,6 +78,7 @@ void Form1::createControls() {
 
   createPages();
   createComPortMenu();
+  createFontControls(progressRow);
   resize(1100, 700);
 }
 

@@ -29,6 +29,7 @@
 #include <cstdint>
 
 class QAction;
+class QBoxLayout;
 class QLineEdit;
 class QMenu;
 class QProgressBar;
@@ -71,6 +72,9 @@ public:
   QPushButton *WRITE_Botton = nullptr;    // "Memory Write"
   QPushButton *MEM_ONE_READ = nullptr;    // "One Memory Read"
   QPushButton *MEM_ONE_WRITE = nullptr;   // "One Memory Write"
+  QPushButton *Command1 = nullptr;        // "FONT": the font editor
+  QMenu *MenuHelp = nullptr;              // "Help(&H)"
+  QAction *MenuVersion = nullptr;         // "Version Infomation(&A)"
 
   // ---- Window state -----------------------------------------------------------------------
   Bytes IdCommand;             // "QX~QZ-K3E" CR
@@ -176,6 +180,12 @@ public:
   void SendWriteProtectReadCmd();   // busy code 600, receive buffer 180
   void SendFontWriteCmd(int glyph); // glyph 0..7 of shared().FontDots, receive buffer 180
 
+  // ---- Font editor and version box (memedit/font/Form1Font.cpp) --------------------------
+  // Opens the font editor modally (not while a transfer runs, unless read-all drives it).
+  // True when the Read ALL it starts for read-all (AllSeq 1) read every glyph and closed it.
+  bool Command1_Click();
+  void MenuVersion_Click();
+
   // ---- Pages (Form1Pages.cpp) -------------------------------------------------------------
   void ApplyLanguage(int code);
   // Bank sizes as the bank page holds them, and the value of its total box.
@@ -200,6 +210,7 @@ private:
   void createControls();
   void createMemoryPage();
   void createComPortMenu();
+  void createFontControls(QBoxLayout *row); // the "FONT" button and the Help menu
   void writeHeadings();
   void setColumnWidths();
   void writeDefaultRows();

@@ -4,6 +4,10 @@
 
 #include "memedit/core/Form1.h"
 
+#include <QAction>
+#include <QMenu>
+#include <QPushButton>
+
 namespace memedit {
 
 // Creates the page frames beside the memory page and their tabs.
@@ -35,7 +39,10 @@ void Form1::ApplyLanguage(int code) {
 }
 
 // The pages' buttons and menus that TusinEnd enables.
-void Form1::enablePageControls() {}
+void Form1::enablePageControls() {
+  Command1->setEnabled(true);
+  MenuHelp->menuAction()->setEnabled(true);
+}
 
 // The sizes of the 50 banks (the bank page's sliders).
 BankSizes Form1::bankSizes() const {
