@@ -94,8 +94,9 @@ FirmwareLoad LoadFirmwareStream(std::istream &in, bool hex, FlashImage &image) {
     if (result != ParseCode::Accepted)
       return Refused(result, lineNumber);
   }
-  // A file without a single data byte would let Start erase the radio and program nothing.
-  if (scratch.StoredByteCount() == 0)
+  // A file that marks no line used (no data, or nothing but erased bytes 0xFF) would let Start
+  // erase the radio and program nothing: it is refused like a file that cannot be read.
+  if (scratch.UsedLineCount() == 0)
     return OpenError(lineNumber);
   image = std::move(scratch);
   FirmwareLoad load;

@@ -1,7 +1,7 @@
 #pragma once
 // Loading a ".mot" or ".hex" firmware file into the flash image. The file is parsed into a
-// scratch image; the image is replaced only when every line was accepted and at least one data
-// byte was stored, so a refused file leaves the previous image as it was.
+// scratch image; the image is replaced only when every line was accepted and at least one line
+// was marked used, so a refused file leaves the previous image as it was.
 
 #include "fwload/FlashImage.h"
 #include "fwload/SRecord.h"

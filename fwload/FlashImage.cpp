@@ -83,6 +83,13 @@ std::vector<std::uint32_t> BlocksToProgram(const FlashImage &image, bool bootBlo
   return blocks;
 }
 
+bool holdsLineToProgram(const FlashImage &image, bool bootBlockMode) {
+  for (std::uint32_t line = kFirstLine; line <= LastProgramLine(bootBlockMode); ++line)
+    if (image.LineUsed(line))
+      return true;
+  return false;
+}
+
 std::string LineAddressText(std::uint32_t line) {
   return UpperHex(line, 1) + "0";
 }

@@ -87,6 +87,9 @@ constexpr std::uint32_t LastProgramLine(bool bootBlockMode) {
 bool BlockHoldsData(const FlashImage &image, std::uint32_t firstLine);
 // First lines of every block that ProgramFlash sends, in ascending order.
 std::vector<std::uint32_t> BlocksToProgram(const FlashImage &image, bool bootBlockMode);
+// True when a run in this mode would program at least one line. Without one, Start would
+// erase the radio's flash and leave it empty.
+bool holdsLineToProgram(const FlashImage &image, bool bootBlockMode);
 // The status text of a block or line: the line in upper-case hex followed by "0" ("C0000").
 std::string LineAddressText(std::uint32_t line);
 

@@ -75,9 +75,9 @@ QFont uiFont(double points) {
 frmMain::frmMain(QWidget *parent) : QMainWindow(parent) {
   BuildLayout();
   BuildMenu();
-  MSComm1.setSettings("38400,n,8,1");
-  MSComm1.setInBufferSize(1024);
-  MSComm1.setOutBufferSize(520);
+  MSComm1.setSettings(kSettings38400);
+  MSComm1.setInBufferSize(kInBufferBytes);
+  MSComm1.setOutBufferSize(kOutBufferBytes);
   MSComm1.setRThreshold(0);
   MSComm1.setSThreshold(0);
   Timer1.setInterval(kExchangeTimeoutMs);
@@ -251,6 +251,12 @@ void frmMain::cmdXalit_Click() {
   BusyScope run(*this);
   if (!run)
     return;
+  // Erasing is the first thing the loader does: an image with nothing to write in this run's
+  // range would leave the radio with empty flash, so nothing is sent at all.
+  if (!holdsLineToProgram(Image, RunBootBlockMode)) {
+    Report(QStringLiteral("Write failed."), QStringLiteral("NG"), vbExclamation);
+    return;
+  }
   cmdXalit->setEnabled(false);
   bar->setValue(bar->minimum());
   bar->setVisible(true);
@@ -311,16 +317,30 @@ void frmMain::Report(const QString &text, const QString &title, int icon) {
 
 void frmMain::closeEvent(QCloseEvent *event) {
   if (Busy) {
+    // Stopping a run leaves the radio in its boot loader, half written: the user decides. While
+    // the question is open the run waits on; a second close meanwhile asks nothing more.
+    if (AbortFlag || closeAsked || !confirmStop()) {
+      event->ignore();
+      return;
+    }
     // The running handler is still on the stack: end its wait, let it unwind and close the
     // port, and close the window when it has returned.
     AbortFlag = true;
     Timer1.setEnabled(false);
-    if (WaitLoop)
-      WaitLoop->quit();
+    Wire.wakeUp();
     event->ignore();
     return;
   }
   event->accept();
+}
+
+bool frmMain::confirmStop() {
+  closeAsked = true;
+  const int answer =
+      platform::MsgBox(QString::fromUtf8(kStopRunQuestion),
+                       platform::vbYesNo | platform::vbQuestion, QString::fromUtf8(kCaption), this);
+  closeAsked = false;
+  return answer == platform::vbYes;
 }
 
 bool frmMain::eventFilter(QObject *watched, QEvent *event) {

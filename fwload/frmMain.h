@@ -14,6 +14,7 @@
 #include "fwload/FlashImage.h"
 #include "fwload/TextRecord.h"
 #include "platform/serial/CommPort.h"
+#include "platform/serial/Exchange.h"
 #include "platform/ui/Timer.h"
 
 #include "platform/ui/Dialogs.h"
@@ -29,7 +30,6 @@
 #include <vector>
 
 class QAction;
-class QEventLoop;
 class QFrame;
 class QGroupBox;
 class QLabel;
@@ -56,6 +56,20 @@ inline constexpr const char *kEndCommand = "END";
 // Message box icons, as the window passes them to MsgBox.
 using platform::vbCritical;
 using platform::vbExclamation;
+
+// The port's line settings of the three baud options; the port starts with 38,400 baud.
+inline constexpr const char *kSettings9600 = "9600,n,8,1";
+inline constexpr const char *kSettings38400 = "38400,n,8,1";
+inline constexpr const char *kSettings57600 = "57600,n,8,1";
+// The port's buffers: a 1,024-byte input buffer, and an output buffer that holds the larger
+// piece of a frame.
+inline constexpr int kInBufferBytes = 1024;
+inline constexpr int kOutBufferBytes = static_cast<int>(kFrameSecondPiece); // 520
+
+// What closing the window during a run asks.
+inline constexpr const char *kStopRunQuestion =
+    "Firmware writing is not finished. Stop it? The radio stays in its boot loader until it is "
+    "written again.";
 
 // The Start button's caption, and the one it shows while the pin box holds the access code.
 inline constexpr const char *kStartButtonCaption = "Start";
@@ -181,6 +195,8 @@ private:
   void RunStep(QPushButton *button, bool hourglass, const std::function<std::int16_t()> &step,
                std::int16_t success, const char *okText, const char *failText);
   void Report(const QString &text, const QString &title, int icon);
+  // Asks whether a close during a run stops it; true for "Yes".
+  bool confirmStop();
 
   // ---- link ----------------------------------------------------------------------------------
   void ApplyLineSettings(LineSettings which);
@@ -190,6 +206,7 @@ private:
   int ExchangeFrame(int mode);
   void GatherReply(std::size_t threshold, std::size_t target);
   void WaitForInput(std::size_t count);
+  int ConcludeExchange(std::size_t replyLength);
   void StartExchange(const std::uint8_t *bytes, std::size_t n);
 
   // ---- boot-loader commands ----------------------------------------------------------------
@@ -223,7 +240,9 @@ private:
   bool Busy = false;
   bool RunBootBlockMode = false;
   bool AbortFlag = false;
-  QEventLoop *WaitLoop = nullptr;
+  bool closeAsked = false; // the stop question is open
+  // The link's one wait, over MSComm1 and Timer1, aborted by a close.
+  platform::Link Wire{MSComm1, Timer1, platform::AbortCondition([this] { return AbortFlag; })};
 };
 
 } // namespace fwload

@@ -3,18 +3,13 @@
 // An exchange discards what is waiting, writes, and waits under Timer1 for the reply.
 #include "fwload/frmMain.h"
 
-#include <QEventLoop>
 #include <QRadioButton>
 
-#include <exception>
+#include <span>
 
 namespace fwload {
 
 namespace {
-
-const char *const kSettings9600 = "9600,n,8,1";
-const char *const kSettings38400 = "38400,n,8,1";
-const char *const kSettings57600 = "57600,n,8,1";
 
 std::string_view asChars(const std::uint8_t *bytes, std::size_t n) {
   return {reinterpret_cast<const char *>(bytes), n};
@@ -49,13 +44,13 @@ std::int16_t frmMain::LinkEnvelope(LineSettings which, std::int16_t failureCode,
       MSComm1.setPortOpen(true);
     }
     result = body();
-  } catch (const std::exception &) {
+  } catch (const platform::CommPortError &) {
     result = failureCode;
   }
   Timer1.setEnabled(false);
   try {
     MSComm1.setPortOpen(false);
-  } catch (const std::exception &) {
+  } catch (const platform::CommPortError &) {
     // A port that went away is closed all the same.
   }
   return result;
@@ -63,37 +58,25 @@ std::int16_t frmMain::LinkEnvelope(LineSettings which, std::int16_t failureCode,
 
 // Starts an exchange: bytes a timed-out try left behind must not shift this try's reply.
 void frmMain::StartExchange(const std::uint8_t *bytes, std::size_t n) {
-  MSComm1.clearInput();
-  MSComm1.output(asChars(bytes, n));
+  Wire.send(std::span(bytes, n));
   Timer1.setEnabled(true);
 }
 
 // Serves the window's events until `count` bytes are waiting, Timer1 has run out or the window
-// is being closed. Nothing spins: the loop sleeps until the port, the timer or the close wakes it.
+// is being closed (the one wait of the link, platform::Link).
 void frmMain::WaitForInput(std::size_t count) {
-  const auto enough = [this, count] {
-    return static_cast<std::size_t>(MSComm1.inBufferCount()) >= count;
-  };
-  if (enough() || !Timer1.enabled() || AbortFlag)
-    return;
-  QEventLoop loop;
-  connect(&MSComm1, &platform::CommPort::bytesReceived, &loop, [&] {
-    if (enough())
-      loop.quit();
-  });
-  connect(&Timer1, &platform::IntervalTimer::timer, &loop, &QEventLoop::quit);
-  WaitLoop = &loop;
-  while (!enough() && Timer1.enabled() && !AbortFlag)
-    loop.exec();
-  WaitLoop = nullptr;
+  (void)Wire.waitFor(static_cast<int>(count));
 }
 
+// The reply of a text command: everything waiting once `replyLength` bytes are in or at the
+// time-out. A reply that does not begin with the command's echo answers another command: it is
+// dropped, so the caller sees a missing answer and tries again.
 int frmMain::ExchangeText(std::string_view command, std::size_t replyLength) {
   StartExchange(reinterpret_cast<const std::uint8_t *>(command.data()), command.size());
   WaitForInput(replyLength);
   Timer1.setEnabled(false);
   LoaderReply = MSComm1.input();
-  return static_cast<int>(LoaderReply.size());
+  return ConcludeExchange(replyLength);
 }
 
 // Takes everything waiting into LoaderReply each time at least `threshold` bytes wait, until
@@ -106,6 +89,20 @@ void frmMain::GatherReply(std::size_t threshold, std::size_t target) {
       LoaderReply.insert(LoaderReply.end(), bytes.begin(), bytes.end());
     }
   }
+}
+
+// Judges the bytes the exchange took: a complete reply must begin with the echo of everything
+// sent; a shorter one is returned as it is (a missing answer to the caller).
+int frmMain::ConcludeExchange(std::size_t replyLength) {
+  const auto length = static_cast<int>(replyLength);
+  const platform::WaitEnd end = LoaderReply.size() >= replyLength ? platform::WaitEnd::Enough
+                                : AbortFlag                       ? platform::WaitEnd::Aborted
+                                                                  : platform::WaitEnd::TimedOut;
+  const platform::ExchangeResult result =
+      Wire.conclude(end, LoaderReply, length, platform::ReplyLength::AtLeast);
+  if (result.outcome == platform::ExchangeOutcome::Rejected)
+    LoaderReply.clear();
+  return static_cast<int>(LoaderReply.size());
 }
 
 // Mode 2 sends TxFrame in two pieces that each fit the output buffer, the second only once the
@@ -121,6 +118,8 @@ int frmMain::ExchangeFrame(int mode) {
       MSComm1.output(asChars(TxFrame.data() + kFrameFirstPiece, kFrameSecondPiece));
       GatherReply(kFrameSecondTake, kFrameReplyLength);
     }
+    Timer1.setEnabled(false);
+    return ConcludeExchange(kFrameReplyLength);
   } else if (mode == 0 || mode == 1) {
     ApplyLineSettings(LineSettings::LowOptionsOnly);
     const TextModeLayout layout = TextLayout(mode);
@@ -131,9 +130,10 @@ int frmMain::ExchangeFrame(int mode) {
       StartExchange(TxRecord.data(), TxRecord.size());
     }
     GatherReply(layout.minimumCount, layout.minimumCount);
+    Timer1.setEnabled(false);
+    return ConcludeExchange(layout.minimumCount);
   }
-  Timer1.setEnabled(false);
-  return static_cast<int>(LoaderReply.size());
+  return 0;
 }
 
 } // namespace fwload

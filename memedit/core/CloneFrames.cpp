@@ -49,7 +49,7 @@ std::array<std::uint8_t, kAddressDigits> addressDigits(std::uint32_t address) {
   return digits;
 }
 
-Bytes IdCommand() {
+Bytes identCommand() {
   Bytes command(kIdText.begin(), kIdText.end());
   command.push_back(kCr);
   return command;

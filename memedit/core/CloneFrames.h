@@ -42,7 +42,7 @@ std::array<std::uint8_t, 2> hexByte(std::uint8_t value);
 std::array<std::uint8_t, kAddressDigits> addressDigits(std::uint32_t address);
 
 // "QX~QZ-K3E" CR.
-Bytes IdCommand();
+Bytes identCommand();
 // "QX~F" address "R" CR (11 bytes).
 Bytes readFrame(std::uint32_t address);
 // "QX~F" address "W", two digits per data byte, CR (11 + 2n bytes).

@@ -13,6 +13,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -20,6 +21,8 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QVBoxLayout>
+
+#include <fstream>
 
 namespace memedit {
 
@@ -136,7 +139,7 @@ void Form1::createComPortMenu() {
 void Form1::Form_Load() {
   SharedState &s = shared();
   // 1. The identification command of the clone link.
-  IdCommand = memedit::IdCommand();
+  IdCommand = identCommand();
   // 2. No communication event when the send buffer drains.
   MSComm1->setSThreshold(0);
   // 3. DualMap is a constant table of the channel layout.
@@ -199,8 +202,6 @@ void Form1::setColumnWidths() {
 
 void Form1::writeRowLabels() {
   const BankSizes sizes = bankSizes();
-  if (!bankSizesComplete(sizes))
-    return;
   const int savedRow = MSFlexGrid1->row();
   const int savedRowSel = MSFlexGrid1->rowSel();
   const bool redraw = MSFlexGrid1->redraw();
@@ -233,13 +234,16 @@ void Form1::showComPortCheck(int checkedItem) {
     MenuSetCom[n]->setChecked(n == checkedItem);
 }
 
+// Only the head of the file up to its port line is read; a file longer than any state file can
+// be counts as unreadable.
 int Form1::LoadComPort() {
-  QFile file(stateFilePath());
+  const QFileInfo info(stateFilePath());
   StateFilePort port = unreadableStateFile();
-  if (file.open(QIODevice::ReadOnly)) {
-    const QByteArray bytes = file.readAll();
-    if (file.error() == QFileDevice::NoError)
-      port = comPortFromStateLines(splitLines(std::string_view(bytes.constData(), bytes.size())));
+  if (info.isFile() && info.isReadable() &&
+      info.size() <= static_cast<qint64>(kMaxStateFileBytes)) {
+    std::ifstream file(QFile::encodeName(info.filePath()).toStdString(), std::ios::binary);
+    if (file)
+      port = comPortFromStateFile(file);
   }
   shared().ComPortNo = static_cast<std::int16_t>(port.comPortNo);
   if (port.checkedItem > 0)

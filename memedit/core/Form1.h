@@ -9,8 +9,9 @@
 //   Form1Pages.cpp     what the later pages contribute to set-up and TusinEnd
 //   Form1Transfers.cpp the channel transfers (buttons of the memory page)
 //
-// Handlers that talk to the radio catch std::exception (a port that cannot be opened throws
-// platform::CommPortError) and end on portErrorPath(); nothing is thrown out of a handler.
+// Handlers that talk to the radio catch platform::CommPortError (a port that cannot be opened,
+// or one that went away) and end on portErrorPath(). Anything else thrown is a programming
+// error and is left to escape.
 //
 // Form1 deletes itself when it is unloaded (closed by the user, or after a transfer saw the
 // abort flag), so create it with new. It is never deleted while one of its handlers is still
@@ -27,6 +28,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 class QAction;
 class QBoxLayout;
@@ -40,9 +42,13 @@ namespace platform {
 class CommPort;
 class FlexGrid;
 class IntervalTimer;
+class Link;
 } // namespace platform
 
 namespace memedit {
+
+class BankPage;
+class OneTouchLists;
 
 inline constexpr const char *kCloneSettings = "57600,n,8,1";
 inline constexpr int kReplyTimeoutMs = 1000;
@@ -65,7 +71,9 @@ public:
   QLineEdit *Progress = nullptr;                   // percentage of a transfer
   QProgressBar *ProgressBar1 = nullptr;
   QTabBar *TabStrip1 = nullptr;
-  std::array<QWidget *, 4> A_FRAME{}; // page frames; 0 = "memory" (the others come later)
+  std::array<QWidget *, 4> A_FRAME{};     // page frames: memory, bank, common set, set mode
+  BankPage *bankPage = nullptr;           // A_FRAME 1: the bank sizes
+  OneTouchLists *oneTouchLists = nullptr; // the one-touch keys' lists on the common-set page
   QMenu *MenuComPort = nullptr;
   std::array<QAction *, 17> MenuSetCom{}; // items 1..16 ("COM1".."COM16"); [0] unused
   QPushButton *READ_Botton = nullptr;     // "Memory Read"
@@ -109,7 +117,14 @@ public:
   // Waits until `length` reply bytes have arrived or the reply timer has run out, takes the
   // reply into RxBuf (RxUBound = its last position) and closes the port. Returns early, port
   // open, when the window is closing (AbortFlag). The caller then tests AbortFlag first.
+  // A reply that does not begin with the echo of the command is rejected like a wrong one
+  // (RxBuf empty): it belongs to another command.
   void WaitReply(int length);
+  // The window's exchange primitive over MSComm1, SIRIAL_TIMER and AbortFlag.
+  platform::Link &link();
+  // Writes a command to the open port after discarding what waits there (late bytes of a
+  // reply that timed out). Throws platform::CommPortError.
+  void sendCommand(const Bytes &frame);
   void SIRIAL_TIMER_Timer();
   void TusinEnd();
   void Form_Unload();
@@ -186,13 +201,15 @@ public:
   bool Command1_Click();
   void MenuVersion_Click();
 
-  // ---- Pages (Form1Pages.cpp) -------------------------------------------------------------
+  // ---- Pages (Form1Pages.cpp; the tab handler in editor/MainTabs.cpp) ---------------------
+  void TabStrip1_Click();
   void ApplyLanguage(int code);
   // Bank sizes as the bank page holds them, and the value of its total box.
   BankSizes bankSizes() const;
   int totalMemValue() const;
-  // Writes the row labels from the bank sizes (only when they total 1,000); keeps the current
-  // row and selection and ends with the selection on columns 12 back to 1.
+  // Writes the row labels from the bank sizes (bank labels end where the sizes do, never past
+  // row 1,000); keeps the current row and selection and ends with the selection on columns 12
+  // back to 1.
   void writeRowLabels();
 
   // ---- The grid ---------------------------------------------------------------------------
@@ -216,7 +233,6 @@ private:
   void writeDefaultRows();
   void showComPortCheck(int checkedItem);
   void ensureReceiveBufferFor(int length);
-  void waitForLinkEvent(int length);
   void enableTransferControls();
 
   // Page presets of Form_Load, in the order of the set-up (Form1Pages.cpp).
@@ -228,6 +244,7 @@ private:
   void selectEnglishInLanguageBox();
   void enablePageControls();
 
+  std::shared_ptr<platform::Link> cloneLink; // made by link() on first use
   int handlerDepth = 0;
   bool unloadRequested = false;
   bool unloadStarted = false;

@@ -33,7 +33,7 @@ void Form1::SendMemReadCmd() {
   MSComm1->setSettings(kCloneSettings);
   openPort();
   SIRIAL_TIMER->setEnabled(true);
-  MSComm1->output(frame);
+  sendCommand(frame);
 }
 
 void Form1::DecodeMemRecord() {
@@ -57,7 +57,7 @@ void Form1::SendMemWriteCmd() {
     MSComm1->setSettings(kCloneSettings);
   }
   openPort();
-  MSComm1->output(frame);
+  sendCommand(frame);
 }
 
 } // namespace memedit

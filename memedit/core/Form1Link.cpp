@@ -5,12 +5,11 @@
 
 #include "memedit/core/SharedState.h"
 #include "platform/serial/CommPort.h"
+#include "platform/serial/Exchange.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/Timer.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
@@ -68,21 +67,17 @@ void Form1::ensureReceiveBufferFor(int length) {
 
 // ---- Waiting for a reply ----------------------------------------------------------------------
 
-// Sleeps until something can have changed the outcome of the wait: bytes arrived, the reply
-// timer ticked or the window began to close. No polling between those events.
-void Form1::waitForLinkEvent(int length) {
-  QEventLoop loop;
-  // Bytes of a reply arrive in many small batches; wake only once the reply can be complete.
-  connect(MSComm1, &platform::CommPort::bytesReceived, &loop, [this, &loop, length] {
-    if (MSComm1->inBufferCount() >= length)
-      loop.quit();
-  });
-  connect(SIRIAL_TIMER, &platform::IntervalTimer::timer, &loop, &QEventLoop::quit);
-  connect(this, &Form1::unloading, &loop, &QEventLoop::quit);
-  // Once the application is quitting a new loop returns at once; wait for the next event
-  // instead, so the wait still does not spin.
-  if (loop.exec() < 0)
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+platform::Link &Form1::link() {
+  if (!cloneLink) {
+    platform::AbortCondition abort([this] { return AbortFlag == 1; });
+    abort.wakeOn(this, &Form1::unloading);
+    cloneLink = std::make_shared<platform::Link>(*MSComm1, *SIRIAL_TIMER, std::move(abort));
+  }
+  return *cloneLink;
+}
+
+void Form1::sendCommand(const Bytes &frame) {
+  link().send(frame);
 }
 
 void Form1::WaitReply(int length) {
@@ -93,19 +88,25 @@ void Form1::WaitReply(int length) {
   RxBuf.clear();
   RxUBound = -1;
   platform::doEvents();
-  while (MSComm1->inBufferCount() < length) {
-    if (!SIRIAL_TIMER->enabled()) { // timed out: the tick has discarded the incomplete reply
+  platform::Link &wire = link();
+  const platform::WaitEnd end = wire.waitFor(length);
+  if (end != platform::WaitEnd::Enough) {
+    // Aborted: return at once, port open and timer running; the caller unloads the window.
+    // Timed out: the tick has discarded the incomplete reply.
+    if (end == platform::WaitEnd::TimedOut)
       closePort();
-      return;
-    }
-    if (AbortFlag == 1)
-      return;
-    waitForLinkEvent(length);
+    wire.conclude(end, {}, length);
+    return;
   }
   SIRIAL_TIMER->setEnabled(false);
   platform::doEvents();
-  RxBuf = MSComm1->input();
-  RxUBound = static_cast<int>(RxBuf.size()) - 1;
+  // Everything received up to here is taken, so a reply that grew meanwhile is too long.
+  const platform::ExchangeResult result = wire.conclude(end, MSComm1->input(), length);
+  const bool echoed = platform::beginsWithEcho(result.reply, MSComm1->outputSinceInputCleared());
+  if (echoed) {
+    RxBuf = result.reply;
+    RxUBound = static_cast<int>(RxBuf.size()) - 1;
+  }
   closePort();
   platform::doEvents();
 }
@@ -125,7 +126,7 @@ Form1::LinkResult Form1::identifyRadio(int maxTries, bool yieldBeforeTry) {
     if (yieldBeforeTry)
       platform::doEvents();
     openPort();
-    MSComm1->output(IdCommand);
+    sendCommand(IdCommand);
     WaitReply(static_cast<int>(kIdentReplyLength));
     if (AbortFlag == 1)
       return LinkResult::Aborted;

@@ -4,23 +4,58 @@
 
 #include "memedit/core/Form1.h"
 
+#include "memedit/editor/BankPage.h"
+#include "memedit/editor/OneTouchLists.h"
+
 #include <QAction>
 #include <QMenu>
 #include <QPushButton>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <limits>
 
 namespace memedit {
 
-// Creates the page frames beside the memory page and their tabs.
-void Form1::createPages() {}
+// Creates the page frames beside the memory page and their tabs. A page not built yet is an
+// empty frame that its owner fills.
+void Form1::createPages() {
+  auto *layout = static_cast<QVBoxLayout *>(centralWidget()->layout());
+  int at = layout->indexOf(A_FRAME[0]);
+  bankPage = new BankPage(*this, centralWidget());
+  A_FRAME[1] = bankPage;
+  for (int i = 1; i < static_cast<int>(A_FRAME.size()); ++i) {
+    if (A_FRAME[i] == nullptr) {
+      A_FRAME[i] = new QWidget(centralWidget());
+      A_FRAME[i]->setObjectName(QStringLiteral("A_FRAME_%1").arg(i));
+      new QVBoxLayout(A_FRAME[i]);
+    }
+    layout->insertWidget(++at, A_FRAME[i], 1);
+    A_FRAME[i]->hide();
+  }
+  oneTouchLists = new OneTouchLists(*this, A_FRAME[2]);
+  if (A_FRAME[2]->layout() != nullptr)
+    A_FRAME[2]->layout()->addWidget(oneTouchLists);
+  for (const char *caption : {"Bank", "Common Set", "Set Mode"})
+    TabStrip1->addTab(QString::fromLatin1(caption));
+  // A click on a tab takes the focus, so a number box being typed into is applied first.
+  TabStrip1->setFocusPolicy(Qt::StrongFocus);
+  connect(TabStrip1, &QTabBar::currentChanged, this, &Form1::TabStrip1_Click);
+}
 
 // Set-up step 12: the bank and channel lists of the nine one-touch keys.
-void Form1::presetOneTouchBoxes() {}
+void Form1::presetOneTouchBoxes() {
+  oneTouchLists->showDefaultBanks();
+}
 
 // Set-up step 14: the DTMF timing boxes.
 void Form1::presetDtmfBoxes() {}
 
 // Set-up step 15: the tab order of the bank sliders.
-void Form1::presetBankSliderTabOrder() {}
+void Form1::presetBankSliderTabOrder() {
+  bankPage->presetTabOrder();
+}
 
 // Set-up step 17: the selections of the set-mode boxes and the title's slide box.
 void Form1::presetSetModeBoxes() {}
@@ -40,18 +75,20 @@ void Form1::ApplyLanguage(int code) {
 
 // The pages' buttons and menus that TusinEnd enables.
 void Form1::enablePageControls() {
+  bankPage->enableControls();
   Command1->setEnabled(true);
   MenuHelp->menuAction()->setEnabled(true);
 }
 
 // The sizes of the 50 banks (the bank page's sliders).
 BankSizes Form1::bankSizes() const {
-  return defaultBankSizes();
+  return bankPage->sizes();
 }
 
 // The number shown in the bank page's total box.
 int Form1::totalMemValue() const {
-  return bankSizeTotal(bankSizes());
+  return static_cast<int>(
+      std::min<std::int64_t>(bankPage->shownTotal(), std::numeric_limits<int>::max()));
 }
 
 } // namespace memedit

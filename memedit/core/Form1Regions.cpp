@@ -21,7 +21,7 @@ void Form1::sendRegionFrame(const Bytes &frame, int receiveBufferSize) {
     MSComm1->setCommPort(shared().ComPortNo);
   openPort();
   SIRIAL_TIMER->setEnabled(true);
-  MSComm1->output(frame);
+  sendCommand(frame);
 }
 
 void Form1::SendBankReadCmd(int block) {

@@ -21,7 +21,6 @@
 #include <QProgressBar>
 
 #include <algorithm>
-#include <exception>
 
 namespace memedit {
 
@@ -261,7 +260,7 @@ void Form1::READ_Botton_Click() {
     AllMode = kAllModeDone;
     TusinEnd();
     showBar(*this, 0);
-  } catch (const std::exception &) {
+  } catch (const platform::CommPortError &) {
     portErrorPath();
   }
 }
@@ -323,7 +322,7 @@ void Form1::WRITE_Botton_Click() {
     AllMode = kAllModeDone;
     showBar(*this, 0);
     MSFlexGrid1->setRedraw(true);
-  } catch (const std::exception &) {
+  } catch (const platform::CommPortError &) {
     AllMode = kAllModeFailed;
     portErrorPath();
   }
@@ -370,7 +369,7 @@ void Form1::MEM_ONE_READ_Click() {
     AllMode = kAllModeDone;
     TusinEnd();
     MSFlexGrid1->setRedraw(true);
-  } catch (const std::exception &) {
+  } catch (const platform::CommPortError &) {
     portErrorPath();
   }
 }
@@ -432,7 +431,7 @@ void Form1::MEM_ONE_WRITE_Click() {
     MSFlexGrid1->setHighLight(1);
     TusinEnd();
     MSFlexGrid1->setRedraw(true);
-  } catch (const std::exception &) {
+  } catch (const platform::CommPortError &) {
     portErrorPath();
   }
 }

@@ -1,6 +1,7 @@
 #include "memedit/core/MemRecordCodec.h"
 
 #include "memedit/core/RadioMemMap.h"
+#include "memedit/files/FileText.h"
 #include "platform/text/ShiftJis.h"
 
 #include <algorithm>
@@ -205,7 +206,8 @@ void decodeName(const ReplyView &v, int offset, ChannelRow &ch) {
       platform::text::appendUtf8(name, platform::text::charForShiftJisCode(code));
   }
   ch.memName = name;
-  ch.cells[kColName] = namesToTokens(name);
+  // The radio keeps any code in a name; the table shows no control character.
+  ch.cells[kColName] = blankControlChars(namesToTokens(name));
 }
 
 constexpr int kStatusOffset = 0;

@@ -14,6 +14,15 @@ namespace memedit {
 
 inline constexpr int kGroupCount = 11; // Group0 .. Group9 and GroupB
 
+// DetailState, the detail dialog's hand-off code: what the write-back does with the record.
+inline constexpr std::uint8_t kDetailNothing = 0;        // Cancel or the close box
+inline constexpr std::uint8_t kDetailEmptyMain = 1;      // empty memory 1, write memory 2
+inline constexpr std::uint8_t kDetailEmptySub = 2;       // write memory 1, empty memory 2
+inline constexpr std::uint8_t kDetailBoth = 3;           // write both memories
+inline constexpr std::uint8_t kDetailEmptyBoth = 5;      // empty both memories
+inline constexpr std::uint8_t kDetailMainEmptyInOk = 50; // only while OK runs
+inline constexpr std::uint8_t kDetailSingle = 100;       // write memory 1 (not a Dual pair)
+
 struct SharedState {
   // Per-channel arrays, indexed by channel index (table row - 1), 0..1623; index 1623 belongs
   // to no row.
@@ -37,6 +46,20 @@ struct SharedState {
   std::array<std::uint8_t, kBankCount> BankOff{};                              // 1 = bank empty
   std::array<std::array<std::uint8_t, kBankCount>, kGroupCount> GroupMatrix{}; // group x bank
   std::array<GlyphDots, kFontGlyphCount> FontDots{}; // glyph, row, column; 1 = dot set
+
+  // The detail record, beside EditIndex and GridBusy: the detail dialog's OK leaves one channel
+  // (memory 1) or a Dual pair (memory 2: the names with 2) here for the write-back, with the
+  // hand-off code DetailState (kDetail... above).
+  std::string DetailFreq, DetailFreq2, DetailStep, DetailStep2, DetailShiftFreq, DetailShiftFreq2;
+  std::string DetailTxTone, DetailTxTone2, DetailRxTone, DetailRxTone2, DetailDcs, DetailDcs2;
+  std::string DetailCarrier, DetailCarrier2, DetailName, DetailName2;
+  std::uint8_t DetailMode = 0, DetailMode2 = 0, DetailToneType = 0, DetailToneType2 = 0;
+  std::uint8_t DetailShiftDir = 0, DetailShiftDir2 = 0, DetailSkip = 0, DetailSkip2 = 0;
+  std::uint8_t DetailTxToneIdx = 0, DetailTxToneIdx2 = 0, DetailRxToneIdx = 0, DetailRxToneIdx2 = 0;
+  std::uint8_t DetailDcsIdx = 0, DetailDcsIdx2 = 0, DetailCarrierIdx = 0, DetailCarrierIdx2 = 0;
+  std::uint8_t DetailStepIdx = 0, DetailStepIdx2 = 0;
+  std::int16_t DetailIndex = 0;
+  std::uint8_t DetailState = 0;
 
   // Start values of channel indexes 0..1622: tones 8, carrier 28, everything else 0, no name.
   void setChannelStartValues();

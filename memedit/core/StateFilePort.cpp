@@ -1,5 +1,7 @@
 #include "memedit/core/StateFilePort.h"
 
+#include <string>
+
 namespace memedit {
 
 namespace {
@@ -33,30 +35,31 @@ int leadingNumber(std::string_view text) {
   return value;
 }
 
-std::vector<std::string> splitLines(std::string_view bytes) {
-  std::vector<std::string> lines;
-  std::string line;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    const char c = bytes[i];
-    if (c == '\r' || c == '\n') {
-      lines.push_back(line);
+StateFilePort comPortFromStateFile(std::istream &in) {
+  std::streambuf *buffer = in.rdbuf();
+  if (buffer == nullptr)
+    return unreadableStateFile();
+  constexpr auto kEnd = std::char_traits<char>::eof();
+  std::size_t taken = 0;
+  std::string line; // the line's head: enough to tell a port line and its length
+  for (;;) {
+    const auto c = buffer->sbumpc();
+    if (c != kEnd && ++taken > kMaxStateFileBytes)
+      return unreadableStateFile();
+    if (c == kEnd || c == '\r' || c == '\n') {
+      if (line.starts_with(kPortTag))
+        return portOfLine(line);
+      if (c == kEnd)
+        return {1, 0, true};
+      if (c == '\r' && buffer->sgetc() == '\n') {
+        buffer->sbumpc();
+        ++taken;
+      }
       line.clear();
-      if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
-        ++i;
-    } else {
-      line.push_back(c);
+    } else if (line.size() <= kPortLineLength) {
+      line.push_back(static_cast<char>(c));
     }
   }
-  if (!line.empty())
-    lines.push_back(line);
-  return lines;
-}
-
-StateFilePort comPortFromStateLines(const std::vector<std::string> &lines) {
-  for (const std::string &line : lines)
-    if (line.starts_with(kPortTag))
-      return portOfLine(line);
-  return {1, 0, true};
 }
 
 } // namespace memedit

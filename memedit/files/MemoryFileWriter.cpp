@@ -2,6 +2,7 @@
 
 #include "memedit/core/Form1.h"
 #include "memedit/core/SharedState.h"
+#include "memedit/files/FileText.h"
 #include "platform/text/ShiftJis.h"
 #include "platform/ui/FlexGrid.h"
 
@@ -114,7 +115,7 @@ bool WriteMemoryFile(Form1 &form) {
   const auto [date, time] = nowTexts();
   std::string bytes;
   for (const std::string &line : memoryFileLines(form, date, time)) {
-    bytes += platform::text::toShiftJis(line);
+    bytes += platform::text::toShiftJis(blankControlChars(line));
     bytes += memfile::kLineEnd;
   }
   form.selectRowAcross(savedRow);

@@ -53,10 +53,10 @@ std::string comPortLine(int comPortNo);
 std::vector<std::string> memoryFileLines(const Form1 &form, std::string_view date,
                                          std::string_view time);
 
-// Writes the window's complete memory file to form.SaveFileName, replacing the file. Shows no
-// message. Returns false when the file cannot be written; a file that was there stays as it
-// was. Afterwards the grid's current row is the one before, with the selection on columns 12
-// back to 1.
+// Writes the window's complete memory file to form.SaveFileName, replacing the file; a control
+// character in any field is written as a blank (blankControlChars). Shows no message. Returns false
+// when the file cannot be written; a file that was there stays as it was. Afterwards the grid's
+// current row is the one before, with the selection on columns 12 back to 1.
 bool WriteMemoryFile(Form1 &form);
 
 } // namespace memedit

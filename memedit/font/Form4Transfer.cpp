@@ -89,7 +89,7 @@ void Form4::sendFrame(const std::uint8_t *bytes, std::size_t length) {
 // The identification fills bytes 0 to 9 of CmdBuf; byte 10 keeps what it held (0 in a fresh
 // window, CR after a read frame), and all 11 bytes go out.
 void Form4::SendFontIdentCmd() {
-  const Bytes id = IdCommand();
+  const Bytes id = identCommand();
   std::copy(id.begin(), id.end(), CmdBuf.begin());
   sendFrame(CmdBuf.data(), CmdBuf.size());
 }

@@ -38,6 +38,7 @@ QString gProgramDir;
 
 struct LineSettings {
   speed_t speed = B9600;
+  int baud = 9600;
   char parity = 'n';
   int dataBits = 8;
   int stopBits = 1;
@@ -69,13 +70,13 @@ std::optional<int> parseNumber(const std::string &s) {
   return std::stoi(s);
 }
 
-std::optional<speed_t> speedForBaud(const std::string &field) {
+std::optional<BaudRate> rateForBaud(const std::string &field) {
   const auto baud = parseNumber(field);
   if (!baud)
     return std::nullopt;
   for (const auto &rate : kBaudRates)
     if (rate.baud == *baud)
-      return rate.speed;
+      return rate;
   return std::nullopt;
 }
 
@@ -101,14 +102,14 @@ std::optional<LineSettings> parseSettings(std::string_view text) {
   }
   if (fields.size() != 4)
     return std::nullopt;
-  const auto speed = speedForBaud(fields[0]);
+  const auto rate = rateForBaud(fields[0]);
   const auto parity = parseParity(fields[1]);
   const auto dataBits = parseNumber(fields[2]);
   const auto stopBits = parseNumber(fields[3]);
-  if (!speed || !parity || !dataBits || *dataBits < 5 || *dataBits > 8 || !stopBits ||
+  if (!rate || !parity || !dataBits || *dataBits < 5 || *dataBits > 8 || !stopBits ||
       (*stopBits != 1 && *stopBits != 2))
     return std::nullopt;
-  return LineSettings{*speed, *parity, *dataBits, *stopBits};
+  return LineSettings{rate->speed, rate->baud, *parity, *dataBits, *stopBits};
 }
 
 tcflag_t dataBitsFlag(int bits) {
@@ -186,6 +187,7 @@ struct CommPort::Impl {
   int fd = -1;
   QSocketNotifier *notifier = nullptr;
   std::vector<std::uint8_t> in;
+  std::vector<std::uint8_t> sentSinceClear;
   int inBufferSize = kDefaultInBufferSize;
   int outBufferSize = kDefaultOutBufferSize;
   int rThreshold = 0;
@@ -194,6 +196,10 @@ struct CommPort::Impl {
   std::optional<bool> rts;
   // Bytes taken from the device outside the notifier still owe their signals.
   bool signalOwed = false;
+  // Whether the notifier may watch the device (see setReceiveWatch), and whether the device
+  // can still deliver at all (a hung-up or failed device cannot).
+  bool watching = true;
+  bool deviceLive = false;
 
   void keep(const std::uint8_t *bytes, std::size_t n) {
     const std::size_t room =
@@ -206,7 +212,7 @@ struct CommPort::Impl {
   // is not free (the kernel first waits for its own buffer work), and a transfer asks for the
   // count many times per reply.
   bool pull() {
-    if (fd < 0 || !notifier || !notifier->isEnabled())
+    if (fd < 0 || !deviceLive)
       return false;
     bool got = false;
     std::uint8_t buf[kReadChunk];
@@ -218,7 +224,7 @@ struct CommPort::Impl {
         // Nothing waits. A line that has hung up says so through poll; a notifier left on
         // for it would fire without end.
         if (!got && hungUp())
-          notifier->setEnabled(false);
+          stopDevice();
         break;
       }
       const ssize_t n = ::read(fd, buf, std::min(static_cast<std::size_t>(waiting), sizeof buf));
@@ -232,10 +238,20 @@ struct CommPort::Impl {
       if ((n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) || (n == 0 && !hungUp()))
         break;
       // A device error: the device will never deliver again.
-      notifier->setEnabled(false);
+      stopDevice();
       break;
     }
     return got;
+  }
+
+  void stopDevice() {
+    deviceLive = false;
+    notifier->setEnabled(false);
+  }
+
+  void updateNotifier() {
+    if (notifier)
+      notifier->setEnabled(fd >= 0 && deviceLive && watching);
   }
 
   bool hungUp() const {
@@ -316,6 +332,7 @@ void CommPort::setPortOpen(bool open) {
   if (open == (d->fd >= 0))
     return;
   if (!open) {
+    d->deviceLive = false;
     d->notifier->setEnabled(false);
     (void)::ioctl(d->fd, TIOCNXCL);
     ::close(d->fd);
@@ -335,10 +352,13 @@ void CommPort::setPortOpen(bool open) {
   }
   d->fd = fd;
   d->in.clear();
+  d->sentSinceClear.clear();
   d->signalOwed = false;
   d->applyModemLines();
   d->notifier->setSocket(fd);
-  d->notifier->setEnabled(true);
+  d->deviceLive = true;
+  d->watching = true;
+  d->updateNotifier();
 }
 
 bool CommPort::portOpen() const {
@@ -352,6 +372,7 @@ void CommPort::output(const std::vector<std::uint8_t> &bytes) {
 void CommPort::output(std::string_view bytes) {
   if (d->fd < 0)
     throw CommPortError("output to a closed port");
+  d->sentSinceClear.insert(d->sentSinceClear.end(), bytes.begin(), bytes.end());
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = ::write(d->fd, bytes.data() + done, bytes.size() - done);
@@ -382,21 +403,37 @@ void CommPort::announceArrival() {
     emit commEvent(comEvReceive);
 }
 
-int CommPort::inBufferCount() const {
-  if (d->pull() && !d->signalOwed) {
+int CommPort::inBufferCount() {
+  if (d->pull() && d->watching && !d->signalOwed) {
     // Whoever waits for bytesReceived must still hear of these bytes, but not from inside a
     // getter: the signal follows from the event loop.
     d->signalOwed = true;
-    auto *self = const_cast<CommPort *>(this);
     QMetaObject::invokeMethod(
-        self,
-        [self] {
-          if (self->d->signalOwed)
-            self->announceArrival();
+        this,
+        [this] {
+          if (d->signalOwed)
+            announceArrival();
         },
         Qt::QueuedConnection);
   }
   return static_cast<int>(d->in.size());
+}
+
+void CommPort::setReceiveWatch(bool on) {
+  d->watching = on;
+  if (!on)
+    d->signalOwed = false;
+  d->updateNotifier();
+}
+
+bool CommPort::receiveWatch() const {
+  return d->watching;
+}
+
+std::chrono::microseconds CommPort::byteTime() const {
+  const int bits = 1 + d->line.dataBits + (d->line.parity != 'n' ? 1 : 0) + d->line.stopBits;
+  // Rounded up: a wait sized by it must not end before the bytes can be there.
+  return std::chrono::microseconds((bits * 1'000'000LL + d->line.baud - 1) / d->line.baud);
 }
 
 std::vector<std::uint8_t> CommPort::input() {
@@ -409,6 +446,11 @@ std::vector<std::uint8_t> CommPort::input() {
 void CommPort::clearInput() {
   (void)inBufferCount();
   d->in.clear();
+  d->sentSinceClear.clear();
+}
+
+const std::vector<std::uint8_t> &CommPort::outputSinceInputCleared() const {
+  return d->sentSinceClear;
 }
 
 void CommPort::setInBufferSize(int bytes) {

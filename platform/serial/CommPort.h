@@ -16,6 +16,7 @@
 #include <QObject>
 #include <QString>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -66,11 +67,25 @@ public:
   // Bytes received and not yet taken, including what the device holds at the moment of the
   // call. Bytes beyond inBufferSize() are lost, as with a real port whose receive buffer
   // overflows.
-  int inBufferCount() const;
+  // Not const: the count fetches what the device holds.
+  int inBufferCount();
   // Takes everything received, in order of arrival.
   std::vector<std::uint8_t> input();
   // Discards everything received.
   void clearInput();
+  // Everything output since the port was opened or its input last discarded: what the
+  // coming reply echoes, on a link whose far end echoes every byte.
+  const std::vector<std::uint8_t> &outputSinceInputCleared() const;
+
+  // While the watch is off the port does not wake the event loop for arriving bytes: they wait
+  // in the device, inBufferCount() and input() still fetch them, and no signal is raised for
+  // them. A wait that knows how long the rest of a reply needs on the line sleeps this way
+  // instead of waking for every byte. On by default and again at every opening.
+  void setReceiveWatch(bool on);
+  bool receiveWatch() const;
+  // Time one byte takes on the line at the present settings (start, data, parity and stop
+  // bits), rounded up to the microsecond.
+  std::chrono::microseconds byteTime() const;
 
   // Buffer sizes in bytes (defaults 1,024 and 512; at least 1). The output size is only kept:
   // output() always hands over the whole frame.

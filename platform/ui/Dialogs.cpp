@@ -60,6 +60,12 @@ public:
       box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
       box.setDefaultButton(QMessageBox::Ok);
       box.setEscapeButton(QMessageBox::Cancel);
+    } else if ((buttons & kButtonsMask) == vbYesNo) {
+      // Yes/No questions ask before something that cannot be undone: Enter and Esc say No.
+      box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+      box.setDefaultButton(QMessageBox::No);
+      box.setEscapeButton(QMessageBox::No);
+      return box.exec() == QMessageBox::Yes ? vbYes : vbNo;
     } else {
       box.setStandardButtons(QMessageBox::Ok);
     }

@@ -14,6 +14,7 @@ namespace platform {
 // The buttons value of MsgBox: the buttons, plus an icon.
 inline constexpr int vbOKOnly = 0;
 inline constexpr int vbOKCancel = 1;
+inline constexpr int vbYesNo = 4;
 inline constexpr int vbCritical = 16;
 inline constexpr int vbQuestion = 32;
 inline constexpr int vbExclamation = 48;
@@ -21,6 +22,8 @@ inline constexpr int vbInformation = 64;
 // Answers.
 inline constexpr int vbOK = 1;
 inline constexpr int vbCancel = 2;
+inline constexpr int vbYes = 6;
+inline constexpr int vbNo = 7;
 
 struct FileDialogRequest {
   bool save = false;
@@ -44,7 +47,7 @@ struct FileDialogRequest {
 class DialogService {
 public:
   virtual ~DialogService() = default;
-  // Returns vbOK or vbCancel.
+  // Returns vbOK or vbCancel; vbYes or vbNo for the vbYesNo buttons.
   virtual int msgBox(QWidget *parent, const QString &text, int buttons, const QString &title) = 0;
   // The chosen path, or nothing when the user cancelled.
   virtual std::optional<QString> fileDialog(QWidget *parent, const FileDialogRequest &req) = 0;

@@ -112,8 +112,19 @@ TEST_F(FirmwareFileTest, FileOpenErrors) {
   EXPECT_EQ(outside.parseResult, kOutOfImage);
 }
 
-TEST_F(FirmwareFileTest, FileWithoutADataByteIsRefused) {
+TEST_F(FirmwareFileTest, FileThatMarksNoLineUsedIsRefused) {
   ExpectRefused(LoadFirmwareFile(Write("empty.mot", ""), image), FileOpenErrorMessage());
+  // Erased bytes only: the lines stay unused, so Start would have nothing to program.
+  const std::vector<std::uint8_t> erased(16, 0xFF);
+  ExpectRefused(LoadFirmwareFile(Write("erased.mot", Lines({SRecordLine('2', 0xC0000, erased),
+                                                            SRecordLine('2', 0xC0010, erased)})),
+                                 image),
+                FileOpenErrorMessage());
+  ExpectRefused(LoadFirmwareFile(
+                    Write("erased.hex", Lines({":02000002C0003C", HexRecordLine(0, 0x0000, erased),
+                                               ":00000001FF"})),
+                    image),
+                FileOpenErrorMessage());
   ExpectRefused(LoadFirmwareFile(Write("frame.mot", Lines({"S0030000FC", "S804000000FB"})), image),
                 FileOpenErrorMessage());
   ExpectRefused(LoadFirmwareFile(Write("eof.hex", Lines({":00000001FF"})), image),

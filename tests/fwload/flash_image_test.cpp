@@ -65,6 +65,26 @@ TEST(FlashImageBlocks, OnlyBlocksWithAUsedLineAreProgrammed) {
   EXPECT_EQ(boot.back(), 0xFFC0u);
 }
 
+TEST(FlashImageBlocks, StartNeedsALineInTheRangeItPrograms) {
+  struct Case {
+    std::uint32_t usedLine; // 0: none
+    bool bootBlockMode;
+    bool holds;
+  };
+  const Case cases[] = {
+      {0, false, false},      {0, true, false},       {0xC000, false, true}, {0xFEFF, false, true},
+      {0xFF00, false, false}, {0xFFFF, false, false}, {0xFF00, true, true},  {0xFFFF, true, true},
+  };
+  for (const Case &c : cases) {
+    FlashImage image;
+    image.StoreByte(0xC000, 0, 0xFF); // erased bytes mark no line
+    if (c.usedLine != 0)
+      image.StoreByte(c.usedLine, 15, 0x00);
+    EXPECT_EQ(holdsLineToProgram(image, c.bootBlockMode), c.holds)
+        << std::hex << c.usedLine << " boot block " << c.bootBlockMode;
+  }
+}
+
 TEST(FlashImageBlocks, StatusTextIsTheFlashAddress) {
   EXPECT_EQ(LineAddressText(0xC000), "C0000");
   EXPECT_EQ(LineAddressText(0xFEC0), "FEC00");

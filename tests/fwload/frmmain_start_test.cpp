@@ -318,7 +318,9 @@ TEST_F(FrmMainStart, ClosingTheWindowStopsTheRun) {
   });
   w->cmdXalit_Click();
 
-  EXPECT_TRUE(boxes().empty());
+  // The one box is the stop question (answered Yes).
+  ASSERT_EQ(boxes().size(), 1u);
+  EXPECT_EQ(boxes()[0].text, fwload::kStopRunQuestion);
   EXPECT_FALSE(w->isVisible());
   EXPECT_FALSE(w->busy());
   EXPECT_FALSE(w->MSComm1.portOpen());
@@ -350,7 +352,8 @@ TEST_F(FrmMainStart, ClosingEndsTheWaitAtOnce) {
   elapsed.start();
   w->cmdXalit_Click();
   EXPECT_LT(elapsed.elapsed(), 2500);
-  EXPECT_TRUE(boxes().empty());
+  ASSERT_EQ(boxes().size(), 1u); // the stop question, answered Yes
+  EXPECT_EQ(boxes()[0].text, fwload::kStopRunQuestion);
   EXPECT_FALSE(w->isVisible());
   EXPECT_FALSE(w->MSComm1.portOpen());
 }

@@ -27,8 +27,8 @@ TEST(CloneFrames, HexDigits) {
 }
 
 TEST(CloneFrames, Commands) {
-  EXPECT_EQ(IdCommand(), bytesOf("QX~QZ-K3E\r"));
-  EXPECT_EQ(IdCommand().size(), kIdCommandLength);
+  EXPECT_EQ(identCommand(), bytesOf("QX~QZ-K3E\r"));
+  EXPECT_EQ(identCommand().size(), kIdCommandLength);
   EXPECT_EQ(readFrame(0x01200), bytesOf("QX~F01200R\r"));
   EXPECT_EQ(readFrame(0x1FE01), bytesOf("QX~F1FE01R\r"));
   const Bytes write = writeFrame(0x00180, Bytes{0x00, 0xFF, 0x7A});

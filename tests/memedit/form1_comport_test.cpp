@@ -66,6 +66,20 @@ TEST_F(ComPortTest, UnreadableStateFileMeansComOneUnticked) {
   EXPECT_EQ(f.LoadComPort(), 0);
 }
 
+TEST_F(ComPortTest, HugeStateFileMeansComOneUnticked) {
+  // 100 MB of nothing (a sparse file): start-up does not read it, and takes COM1.
+  {
+    QFile file(programFile("QZK3Writer.INI"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.resize(qint64(100) * 1024 * 1024));
+  }
+  Form1 &f = makeForm();
+  EXPECT_EQ(shared().ComPortNo, 1);
+  for (int n = 1; n <= 16; ++n)
+    EXPECT_FALSE(f.MenuSetCom[n]->isChecked()) << n;
+  EXPECT_EQ(f.LoadComPort(), 0);
+}
+
 QStringList stateFileLines(const QString &path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly))

@@ -41,6 +41,10 @@ TEST(RecordingDialogs, RecordsBoxesAndAnswersOnCue) {
   EXPECT_EQ(MsgBox("Success", vbOKOnly, " Finish"), vbOK); // queue empty: OK
   EXPECT_EQ(MsgBox("Port Error"), vbOK);
   ASSERT_EQ(rec->boxes.size(), 3u);
+  // A question's first button is Yes.
+  EXPECT_EQ(MsgBox("Stop?", vbYesNo | vbQuestion), vbYes);
+  rec->msgAnswers = {vbNo};
+  EXPECT_EQ(MsgBox("Stop?", vbYesNo | vbQuestion), vbNo);
   EXPECT_EQ(rec->boxes[0].text, "Delete?");
   EXPECT_EQ(rec->boxes[0].title, " Clear");
   EXPECT_EQ(rec->boxes[0].buttons, vbOKCancel);
@@ -85,6 +89,16 @@ TEST(QtDialogs, MessageBoxShowsTextTitleAndButtons) {
 
   whenShown<QMessageBox>([](QMessageBox *box) { box->button(QMessageBox::Ok)->click(); });
   EXPECT_EQ(MsgBox("Write?", vbOKCancel, " Write"), vbOK);
+
+  // A question: Yes and No, and Enter does not say Yes.
+  whenShown<QMessageBox>([](QMessageBox *box) {
+    EXPECT_EQ(box->buttons().size(), 2);
+    EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::No));
+    box->button(QMessageBox::Yes)->click();
+  });
+  EXPECT_EQ(MsgBox("Stop?", vbYesNo | vbQuestion, "Q"), vbYes);
+  whenShown<QMessageBox>([](QMessageBox *box) { box->button(QMessageBox::No)->click(); });
+  EXPECT_EQ(MsgBox("Stop?", vbYesNo | vbQuestion, "Q"), vbNo);
 }
 
 TEST(QtDialogs, FileDialogTakesTheProgramsFilterList) {

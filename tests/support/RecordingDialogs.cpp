@@ -5,7 +5,7 @@ namespace platform {
 int RecordingDialogs::msgBox(QWidget *, const QString &text, int buttons, const QString &title) {
   boxes.push_back(Box{text, title, buttons});
   if (msgAnswers.empty())
-    return vbOK;
+    return (buttons & 0x0F) == vbYesNo ? vbYes : vbOK;
   const int answer = msgAnswers.front();
   msgAnswers.pop_front();
   return answer;

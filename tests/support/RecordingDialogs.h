@@ -11,7 +11,8 @@
 namespace platform {
 
 // A service for tests: records every box and dialog and answers from queues
-// (message boxes answer vbOK when the queue is empty, file dialogs cancel).
+// (message boxes answer with their first button, vbOK or vbYes, when the queue is empty; file
+// dialogs cancel).
 class RecordingDialogs : public DialogService {
 public:
   struct Box {

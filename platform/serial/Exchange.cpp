@@ -1,0 +1,252 @@
+#include "platform/serial/Exchange.h"
+
+#include "platform/serial/CommPort.h"
+#include "platform/ui/Timer.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QLoggingCategory>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace platform {
+
+Q_LOGGING_CATEGORY(lcLink, "qzk3.link", QtWarningMsg)
+
+namespace {
+
+std::uint64_t gWakeCount = 0;
+
+// Bytes of the frame's head shown in the log: enough to tell the commands apart.
+constexpr std::size_t kLoggedHead = 12;
+
+// A sleep shorter than this is not worth a timer: the timer only counts whole milliseconds, and
+// sleeping past the reply's end would add to every exchange. The last bytes are watched one by
+// one instead.
+constexpr std::chrono::microseconds kShortestSleep{1500};
+
+std::string frameHead(const std::vector<std::uint8_t> &frame) {
+  std::string text;
+  for (std::size_t i = 0; i < frame.size() && i < kLoggedHead; ++i) {
+    const std::uint8_t c = frame[i];
+    if (c >= 0x20 && c < 0x7F && c != '\\') {
+      text += static_cast<char>(c);
+    } else {
+      char hex[5];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      text += hex;
+    }
+  }
+  if (frame.size() > kLoggedHead)
+    text += "...";
+  return text;
+}
+
+} // namespace
+
+const char *outcomeText(ExchangeOutcome outcome) {
+  switch (outcome) {
+  case ExchangeOutcome::Accepted:
+    return "accepted";
+  case ExchangeOutcome::Rejected:
+    return "rejected";
+  case ExchangeOutcome::TimedOut:
+    return "timed out";
+  case ExchangeOutcome::Aborted:
+    return "aborted";
+  case ExchangeOutcome::PortFailed:
+    return "port failed";
+  }
+  return "?";
+}
+
+bool beginsWithEcho(std::span<const std::uint8_t> reply, std::span<const std::uint8_t> echo) {
+  return reply.size() >= echo.size() && std::equal(echo.begin(), echo.end(), reply.begin());
+}
+
+Link::Link(CommPort &p, IntervalTimer &t, AbortCondition a)
+    : port(p), timer(t), abort(std::move(a)) {
+  // A tick is the time-out even when the timer's own handler does not stop it.
+  tickWatch = QObject::connect(&timer, &IntervalTimer::timer, &port, [this] { ticked = true; });
+}
+
+Link::~Link() {
+  QObject::disconnect(tickWatch);
+}
+
+std::uint64_t Link::wakeCount() {
+  return gWakeCount;
+}
+
+void Link::beginExchange() {
+  if (started)
+    return;
+  started = true;
+  ticked = false;
+  wakesThisExchange = 0;
+  sentAt = std::chrono::steady_clock::now();
+}
+
+void Link::send(std::span<const std::uint8_t> frame) {
+  // Bytes still waiting belong to an earlier exchange (a reply that came too late); left there
+  // they would stand in front of this command's reply.
+  port.clearInput();
+  started = false;
+  beginExchange();
+  port.output(std::string_view(reinterpret_cast<const char *>(frame.data()), frame.size()));
+}
+
+void Link::send(std::string_view frame) {
+  send(std::span(reinterpret_cast<const std::uint8_t *>(frame.data()), frame.size()));
+}
+
+void Link::wakeUp() {
+  if (sleeping)
+    sleeping->quit();
+}
+
+WaitEnd Link::waitFor(int count) {
+  beginExchange();
+  for (;;) {
+    if (port.inBufferCount() >= count)
+      return WaitEnd::Enough;
+    if (ticked || !timer.enabled())
+      return WaitEnd::TimedOut;
+    if (abort.isSet())
+      return WaitEnd::Aborted;
+    sleepUntilEvent(count);
+  }
+}
+
+// Sleeps until something can have changed the outcome of the wait: enough bytes, the timer's
+// tick, an abort signal or wakeUp(). After a partial arrival the port stops waking the loop
+// and a pacing timer sleeps until the missing bytes can have crossed the line; a line that
+// stayed silent over a whole pacing sleep is watched again, so a reply that stalls costs
+// nothing until it moves.
+void Link::sleepUntilEvent(int count) {
+  QEventLoop loop;
+  QTimer pace;
+  pace.setSingleShot(true);
+  pace.setTimerType(Qt::PreciseTimer);
+  int seen = 0;
+  const auto woke = [this] {
+    ++gWakeCount;
+    ++wakesThisExchange;
+  };
+  const auto sleepForRest = [&](int have) {
+    seen = have;
+    const auto rest = port.byteTime() * (count - have);
+    if (rest < kShortestSleep) {
+      port.setReceiveWatch(true);
+      return;
+    }
+    port.setReceiveWatch(false);
+    pace.start(std::chrono::duration_cast<std::chrono::milliseconds>(rest - kShortestSleep / 3));
+  };
+  QObject::connect(&port, &CommPort::bytesReceived, &loop, [&] {
+    woke();
+    const int have = port.inBufferCount();
+    if (have >= count)
+      loop.quit();
+    else
+      sleepForRest(have);
+  });
+  QObject::connect(&pace, &QTimer::timeout, &loop, [&] {
+    woke();
+    const int have = port.inBufferCount();
+    if (have >= count) {
+      loop.quit();
+    } else if (have > seen) {
+      sleepForRest(have);
+    } else {
+      port.setReceiveWatch(true);
+    }
+  });
+  QObject::connect(&timer, &IntervalTimer::timer, &loop, [&] {
+    woke();
+    loop.quit();
+  });
+  abort.connectWakers(&loop, [&] {
+    woke();
+    loop.quit();
+  });
+  sleeping = &loop;
+  // Once the application is quitting a new loop returns at once; wait for the next event
+  // instead, so the wait still does not spin.
+  if (loop.exec() < 0)
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  sleeping = nullptr;
+  port.setReceiveWatch(true);
+}
+
+ExchangeResult Link::takeReply(int length, ReplyLength rule) {
+  const WaitEnd end = waitFor(length);
+  std::vector<std::uint8_t> taken;
+  if (end != WaitEnd::Aborted)
+    timer.setEnabled(false);
+  if (end == WaitEnd::Enough)
+    taken = port.input();
+  return conclude(end, std::move(taken), length, rule);
+}
+
+ExchangeResult Link::conclude(WaitEnd end, std::vector<std::uint8_t> taken, int length,
+                              ReplyLength rule) {
+  ExchangeResult result;
+  switch (end) {
+  case WaitEnd::Enough: {
+    const auto size = static_cast<int>(taken.size());
+    const bool lengthRight = rule == ReplyLength::Exact ? size == length : size >= length;
+    result.outcome = lengthRight && beginsWithEcho(taken, port.outputSinceInputCleared())
+                         ? ExchangeOutcome::Accepted
+                         : ExchangeOutcome::Rejected;
+    break;
+  }
+  case WaitEnd::TimedOut:
+    result.outcome = ExchangeOutcome::TimedOut;
+    break;
+  case WaitEnd::Aborted:
+    result.outcome = ExchangeOutcome::Aborted;
+    break;
+  }
+  result.reply = std::move(taken);
+  logExchange(result, length);
+  started = false;
+  return result;
+}
+
+ExchangeResult Link::exchange(std::span<const std::uint8_t> frame, int length, ReplyLength rule) {
+  try {
+    send(frame);
+    timer.setEnabled(true);
+  } catch (const CommPortError &e) {
+    ExchangeResult result;
+    result.outcome = ExchangeOutcome::PortFailed;
+    result.error = e.what();
+    logExchange(result, length);
+    started = false;
+    return result;
+  }
+  return takeReply(length, rule);
+}
+
+ExchangeResult Link::exchange(std::string_view frame, int length, ReplyLength rule) {
+  return exchange(std::span(reinterpret_cast<const std::uint8_t *>(frame.data()), frame.size()),
+                  length, rule);
+}
+
+void Link::logExchange(const ExchangeResult &result, int length) const {
+  if (!lcLink().isDebugEnabled())
+    return;
+  const auto ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - sentAt).count();
+  qCDebug(lcLink).noquote().nospace()
+      << QString::fromStdString(frameHead(port.outputSinceInputCleared())) << " ("
+      << port.outputSinceInputCleared().size() << " bytes): reply " << result.reply.size() << " of "
+      << length << ", " << outcomeText(result.outcome) << ", " << QString::number(ms, 'f', 1)
+      << " ms, " << wakesThisExchange << " wake-ups"
+      << (result.error.empty() ? QString() : QStringLiteral(" (%1)").arg(result.error.c_str()));
+}
+
+} // namespace platform

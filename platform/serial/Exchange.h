@@ -1,0 +1,175 @@
+#pragma once
+// Link: the one exchange with the radio, shared by every window of both programs.
+//
+// An exchange sends a frame (or nothing, for a wait on its own), waits until the expected
+// number of reply bytes is waiting, the time-out strikes or the caller's abort condition holds,
+// takes what came and returns a typed result. A window builds a Link over its own CommPort, its
+// own IntervalTimer (the time-out) and its own abort condition; the windows' waits
+// (Form1::WaitReply, fwload's WaitForInput and GatherReply, the group dialog's wait) are thin
+// names over it, and the nested event loop of a wait exists only here.
+//
+// Waiting keeps the window alive and never spins: the wait sleeps in a local event loop that
+// wakes on arriving bytes, on the timer's tick, on the abort signals and on wakeUp(). It does
+// not wake for every byte that trickles in: after a partial arrival it stops watching the port
+// and sleeps until the rest can have crossed the line at the port's baud rate (or the time-out
+// or an abort comes first), then looks again.
+//
+// The time-out is the timer: a wait runs while the timer runs, and ends as timed out once the
+// timer has ticked during the wait or is found stopped. Starting the timer is the caller's (or
+// exchange()'s) business, so one time-out may cover several waits.
+//
+// The radio echoes every byte it receives, so a reply must begin with an exact copy of the
+// frame just sent: a reply that does not is rejected, as is one longer than expected (where
+// the length is exact). send()
+// discards whatever waits on the port before it writes, so late bytes of an earlier reply
+// cannot land in front of this one.
+//
+// Usage (a window with its own port, 200 ms timer and close flag):
+//
+//   platform::AbortCondition abort([this] { return closing || mainWindow.AbortFlag == 1; });
+//   abort.wakeOn(&mainWindow, &Form1::unloading);
+//   platform::Link link(port, timer, abort);   // timer: an IntervalTimer of 200 ms
+//   port.setPortOpen(true);
+//   const platform::ExchangeResult r = link.exchange(frame, replyLength);
+//   switch (r.outcome) { case platform::ExchangeOutcome::Accepted: use(r.reply); ... }
+//   // and from the dialog's closeEvent: closing = true; link.wakeUp();
+//
+// Each exchange can be logged, one line each (frame head, reply length, outcome,
+// milliseconds, wake-ups), under the logging category "qzk3.link", which is off by default:
+// QT_LOGGING_RULES="qzk3.link.debug=true".
+
+#include <QObject>
+
+class QEventLoop;
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+class CommPort;
+class IntervalTimer;
+
+enum class ExchangeOutcome {
+  Accepted,   // exactly the expected length, beginning with the echo of the frame sent
+  Rejected,   // enough bytes came, but too many of them or with an echo that differs
+  TimedOut,   // the time-out came first; nothing was taken
+  Aborted,    // the abort condition came first; nothing was taken, port and timer untouched
+  PortFailed, // the port failed (CommPortError); `error` says why
+};
+
+// "accepted", "rejected", "timed out", "aborted", "port failed" (for the log).
+const char *outcomeText(ExchangeOutcome outcome);
+
+struct ExchangeResult {
+  ExchangeOutcome outcome = ExchangeOutcome::TimedOut;
+  // Every byte taken from the port, in order of arrival; takeReply() takes nothing unless the
+  // wait ended with enough bytes (Accepted or Rejected).
+  std::vector<std::uint8_t> reply;
+  std::string error; // PortFailed only
+  bool accepted() const { return outcome == ExchangeOutcome::Accepted; }
+};
+
+// How a wait on its own ended.
+enum class WaitEnd { Enough, TimedOut, Aborted };
+
+// Whether a reply must have exactly the expected length (the clone link: a longer reply fails
+// like a short one) or at least it (the boot loader's link decodes at a fixed offset).
+enum class ReplyLength { Exact, AtLeast };
+
+// The abort condition of a window's waits: a predicate asked at every wake-up, and signals
+// that wake a running wait at once so the predicate is asked without delay.
+class AbortCondition {
+public:
+  AbortCondition() = default; // never aborts
+  explicit AbortCondition(std::function<bool()> isSet) : predicate(std::move(isSet)) {}
+
+  template <typename Sender, typename Signal>
+  AbortCondition &wakeOn(const Sender *sender, Signal signal) {
+    wakers.push_back([sender, signal](QObject *context, const std::function<void()> &wake) {
+      QObject::connect(sender, signal, context, wake);
+    });
+    return *this;
+  }
+
+  bool isSet() const { return predicate && predicate(); }
+  // Connects every wake-up signal to `wake`, for as long as `context` lives.
+  void connectWakers(QObject *context, const std::function<void()> &wake) const {
+    for (const auto &connectOne : wakers)
+      connectOne(context, wake);
+  }
+
+private:
+  std::function<bool()> predicate;
+  std::vector<std::function<void(QObject *, const std::function<void()> &)>> wakers;
+};
+
+class Link {
+public:
+  Link(CommPort &port, IntervalTimer &timeout, AbortCondition abort = {});
+  ~Link();
+  Link(const Link &) = delete;
+  Link &operator=(const Link &) = delete;
+
+  // Discards what waits on the port and writes the whole frame. The reply must echo what the
+  // port has output since its input was last discarded (CommPort::outputSinceInputCleared),
+  // so a frame sent in pieces, or straight through the port, is judged the same way. The
+  // port must be open; throws CommPortError.
+  void send(std::span<const std::uint8_t> frame);
+  void send(std::string_view frame);
+
+  // Waits until at least `count` bytes wait on the port (nothing is taken), the time-out or
+  // the abort, in that order of precedence. Returns at once when one holds already.
+  WaitEnd waitFor(int count);
+
+  // waitFor(length); then, with enough bytes: stops the timer, takes everything waiting and
+  // judges it against `length` and the echo of what was sent since the last send(). The
+  // timer is left as it is on an abort, stopped otherwise. Never throws: a port failure is
+  // PortFailed.
+  ExchangeResult takeReply(int length, ReplyLength rule = ReplyLength::Exact);
+
+  // The end of an exchange whose bytes the caller took itself (a reply gathered in pieces):
+  // judges `taken` as takeReply does when the wait ended with enough bytes, keeps it as the
+  // reply in every case, and logs the exchange.
+  ExchangeResult conclude(WaitEnd end, std::vector<std::uint8_t> taken, int length,
+                          ReplyLength rule = ReplyLength::Exact);
+
+  // The whole exchange: send(frame), start the timer, takeReply(length).
+  ExchangeResult exchange(std::span<const std::uint8_t> frame, int length,
+                          ReplyLength rule = ReplyLength::Exact);
+  ExchangeResult exchange(std::string_view frame, int length,
+                          ReplyLength rule = ReplyLength::Exact);
+
+  // Wakes a running wait so that it asks the abort condition again (for a window's close).
+  void wakeUp();
+
+  // Times any wait of any Link has been woken since the program started (for tests and
+  // benchmarks: a wait must not wake once per byte).
+  static std::uint64_t wakeCount();
+
+private:
+  void sleepUntilEvent(int count);
+  void logExchange(const ExchangeResult &result, int length) const;
+
+  CommPort &port;
+  IntervalTimer &timer;
+  AbortCondition abort;
+  void beginExchange();
+
+  bool started = false; // an exchange has begun (send() or its first wait) and not concluded
+  bool ticked = false;
+  QEventLoop *sleeping = nullptr; // the event loop of the running wait
+  std::uint64_t wakesThisExchange = 0;
+  std::chrono::steady_clock::time_point sentAt{};
+  QMetaObject::Connection tickWatch;
+};
+
+// Whether `reply` begins with `echo` (the reply is at least as long).
+bool beginsWithEcho(std::span<const std::uint8_t> reply, std::span<const std::uint8_t> echo);
+
+} // namespace platform

@@ -1,0 +1,205 @@
+// The exchange primitive against a pseudo-terminal whose far end the test plays: how a wait
+// ends (reply, time-out, abort, port failure), the echo and length rules, the discarding of
+// late bytes, and a reply that trickles in one byte at a time without a wake-up per byte.
+
+#include "QtTestMain.h"
+#include "platform/serial/CommPort.h"
+#include "platform/serial/Exchange.h"
+#include "platform/ui/Timer.h"
+
+#include "PtyPair.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+using platform::AbortCondition;
+using platform::CommPort;
+using platform::ExchangeOutcome;
+using platform::IntervalTimer;
+using platform::Link;
+using platform::ReplyLength;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int kTestPort = 4;
+const std::string kCommand = "QX~QZ-K3E\r";
+const std::string kAnswer = "\r\nOK\r\n";
+
+class ExchangeTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    CommPort::setProgramDir(dir.path());
+    const QString link = QDir(dir.path()).filePath(QStringLiteral("COM%1").arg(kTestPort));
+    ASSERT_TRUE(QFile::link(QString::fromStdString(pty.slavePath()), link));
+    port.setCommPort(kTestPort);
+    port.setSettings("57600,n,8,1");
+    timer.setInterval(1000);
+    port.setPortOpen(true);
+  }
+  void TearDown() override {
+    if (farEnd.joinable())
+      farEnd.join();
+    port.setPortOpen(false);
+    CommPort::setProgramDir(QString());
+  }
+
+  // The far end: once the command is in, writes `reply` after `delay`.
+  void answer(std::string reply, std::chrono::milliseconds delay = 0ms) {
+    farEnd = std::thread([this, reply = std::move(reply), delay] {
+      (void)pty.receive(kCommand.size());
+      std::this_thread::sleep_for(delay);
+      pty.send(reply);
+    });
+  }
+
+  QTemporaryDir dir;
+  PtyPair pty;
+  CommPort port;
+  IntervalTimer timer;
+  std::thread farEnd;
+};
+
+TEST_F(ExchangeTest, AReplyOfTheRightLengthWithTheEchoIsAccepted) {
+  Link link(port, timer);
+  answer(kCommand + kAnswer);
+  const auto result = link.exchange(kCommand, 16);
+  EXPECT_EQ(result.outcome, ExchangeOutcome::Accepted);
+  EXPECT_EQ(std::string(result.reply.begin(), result.reply.end()), kCommand + kAnswer);
+  EXPECT_FALSE(timer.enabled());
+  EXPECT_EQ(port.inBufferCount(), 0);
+}
+
+struct ReplyCase {
+  const char *name;
+  std::string reply;
+  ReplyLength rule;
+  ExchangeOutcome outcome;
+};
+
+TEST_F(ExchangeTest, EchoAndLengthDecideBetweenAcceptedAndRejected) {
+  const ReplyCase cases[] = {
+      {"echo of another command", "QX~QZ-K3F\r" + kAnswer, ReplyLength::Exact,
+       ExchangeOutcome::Rejected},
+      {"one byte too many", kCommand + kAnswer + "X", ReplyLength::Exact,
+       ExchangeOutcome::Rejected},
+      {"one byte too many, at least", kCommand + kAnswer + "X", ReplyLength::AtLeast,
+       ExchangeOutcome::Accepted},
+      {"wrong echo, at least", "QX~QZ-K3F\r" + kAnswer + "X", ReplyLength::AtLeast,
+       ExchangeOutcome::Rejected},
+  };
+  Link link(port, timer);
+  for (const ReplyCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    // The whole reply is in before the wait looks, so the longer replies are taken whole.
+    answer(c.reply);
+    link.send(kCommand);
+    farEnd.join();
+    std::this_thread::sleep_for(20ms);
+    timer.setEnabled(true);
+    const auto result = link.takeReply(16, c.rule);
+    EXPECT_EQ(result.outcome, c.outcome);
+    EXPECT_EQ(result.reply.size(), c.reply.size());
+  }
+}
+
+TEST_F(ExchangeTest, SilenceTimesOutAndTakesNothing) {
+  Link link(port, timer);
+  timer.setInterval(50);
+  answer(kCommand.substr(0, 4)); // an echo that stops
+  const auto started = std::chrono::steady_clock::now();
+  const auto result = link.exchange(kCommand, 16);
+  EXPECT_EQ(result.outcome, ExchangeOutcome::TimedOut);
+  EXPECT_TRUE(result.reply.empty());
+  EXPECT_GE(std::chrono::steady_clock::now() - started, 45ms);
+  EXPECT_FALSE(timer.enabled());
+}
+
+TEST_F(ExchangeTest, AnAbortSignalEndsTheWaitAtOnceAndLeavesTheTimerRunning) {
+  bool closing = false;
+  QTimer closer;
+  AbortCondition abort([&] { return closing; });
+  abort.wakeOn(&closer, &QTimer::timeout);
+  Link link(port, timer, abort);
+  closer.setSingleShot(true);
+  QObject::connect(&closer, &QTimer::timeout, [&] { closing = true; });
+  closer.start(30);
+  const auto started = std::chrono::steady_clock::now();
+  const auto result = link.exchange(kCommand, 16);
+  EXPECT_EQ(result.outcome, ExchangeOutcome::Aborted);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 500ms);
+  EXPECT_TRUE(timer.enabled());
+  timer.setEnabled(false);
+  (void)pty.receive(kCommand.size());
+}
+
+TEST_F(ExchangeTest, WakeUpMakesTheWaitAskTheAbortConditionAgain) {
+  bool closing = false;
+  Link link(port, timer, AbortCondition([&] { return closing; }));
+  QTimer::singleShot(30, [&] {
+    closing = true;
+    link.wakeUp();
+  });
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(link.exchange(kCommand, 16).outcome, ExchangeOutcome::Aborted);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 500ms);
+  timer.setEnabled(false);
+  (void)pty.receive(kCommand.size());
+}
+
+TEST_F(ExchangeTest, LateBytesOfAnEarlierReplyAreDiscardedBeforeTheCommand) {
+  Link link(port, timer);
+  pty.send("OK\r\n" + kCommand); // the tail of a reply that came too late
+  std::this_thread::sleep_for(20ms);
+  answer(kCommand + kAnswer);
+  EXPECT_EQ(link.exchange(kCommand, 16).outcome, ExchangeOutcome::Accepted);
+}
+
+TEST_F(ExchangeTest, AClosedPortIsAPortFailure) {
+  Link link(port, timer);
+  port.setPortOpen(false);
+  const auto result = link.exchange(kCommand, 16);
+  EXPECT_EQ(result.outcome, ExchangeOutcome::PortFailed);
+  EXPECT_FALSE(result.error.empty());
+}
+
+// 143 bytes handed over one by one at 57,600 baud: the wait sleeps while they come instead of
+// waking once per byte, and still ends close to the last byte.
+TEST_F(ExchangeTest, AReplyTricklingInByteByByteWakesTheWaitOnlyAFewTimes) {
+  Link link(port, timer);
+  std::string reply = kCommand + std::string(127, 'A') + kAnswer;
+  const auto byteTime = port.byteTime();
+  EXPECT_EQ(byteTime, 174us);
+  farEnd = std::thread([&] {
+    (void)pty.receive(kCommand.size());
+    auto next = std::chrono::steady_clock::now();
+    for (char c : reply) {
+      next += byteTime;
+      std::this_thread::sleep_until(next);
+      pty.send(std::string(1, c));
+    }
+  });
+  const auto wakesBefore = Link::wakeCount();
+  const auto result = link.exchange(kCommand, static_cast<int>(reply.size()));
+  const auto wakes = Link::wakeCount() - wakesBefore;
+  EXPECT_EQ(result.outcome, ExchangeOutcome::Accepted);
+  EXPECT_EQ(result.reply.size(), reply.size());
+  EXPECT_LE(wakes, 20u) << "wake-ups for " << reply.size() << " bytes";
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  return runQtTests<QCoreApplication>(argc, argv);
+}
