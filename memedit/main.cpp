@@ -3,11 +3,13 @@
 #include "memedit/core/Form1.h"
 #include "memedit/core/frmSplash.h"
 #include "platform/serial/CommPort.h"
+#include "platform/ui/Fonts.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[]) {
   QApplication app(argc, argv);
+  platform::useTextFontsForApplication();
   // The state file and the "COMn" links live in the program's folder.
   platform::CommPort::setProgramDir(QCoreApplication::applicationDirPath());
   // The program ends with its main window, which deletes itself once no handler runs; the

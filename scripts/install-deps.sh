@@ -2,7 +2,7 @@
 # Installs what building and testing need on Debian 12, only when something is missing.
 set -euo pipefail
 packages=(cmake ninja-build g++ binutils pkg-config qt6-base-dev qt6-qpa-plugins
-  libgtest-dev fonts-ipafont-gothic)
+  libgtest-dev fonts-dejavu-core fonts-ipafont-gothic)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,6 +1,7 @@
 #include "memedit/core/Form1.h"
 
 #include "memedit/core/CharTable.h"
+#include "memedit/core/ColumnFit.h"
 #include "memedit/core/SharedState.h"
 #include "memedit/core/StateFilePort.h"
 #include "memedit/files/MemoryFileWriter.h"
@@ -197,7 +198,7 @@ void Form1::writeHeadings() {
 
 void Form1::setColumnWidths() {
   for (int c = 0; c < kColumnCount; ++c)
-    MSFlexGrid1->setColWidth(c, ColumnWidthsTwips[c]);
+    MSFlexGrid1->setColWidth(c, fittedColumnWidth(*MSFlexGrid1, c));
 }
 
 void Form1::writeRowLabels() {

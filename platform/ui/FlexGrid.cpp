@@ -1,5 +1,6 @@
 #include "platform/ui/FlexGrid.h"
 
+#include "platform/ui/Fonts.h"
 #include "platform/ui/Twips.h"
 
 #include <QAbstractTableModel>
@@ -274,9 +275,7 @@ FlexGrid::FlexGrid(QWidget *parent) : QTableView(parent), d(std::make_unique<Imp
   setWordWrap(false);
   // Column widths come in twips laid out for a small dialog font; a desktop's larger default
   // font would cut the cell texts short.
-  QFont small = font();
-  small.setPointSizeF(kCellPointSize);
-  setFont(small);
+  setFont(textFont(kCellPointSize));
   // The current cell is the grid's own; the view's current index must not scroll on its own,
   // and Tab moves on to the next control.
   setAutoScroll(false);
@@ -501,6 +500,30 @@ void FlexGrid::setColWidth(int c, int twips) {
 }
 int FlexGrid::colWidth(int c) const {
   return c >= 0 && c < d->model.cols ? d->model.colTwips[c] : 0;
+}
+
+int FlexGrid::textWidthTwips(int r, int c, const QString &text) const {
+  const FlexGridModel &m = d->model;
+  int pixels = 0;
+  const bool heading = r < m.fixedRows && c >= m.fixedCols;
+  const bool label = c < m.fixedCols && r >= m.fixedRows;
+  if (heading || label) {
+    const QHeaderView *header = heading ? horizontalHeader() : verticalHeader();
+    QStyleOptionHeader opt;
+    opt.initFrom(header);
+    opt.text = text;
+    opt.fontMetrics = header->fontMetrics();
+    pixels =
+        header->style()->sizeFromContents(QStyle::CT_HeaderSection, &opt, QSize(), header).width();
+  } else {
+    QStyleOptionViewItem opt;
+    initViewItemOption(&opt);
+    opt.text = text;
+    opt.features |= QStyleOptionViewItem::HasDisplay;
+    pixels = style()->sizeFromContents(QStyle::CT_ItemViewItem, &opt, QSize(), this).width();
+  }
+  // One pixel more, so the way back from twips to pixels never rounds it away.
+  return pixelsToTwipsX(pixels + 1);
 }
 
 void FlexGrid::setRowHeight(int r, int twips) {

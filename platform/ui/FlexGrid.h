@@ -54,6 +54,9 @@ public:
 
   void setColWidth(int c, int twips);
   int colWidth(int c) const; // twips
+  // Width in twips that cell (r, c) needs to show `text` whole, margins included, in the font
+  // and style it is drawn with (a heading or label in its header, any other cell as a cell).
+  int textWidthTwips(int r, int c, const QString &text) const;
   void setRowHeight(int r, int twips);
   int rowHeight(int r) const; // twips
   int heightTwips() const;

@@ -42,10 +42,13 @@ TEST_F(StartupTest, TableHasItsColumnsHeadingsAndWidths) {
                                 "Tone/DCS",   "Tx-tone",  "Rx-tone", "DCS",  "Shift",
                                 "Shift-Freq", "Skip",     "Name"};
   const int widths[] = {1200, 1350, 550, 700, 1, 800, 800, 800, 600, 600, 1000, 550, 3000};
+  // The laid-out widths are the least a column gets; a column widens where its texts need it
+  // (column_width_test), but the carrier column stays 1 twip wide.
   for (int c = 0; c < 13; ++c) {
     EXPECT_EQ(g.textMatrix(0, c), headings[c]) << "column " << c;
-    EXPECT_EQ(g.colWidth(c), widths[c]) << "column " << c;
+    EXPECT_GE(g.colWidth(c), widths[c]) << "column " << c;
   }
+  EXPECT_EQ(g.colWidth(4), 1);
 }
 
 TEST_F(StartupTest, CallAndBugRowsHoldTheirDefaults) {

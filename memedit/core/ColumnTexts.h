@@ -1,0 +1,19 @@
+#pragma once
+// What each column of the channel table can show, for fitting the column widths: the widths the
+// table was laid out with cut "1295.00000MHz" or "Tone/DCS" short in the fonts of this platform.
+
+#include <string>
+#include <vector>
+
+namespace memedit {
+
+// Every text a cell of column `col` (0..12) can show, rows 1 to 1,623, or texts at least as
+// wide: numbers in every digit repeated to their longest length ("8888.88888MHz"). The heading
+// is not included (ColumnHeadings), nor are names: see nameSlotTexts.
+std::vector<std::string> columnCellTexts(int col);
+// What one of a name's slots (kNameSlots) can show in the name column: each character a name
+// can hold, and the user glyphs' tokens ":1~" .. ":8~". The widest name is the widest of these
+// in every slot.
+std::vector<std::string> nameSlotTexts();
+
+} // namespace memedit

@@ -1,0 +1,122 @@
+// The channel table shows every text a column can hold, in the fonts the program draws with.
+
+#include "form1_test_support.h"
+
+#include "memedit/core/ChannelLayout.h"
+#include "memedit/core/ColumnTexts.h"
+#include "platform/ui/FlexGrid.h"
+#include "platform/ui/Fonts.h"
+
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QGlyphRun>
+#include <QHeaderView>
+#include <QRawFont>
+#include <QStyle>
+#include <QTextLayout>
+
+namespace memedit::test {
+namespace {
+
+using ColumnWidthTest = FormTest;
+
+// Pixels column c of the grid gives its texts.
+int shownWidth(const platform::FlexGrid &grid, int c) {
+  return c == kColLabel ? grid.verticalHeader()->width()
+                        : grid.horizontalHeader()->sectionSize(c - 1);
+}
+
+TEST_F(ColumnWidthTest, EveryTextFitsItsColumn) {
+  Form1 &f = makeForm();
+  const platform::FlexGrid &grid = *f.MSFlexGrid1;
+  const QFontMetrics metrics(grid.font());
+  // The room a cell leaves around its text on either side.
+  const int margin = grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1;
+  // What the laid-out widths cut short with this platform's fonts.
+  const std::pair<int, const char *> named[] = {
+      {kColFreq, "1295.00000MHz"},   {kColStep, "100KHz"},
+      {kColShiftFreq, "999.995MHz"}, {kColToneType, "Tone/DCS"},
+      {kColLabel, "Dual99(Main) "},  {kColName, ":1~:2~:3~:4~:5~:6~:7~:8~"},
+  };
+  for (const auto &[c, text] : named)
+    EXPECT_LE(metrics.horizontalAdvance(QString::fromUtf8(text)) + 2 * margin, shownWidth(grid, c))
+        << text;
+  for (int c = 0; c < kColumnCount; ++c) {
+    if (c == kColCarrier)
+      continue;
+    EXPECT_GE(grid.colWidth(c), ColumnWidthsTwips[c]) << c; // never narrower than laid out
+    int widest = metrics.horizontalAdvance(QString::fromStdString(ColumnHeadings[c]));
+    for (const std::string &text : columnCellTexts(c))
+      widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdString(text)));
+    if (c == kColName) // sixteen slots of the widest thing a slot can show
+      for (const std::string &slot : nameSlotTexts())
+        widest =
+            std::max(widest, metrics.horizontalAdvance(QString::fromStdString(slot).repeated(16)));
+    EXPECT_LE(widest + 2 * margin, shownWidth(grid, c)) << "column " << c;
+  }
+  // The carrier column stays out of sight.
+  EXPECT_EQ(grid.colWidth(kColCarrier), 1);
+  EXPECT_LE(shownWidth(grid, kColCarrier), 1);
+}
+
+TEST(ColumnTexts, CoverWhatTheTableShows) {
+  const auto has = [](int col, const std::string &text) {
+    const auto texts = columnCellTexts(col);
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+  };
+  EXPECT_TRUE(has(kColFreq, "8888.88888MHz"));
+  EXPECT_TRUE(has(kColLabel, "Bank999-999"));
+  EXPECT_TRUE(has(kColLabel, "Dual99(Main) "));
+  EXPECT_TRUE(has(kColLabel, "CALL-VHF"));
+  EXPECT_TRUE(has(kColMode, "NFM"));
+  EXPECT_TRUE(has(kColToneType, "Train"));
+  EXPECT_TRUE(has(kColStep, "100KHz"));
+  EXPECT_TRUE(has(kColShiftFreq, "999.999MHz"));
+  const auto slotTexts = nameSlotTexts();
+  for (const char *slot : {":8~", "局", "ｱ", "W", "Ｊ"})
+    EXPECT_TRUE(std::find(slotTexts.begin(), slotTexts.end(), std::string(slot)) != slotTexts.end())
+        << slot;
+}
+
+// The family that draws each character of `text` in `font`, in order.
+std::vector<QString> familiesDrawing(const QString &text, const QFont &font) {
+  QTextLayout layout(text, font);
+  layout.beginLayout();
+  layout.createLine();
+  layout.endLayout();
+  std::vector<QString> families;
+  for (int i = 0; i < text.size(); ++i)
+    for (const QGlyphRun &run : layout.glyphRuns(i, 1))
+      families.push_back(run.rawFont().familyName());
+  return families;
+}
+
+TEST_F(ColumnWidthTest, TildeAfterJapaneseTextIsATilde) {
+  Form1 &f = makeForm();
+  const QFont font = f.MSFlexGrid1->font();
+  EXPECT_EQ(font.families(), platform::textFontFamilies());
+  // The fonts are installed: each draws with itself, not a stand-in.
+  const QStringList families = platform::textFontFamilies();
+  ASSERT_EQ(families.size(), 2);
+  QFont latin(families[0]), japanese(families[1]);
+  EXPECT_EQ(QFontInfo(latin).family(), families[0]);
+  EXPECT_EQ(QFontInfo(japanese).family(), families[1]);
+  EXPECT_TRUE(QRawFont::fromFont(latin).supportsCharacter(U'~'));
+  EXPECT_TRUE(QRawFont::fromFont(japanese).supportsCharacter(U'局'));
+  EXPECT_TRUE(QRawFont::fromFont(japanese).supportsCharacter(U'ｱ'));
+  // ":1~" after a kana and after a kanji: the tilde comes from the Latin font, the Japanese
+  // characters from the Japanese one.
+  for (const QString &text : {QStringLiteral("ｱ:1~"), QStringLiteral("局:1~")}) {
+    const std::vector<QString> drawnBy = familiesDrawing(text, font);
+    ASSERT_EQ(drawnBy.size(), 4u) << text.toStdString();
+    EXPECT_EQ(drawnBy.front(), families[1]) << text.toStdString();
+    EXPECT_EQ(drawnBy.back(), families[0]) << text.toStdString();
+  }
+}
+
+} // namespace
+} // namespace memedit::test
+
+int main(int argc, char **argv) {
+  return runQtTests<QApplication>(argc, argv);
+}
