@@ -215,6 +215,8 @@ public:
   void SendDtmfReadCmd();           // the frame shared().DtmfBlockNo
   void SendWriteProtectReadCmd();   // busy code 600, receive buffer 180
   void SendFontWriteCmd(int glyph); // glyph 0..7 of shared().FontDots, receive buffer 180
+  // Block 0 or (any other value) 1 of GroupMatrix, receive buffer 120; write-all's sender.
+  void SendGroupWriteCmd(int block);
 
   // ---- Files (Form1Files.cpp) -------------------------------------------------------------
   void ReadFile_Click();    // "Open(&O)"
