@@ -66,7 +66,9 @@ TEST(ColumnTexts, CoverWhatTheTableShows) {
   };
   EXPECT_TRUE(has(kColFreq, "8888.88888MHz"));
   EXPECT_TRUE(has(kColLabel, "Bank999-999"));
-  EXPECT_TRUE(has(kColLabel, "Dual99(Main) "));
+  EXPECT_TRUE(has(kColLabel, "Bank111-1"));
+  EXPECT_TRUE(has(kColLabel, "Dual88(Main) "));
+  EXPECT_TRUE(has(kColLabel, "PRG - 88B"));
   EXPECT_TRUE(has(kColLabel, "CALL-VHF"));
   EXPECT_TRUE(has(kColMode, "NFM"));
   EXPECT_TRUE(has(kColToneType, "Train"));
