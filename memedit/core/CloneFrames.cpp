@@ -1,5 +1,6 @@
 #include "memedit/core/CloneFrames.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace memedit {
@@ -81,6 +82,15 @@ bool isAcceptedIdentReply(const Bytes &reply) {
 bool isAcceptedReadReply(const Bytes &reply) {
   return reply.size() == kReadReplyLength && reply[kReadReplyLength - 2] == kCr &&
          reply[kReadReplyLength - 1] == kLf;
+}
+
+bool isAcceptedChannelReadReply(const Bytes &reply) {
+  if (!isAcceptedReadReply(reply))
+    return false;
+  const auto first = reply.begin() + kReadReplyDataStart;
+  return std::all_of(first, first + 2 * kReadReplyDataBytes, [](std::uint8_t c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
+  });
 }
 
 bool isAcceptedWriteReply(const Bytes &reply, std::size_t commandLength) {

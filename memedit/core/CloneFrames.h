@@ -24,6 +24,7 @@ inline constexpr std::size_t kWriteFrameOverhead = 11; // "QX~F" + address + "W"
 inline constexpr std::size_t kWriteReplyExtra = 6;
 // Reply byte of data byte k of a read reply (high digit; the low digit follows).
 inline constexpr std::size_t kReadReplyDataStart = 13;
+inline constexpr std::size_t kReadReplyDataBytes = 64;
 
 inline constexpr std::size_t writeFrameLength(std::size_t dataBytes) {
   return kWriteFrameOverhead + 2 * dataBytes;
@@ -50,6 +51,9 @@ Bytes writeFrame(std::uint32_t address, const Bytes &data);
 
 bool isAcceptedIdentReply(const Bytes &reply);
 bool isAcceptedReadReply(const Bytes &reply);
+// A read of a channel record: an accepted read reply whose 128 data digits are all 0-9 or A-F.
+// The record codec would turn any other character into a wrong value without a word.
+bool isAcceptedChannelReadReply(const Bytes &reply);
 bool isAcceptedWriteReply(const Bytes &reply, std::size_t commandLength);
 
 // Data byte k (0..63) of a read reply, digits read by hexDigitValue (masked to a byte).

@@ -4,7 +4,6 @@
 #include "memedit/core/ColumnFit.h"
 #include "memedit/core/SharedState.h"
 #include "memedit/core/StateFilePort.h"
-#include "memedit/files/MemoryFileWriter.h"
 #include "platform/serial/CommPort.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/FlexGrid.h"
@@ -81,6 +80,7 @@ void Form1::createControls() {
   setCentralWidget(central);
 
   createPages();
+  createFileMenu();
   createComPortMenu();
   resize(1100, 700);
 }
@@ -259,7 +259,7 @@ void Form1::MenuSetCom_Click(int index) {
   shared().ComPortNo = static_cast<std::int16_t>(index);
   SaveFileName = stateFilePath();
   // The port choice holds whether or not its record in the state file could be written.
-  if (!WriteMemoryFile(*this))
+  if (!WriteMemoryFile())
     MsgResult = platform::MsgBox(QStringLiteral("Save File Error"), platform::vbOKOnly,
                                  QStringLiteral(" Error"), this);
 }

@@ -22,6 +22,8 @@
 #include "memedit/core/PassTable.h"
 #include "memedit/core/RadioMemMap.h"
 #include "memedit/core/ValueTables.h"
+#include "memedit/files/MemoryFile.h"
+#include "platform/ui/Dialogs.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -57,6 +59,8 @@ inline constexpr int kLanguageJapanese = 0;
 inline constexpr int kLanguageEnglish = 1;
 inline constexpr int kNoFocusBank = 100;
 
+class CommonSetPage;
+
 class Form1 : public QMainWindow {
   Q_OBJECT
 public:
@@ -73,6 +77,12 @@ public:
   std::array<QWidget *, 4> A_FRAME{};     // page frames: memory, bank, common set, set mode
   BankPage *bankPage = nullptr;           // A_FRAME 1: the bank sizes
   OneTouchLists *oneTouchLists = nullptr; // the one-touch keys' lists on the common-set page
+  CommonSetPage *commonSetPage = nullptr; // A_FRAME 2: one-touch keys, title, setting frame
+  QMenu *MenuFile = nullptr;              // "File(&F)": Open, Save, Import, Export
+  QAction *ReadFile = nullptr;
+  QAction *TEST_CLICK = nullptr;
+  QAction *FILE_INPORT = nullptr;
+  QAction *FILE_EXPORT = nullptr;
   QMenu *MenuComPort = nullptr;
   std::array<QAction *, 17> MenuSetCom{}; // items 1..16 ("COM1".."COM16"); [0] unused
   QPushButton *READ_Botton = nullptr;     // "Memory Read"
@@ -90,6 +100,9 @@ public:
   std::uint8_t AllMode = 0;    // 1 inside read-all/write-all, 2 after a failure, 0 after success
   int MsgResult = 0;           // answer of the last message box
   QString SaveFileName;        // the next file WriteMemoryFile writes
+  // The one file dialog of Open, Save, Import and Export: what a command leaves unset carries
+  // over from the last use.
+  platform::FileDialogRequest CommonDialog1;
   std::int16_t FocusBank = kNoFocusBank;
   std::int16_t CurLanguage = kLanguageEnglish; // language of the captions now shown
   std::uint8_t ScanTimerOn = 0;
@@ -191,6 +204,27 @@ public:
   void SendWriteProtectReadCmd();   // busy code 600, receive buffer 180
   void SendFontWriteCmd(int glyph); // glyph 0..7 of shared().FontDots, receive buffer 180
 
+  // ---- Files (Form1Files.cpp) -------------------------------------------------------------
+  void ReadFile_Click();    // "Open(&O)"
+  void TEST_CLICK_Click();  // "Save(&S)"
+  void FILE_INPORT_Click(); // "Import(&I)"
+  void FILE_EXPORT_Click(); // "Export(&E)"
+  // The complete memory file to SaveFileName; false (the old file intact) when it fails.
+  bool WriteMemoryFile();
+  // What the window's memory file holds, and a checked file's content put into the window.
+  memfile::MemoryFileContent memoryFileContent() const;
+  void applyMemoryFile(const memfile::MemoryFileContent &content);
+  // MemName of every channel in use from its Name cell (tokens as circled digits).
+  void BuildNameTable();
+
+  // ---- One-touch keys and title (Form1CommonSet.cpp) --------------------------------------
+  void COMMON_ONE_TOUCH_RESET_Click();
+  void READ_ONE_TOUCH_Click();
+  void WRITE_ONE_TOUCH_Click();
+  void TITLE_READ_Click();
+  void TITLE_WRITE_Click();
+  void SendTitleWriteCmd(); // busy code 103
+
   // ---- Pages (Form1Pages.cpp; the tab handler in editor/MainTabs.cpp) ---------------------
   void TabStrip1_Click();
   void ApplyLanguage(int code);
@@ -217,6 +251,8 @@ private:
   void createControls();
   void createMemoryPage();
   void createComPortMenu();
+  void createFileMenu();
+  void connectCommonSetPage();
   void writeHeadings();
   void setColumnWidths();
   void writeDefaultRows();

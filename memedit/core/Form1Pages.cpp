@@ -6,7 +6,12 @@
 
 #include "memedit/editor/BankPage.h"
 #include "memedit/editor/OneTouchLists.h"
+#include "memedit/files/CommonSetPage.h"
 
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QMenu>
+#include <QPushButton>
 #include <QTabBar>
 #include <QVBoxLayout>
 
@@ -22,6 +27,8 @@ void Form1::createPages() {
   int at = layout->indexOf(A_FRAME[0]);
   bankPage = new BankPage(*this, centralWidget());
   A_FRAME[1] = bankPage;
+  commonSetPage = new CommonSetPage(centralWidget());
+  A_FRAME[2] = commonSetPage;
   for (int i = 1; i < static_cast<int>(A_FRAME.size()); ++i) {
     if (A_FRAME[i] == nullptr) {
       A_FRAME[i] = new QWidget(centralWidget());
@@ -31,14 +38,27 @@ void Form1::createPages() {
     layout->insertWidget(++at, A_FRAME[i], 1);
     A_FRAME[i]->hide();
   }
-  oneTouchLists = new OneTouchLists(*this, A_FRAME[2]);
-  if (A_FRAME[2]->layout() != nullptr)
-    A_FRAME[2]->layout()->addWidget(oneTouchLists);
+  oneTouchLists = new OneTouchLists(*this, commonSetPage);
+  commonSetPage->oneTouchListsPlace->addWidget(oneTouchLists);
+  connectCommonSetPage();
   for (const char *caption : {"Bank", "Common Set", "Set Mode"})
     TabStrip1->addTab(QString::fromLatin1(caption));
   // A click on a tab takes the focus, so a number box being typed into is applied first.
   TabStrip1->setFocusPolicy(Qt::StrongFocus);
   connect(TabStrip1, &QTabBar::currentChanged, this, &Form1::TabStrip1_Click);
+}
+
+void Form1::connectCommonSetPage() {
+  CommonSetPage *p = commonSetPage;
+  connect(p->COMMON_ONE_TOUCH_RESET, &QPushButton::clicked, this,
+          &Form1::COMMON_ONE_TOUCH_RESET_Click);
+  connect(p->READ_ONE_TOUCH, &QPushButton::clicked, this, &Form1::READ_ONE_TOUCH_Click);
+  connect(p->WRITE_ONE_TOUCH, &QPushButton::clicked, this, &Form1::WRITE_ONE_TOUCH_Click);
+  connect(p->TITLE_READ, &QPushButton::clicked, this, &Form1::TITLE_READ_Click);
+  connect(p->TITLE_WRITE, &QPushButton::clicked, this, &Form1::TITLE_WRITE_Click);
+  // "No Setting" stands in each key's row, after its bank and channel lists.
+  for (int k = 0; k < kOneTouchKeyCount; ++k)
+    oneTouchLists->rows->addWidget(p->NO_SET[k], k, 2);
 }
 
 // Set-up step 12: the bank and channel lists of the nine one-touch keys.
@@ -73,6 +93,11 @@ void Form1::ApplyLanguage(int code) {
 // The pages' buttons and menus that TusinEnd enables.
 void Form1::enablePageControls() {
   bankPage->enableControls();
+  for (QPushButton *b : {commonSetPage->READ_ONE_TOUCH, commonSetPage->WRITE_ONE_TOUCH,
+                         commonSetPage->COMMON_ONE_TOUCH_RESET, commonSetPage->TITLE_READ,
+                         commonSetPage->TITLE_WRITE, commonSetPage->TITLE_CLEAR})
+    b->setEnabled(true);
+  MenuFile->setEnabled(true);
 }
 
 // The sizes of the 50 banks (the bank page's sliders).

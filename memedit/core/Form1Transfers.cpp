@@ -68,7 +68,7 @@ Reply awaitReadReply(Form1 &f) {
   f.WaitReply(static_cast<int>(kReadReplyLength));
   if (unloadIfClosing(f))
     return Reply::Aborted;
-  return isAcceptedReadReply(f.RxBuf) ? Reply::Accepted : Reply::Rejected;
+  return isAcceptedChannelReadReply(f.RxBuf) ? Reply::Accepted : Reply::Rejected;
 }
 
 Reply awaitWriteReply(Form1 &f, std::size_t commandLength) {
@@ -403,6 +403,9 @@ void Form1::MEM_ONE_WRITE_Click() {
       } else if (++RetryCount >= kWriteFailureLimit) {
         RetryCount = 0;
         endFailed(*this); // the pass table is not sent
+        // TusinEnd a second time, after the message: the message box ran its own event loop,
+        // and this path has always reset the controls once more when it is closed. TusinEnd
+        // only sets controls and state, so running it twice changes nothing else.
         MSFlexGrid1->setHighLight(1);
         TusinEnd();
         return;

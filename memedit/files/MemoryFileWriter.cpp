@@ -1,14 +1,10 @@
 #include "memedit/files/MemoryFileWriter.h"
 
-#include "memedit/core/Form1.h"
-#include "memedit/core/SharedState.h"
 #include "memedit/files/FileText.h"
 #include "platform/text/ShiftJis.h"
-#include "platform/ui/FlexGrid.h"
 
 #include <QDateTime>
 #include <QLocale>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -69,8 +65,52 @@ std::string FormatChannelLine(int channelIndex, const ChannelRow &channel) {
   line += numberField(shiftIndexOf(cells[kColShift]).value_or(0), 1);
   line += offsetField(cells[kColShiftFreq]);
   line += cells[kColSkip] == "*" ? "1" : "0";
-  line += cells[kColName];
+  line += blankControlChars(cells[kColName]);
   return line;
+}
+
+// A size of 1,000 is written whole: the reader knows the one line it can stand in.
+std::string bankLine(int line, const std::array<int, kBanksPerLine> &sizes) {
+  std::string out = std::string(kBankTag) + numberField(line, 4);
+  for (const int size : sizes)
+    out += numberField(size, 3);
+  return out;
+}
+
+std::string keyLine(std::string_view tag, const KeyFields &fields) {
+  std::string out(tag);
+  for (const int v : fields)
+    out += numberField(v, 3);
+  return out;
+}
+
+std::string dtmfMemoryLine(int memory, std::string_view digits) {
+  return std::string(kDtmfMemoryTag) + numberField(memory, 3) + blankControlChars(digits);
+}
+
+std::string dtmfTimingLine(const std::array<int, kDtmfTimingCount> &positions) {
+  std::string out(kDtmfTimingTag);
+  for (const int p : positions)
+    out += numberField(p, 3);
+  return out;
+}
+
+std::string titleLine(std::string_view boxText) {
+  return std::string(kTitleTag) + blankControlChars(boxText);
+}
+
+std::string groupLine(int group, const BankFlags &flags) {
+  std::string out = std::string(kGroupTag) + numberField(group, 2);
+  for (const std::uint8_t f : flags)
+    out += f == 1 ? '1' : '0';
+  return out;
+}
+
+std::string bankOffLine(const BankFlags &flags) {
+  std::string out(kBankOffTag);
+  for (const std::uint8_t f : flags)
+    out += f == 1 ? '1' : '0';
+  return out;
 }
 
 std::string comPortLine(int comPortNo) {
@@ -79,20 +119,38 @@ std::string comPortLine(int comPortNo) {
 
 } // namespace memfile
 
-std::vector<std::string> memoryFileLines(const Form1 &form, std::string_view date,
-                                         std::string_view time) {
-  const SharedState &s = shared();
+std::vector<std::string> memoryFileLines(const memfile::MemoryFileContent &content,
+                                         std::string_view date, std::string_view time) {
+  using namespace memfile;
   std::vector<std::string> lines;
-  lines.push_back(memfile::headerLine(date, time));
-  // Every channel in use, PASS, TSF and BUG channels included, so that a file brings back all
-  // that it was saved from.
-  for (int c = 0; c < kChannelCount; ++c)
-    if (s.MemUsed[c] == 1)
-      lines.push_back(memfile::FormatChannelLine(c, form.channelOfRow(c + 1)));
-  // The pages' lines follow here in this order: bank sizes and one-touch keys (only when the
-  // sizes total 1,000), DTMF memories and timings, title, groups, set-mode boxes.
-  lines.push_back(memfile::comPortLine(s.ComPortNo));
-  lines.emplace_back(memfile::kFileEndLine);
+  lines.reserve(content.channels.size() + 40);
+  lines.push_back(headerLine(date, time));
+  for (const FileChannel &c : content.channels)
+    lines.push_back(FormatChannelLine(c.index, c.row));
+  for (int n = 0; n < kBankLineCount; ++n)
+    if (content.bankLines[n])
+      lines.push_back(bankLine(n, *content.bankLines[n]));
+  if (content.oneTouchBanks)
+    lines.push_back(keyLine(kOneTouchBankTag, *content.oneTouchBanks));
+  if (content.oneTouchChannels)
+    lines.push_back(keyLine(kOneTouchChannelTag, *content.oneTouchChannels));
+  for (int j = 0; j < kDtmfMemoryCount; ++j)
+    if (!content.dtmfMemories[j].empty())
+      lines.push_back(dtmfMemoryLine(j, content.dtmfMemories[j]));
+  if (content.dtmfTimings)
+    lines.push_back(dtmfTimingLine(*content.dtmfTimings));
+  if (content.title)
+    lines.push_back(titleLine(*content.title));
+  for (int k = 0; k < kGroupCount; ++k)
+    if (content.groups[k])
+      lines.push_back(groupLine(k, *content.groups[k]));
+  if (content.bankOff)
+    lines.push_back(bankOffLine(*content.bankOff));
+  for (const std::string &line : content.settingLines)
+    lines.push_back(blankControlChars(line));
+  if (content.comPort)
+    lines.push_back(comPortLine(*content.comPort));
+  lines.emplace_back(kFileEndLine);
   return lines;
 }
 
@@ -110,26 +168,14 @@ std::pair<std::string, std::string> nowTexts() {
 
 } // namespace
 
-bool WriteMemoryFile(Form1 &form) {
-  const int savedRow = form.MSFlexGrid1->row();
+std::string memoryFileBytes(const memfile::MemoryFileContent &content) {
   const auto [date, time] = nowTexts();
   std::string bytes;
-  for (const std::string &line : memoryFileLines(form, date, time)) {
+  for (const std::string &line : memoryFileLines(content, date, time)) {
     bytes += platform::text::toShiftJis(blankControlChars(line));
     bytes += memfile::kLineEnd;
   }
-  form.selectRowAcross(savedRow);
-
-  // Written aside and then put in place, so a failure never leaves a half-written file.
-  QSaveFile file(form.SaveFileName);
-  if (!file.open(QIODevice::WriteOnly))
-    return false;
-  if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
-      static_cast<qint64>(bytes.size())) {
-    file.cancelWriting();
-    return false;
-  }
-  return file.commit();
+  return bytes;
 }
 
 } // namespace memedit

@@ -3,10 +3,11 @@
 // by CR LF, from the "Save Date and Time" header to "File End". Every line starts with a tag
 // and continues with fixed-width fields, so the reader can take each field from its position.
 //
-// The line formats are plain functions (memfile::); WriteMemoryFile collects the lines from the
-// main window as the user sees it and writes them.
+// The line formats are plain functions (memfile::); memoryFileLines puts the lines of a
+// MemoryFileContent in the file's order.
 
 #include "memedit/core/ChannelLayout.h"
+#include "memedit/files/MemoryFile.h"
 
 #include <string>
 #include <string_view>
@@ -14,13 +15,20 @@
 
 namespace memedit {
 
-class Form1;
-
 namespace memfile {
 
 inline constexpr std::string_view kLineEnd = "\r\n";
 inline constexpr std::string_view kHeaderTag = "Save Date and Time";
 inline constexpr std::string_view kChannelTag = "CH";
+inline constexpr std::string_view kBankTag = "BK";
+inline constexpr std::string_view kOneTouchBankTag = "ONETOUCH_BANK";
+inline constexpr std::string_view kOneTouchChannelTag = "ONETOUCH_CHDA";
+inline constexpr std::string_view kDtmfMemoryTag = "NUM_DTMF";
+inline constexpr std::string_view kDtmfTimingTag = "SET_DTMF";
+inline constexpr std::string_view kTitleTag = "TITLE";
+inline constexpr std::string_view kGroupTag = "GRD";
+inline constexpr std::string_view kBankOffTag = "GRI";
+inline constexpr std::string_view kSettingTag = "SD";
 inline constexpr std::string_view kComPortTag = "COMPORT";
 inline constexpr std::string_view kFileEndLine = "File End";
 
@@ -44,19 +52,28 @@ std::string frequencyField(std::string_view cell);
 // length.
 std::string offsetField(std::string_view cell);
 
+// "BK000n" and ten sizes of three digits; a bank of all 1,000 channels takes four.
+std::string bankLine(int line, const std::array<int, kBanksPerLine> &sizes);
+// tag and nine 3-digit fields.
+std::string keyLine(std::string_view tag, const KeyFields &fields);
+// "NUM_DTMF", "00", the memory number, the digits.
+std::string dtmfMemoryLine(int memory, std::string_view digits);
+std::string dtmfTimingLine(const std::array<int, kDtmfTimingCount> &positions);
+std::string titleLine(std::string_view boxText);
+std::string groupLine(int group, const BankFlags &flags);
+std::string bankOffLine(const BankFlags &flags);
 // "COMPORT" and the port number in two digits.
 std::string comPortLine(int comPortNo);
 
 } // namespace memfile
 
-// Every line of the window's memory file in order (UTF-8, without line ends).
-std::vector<std::string> memoryFileLines(const Form1 &form, std::string_view date,
-                                         std::string_view time);
+// Every line of the content in the file's order (UTF-8, without line ends). Free texts (names,
+// DTMF digits, the title) never carry a control character into the file.
+std::vector<std::string> memoryFileLines(const memfile::MemoryFileContent &content,
+                                         std::string_view date, std::string_view time);
 
-// Writes the window's complete memory file to form.SaveFileName, replacing the file; a control
-// character in any field is written as a blank (blankControlChars). Shows no message. Returns false
-// when the file cannot be written; a file that was there stays as it was. Afterwards the grid's
-// current row is the one before, with the selection on columns 12 back to 1.
-bool WriteMemoryFile(Form1 &form);
+// The file's bytes: the lines with the current date and time in the user's regional formats,
+// in code page 932 with CR LF.
+std::string memoryFileBytes(const memfile::MemoryFileContent &content);
 
 } // namespace memedit

@@ -95,6 +95,7 @@ void Link::send(std::span<const std::uint8_t> frame) {
   port.clearInput();
   started = false;
   beginExchange();
+  loggedFrame.assign(frame.begin(), frame.end());
   port.output(std::string_view(reinterpret_cast<const char *>(frame.data()), frame.size()));
 }
 
@@ -109,6 +110,9 @@ void Link::wakeUp() {
 
 WaitEnd Link::waitFor(int count) {
   beginExchange();
+  // The log names the command even when a time-out has discarded the port's record of it.
+  if (!port.outputSinceInputCleared().empty())
+    loggedFrame = port.outputSinceInputCleared();
   for (;;) {
     if (port.inBufferCount() >= count)
       return WaitEnd::Enough;
@@ -193,6 +197,8 @@ ExchangeResult Link::takeReply(int length, ReplyLength rule) {
 
 ExchangeResult Link::conclude(WaitEnd end, std::vector<std::uint8_t> taken, int length,
                               ReplyLength rule) {
+  if (!port.outputSinceInputCleared().empty())
+    loggedFrame = port.outputSinceInputCleared();
   ExchangeResult result;
   switch (end) {
   case WaitEnd::Enough: {
@@ -242,10 +248,10 @@ void Link::logExchange(const ExchangeResult &result, int length) const {
   const auto ms =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - sentAt).count();
   qCDebug(lcLink).noquote().nospace()
-      << QString::fromStdString(frameHead(port.outputSinceInputCleared())) << " ("
-      << port.outputSinceInputCleared().size() << " bytes): reply " << result.reply.size() << " of "
-      << length << ", " << outcomeText(result.outcome) << ", " << QString::number(ms, 'f', 1)
-      << " ms, " << wakesThisExchange << " wake-ups"
+      << QString::fromStdString(frameHead(loggedFrame)) << " (" << loggedFrame.size()
+      << " bytes): reply " << result.reply.size() << " of " << length << ", "
+      << outcomeText(result.outcome) << ", " << QString::number(ms, 'f', 1) << " ms, "
+      << wakesThisExchange << " wake-ups"
       << (result.error.empty() ? QString() : QStringLiteral(" (%1)").arg(result.error.c_str()));
 }
 

@@ -162,6 +162,7 @@ private:
   void beginExchange();
 
   bool started = false; // an exchange has begun (send() or its first wait) and not concluded
+  std::vector<std::uint8_t> loggedFrame; // the command the log names
   bool ticked = false;
   QEventLoop *sleeping = nullptr; // the event loop of the running wait
   std::uint64_t wakesThisExchange = 0;

@@ -7,6 +7,8 @@
 #include "memedit/core/MemRecordCodec.h"
 #include "platform/ui/FlexGrid.h"
 
+#include <stdexcept>
+
 namespace memedit::test {
 namespace {
 
@@ -40,6 +42,17 @@ TEST_F(CodecTest, DecodeFillsTheCurrentRowOfADualSubRow) {
   EXPECT_EQ(f.MSFlexGrid1->row(), row);
   EXPECT_EQ(f.MSFlexGrid1->col(), 12);
   EXPECT_EQ(f.MSFlexGrid1->colSel(), 1);
+}
+
+// Decoding a reply the transfer has not accepted is a fault of the program, not of the port: it
+// must not pass for a port failure ("Port Error") and is thrown as a logic error.
+TEST_F(CodecTest, DecodingAReplyThatWasNotAcceptedIsAProgrammingError) {
+  Form1 &f = makeForm();
+  const int row = 5;
+  f.RxBuf = readReply(row, encodeMemRecord(row, sampleChannel()));
+  f.RxBuf.pop_back();
+  f.MSFlexGrid1->setRow(row);
+  EXPECT_THROW(f.DecodeMemRecord(), std::logic_error);
 }
 
 TEST_F(CodecTest, RecordNotInUseOnlyClearsTheInUseFlag) {

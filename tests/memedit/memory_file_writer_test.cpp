@@ -118,7 +118,7 @@ TEST_F(WriterTest, WindowFileHoldsEveryChannelInUseThenPortAndEnd) {
   f.MSFlexGrid1->setRow(300);
   f.MSFlexGrid1->setCol(4);
 
-  const auto lines = memoryFileLines(f, "D", "T");
+  const auto lines = memoryFileLines(f.memoryFileContent(), "D", "T");
   ASSERT_GE(lines.size(), 4u);
   EXPECT_EQ(lines.front(), "Save Date and Time D T");
   std::vector<std::string> indexes;
@@ -135,7 +135,7 @@ TEST_F(WriterTest, WindowFileHoldsEveryChannelInUseThenPortAndEnd) {
   EXPECT_EQ(lines.back(), "File End");
 
   f.SaveFileName = programFile("saved.K3");
-  ASSERT_TRUE(WriteMemoryFile(f));
+  ASSERT_TRUE(f.WriteMemoryFile());
   QFile file(f.SaveFileName);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   const QByteArray bytes = file.readAll();
@@ -154,14 +154,16 @@ TEST_F(WriterTest, OnlyChannelsMarkedExactlyOneAreWritten) {
   shared().MemUsed.fill(0);
   shared().MemUsed[9] = 2; // not a value the table uses for "in use"
   shared().ComPortNo = 1;
-  const auto lines = memoryFileLines(f, "D", "T");
-  EXPECT_EQ(lines, (std::vector<std::string>{"Save Date and Time D T", "COMPORT01", "File End"}));
+  const auto lines = memoryFileLines(f.memoryFileContent(), "D", "T");
+  for (const std::string &line : lines)
+    EXPECT_FALSE(line.starts_with("CH")) << line;
+  EXPECT_EQ(lines[lines.size() - 2], "COMPORT01");
 }
 
 TEST_F(WriterTest, FailedWriteLeavesTheOldFileAlone) {
   Form1 &f = makeForm();
   f.SaveFileName = dir.filePath("missing/state.INI");
-  EXPECT_FALSE(WriteMemoryFile(f));
+  EXPECT_FALSE(f.WriteMemoryFile());
   EXPECT_FALSE(QFile::exists(f.SaveFileName));
 
   f.SaveFileName = programFile("old.K3");
@@ -171,7 +173,7 @@ TEST_F(WriterTest, FailedWriteLeavesTheOldFileAlone) {
     old.write("a much longer file than the one that replaces it\r\n");
     old.write(QByteArray(100000, 'x'));
   }
-  ASSERT_TRUE(WriteMemoryFile(f));
+  ASSERT_TRUE(f.WriteMemoryFile());
   QFile replaced(f.SaveFileName);
   ASSERT_TRUE(replaced.open(QIODevice::ReadOnly));
   EXPECT_TRUE(replaced.readAll().startsWith("Save Date and Time ")); // replaced, not appended

@@ -150,6 +150,7 @@ Delivery deliver(Answer answer, const CloneFault &fault) {
   }
   case CloneFaultKind::None:
   case CloneFaultKind::Silence:
+  case CloneFaultKind::LateReply:
     break;
   }
   return {std::move(bytes), {}};
@@ -302,6 +303,8 @@ void CloneRadio::Impl::finishExchange(std::vector<std::uint8_t> &echo) {
   if (silent || cmd.kind == CloneCommandKind::Unknown)
     return;
   const Delivery out = deliver(answerTo(cmd), fault);
+  if (fault.kind == CloneFaultKind::LateReply && !pause(fault.delay))
+    return;
   link.echo(echo.data(), echo.size());
   echo.clear();
   link.write(out.now);

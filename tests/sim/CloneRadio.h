@@ -50,6 +50,7 @@ enum class CloneFaultKind {
   WrongByte,  // `bytes` = 0: the first, 1: the second of "OK" (reads: of CR LF) is wrong
   LateTail,   // all but the last `bytes` bytes, then a pause of `delay`, then the rest
   DataChar,   // read replies: data digit number `bytes` (0..127) becomes `replacement`
+  LateReply,  // the whole reply (what of the echo has not gone yet, and the answer) after `delay`
 };
 
 struct CloneFault {
@@ -73,6 +74,11 @@ struct CloneFault {
   // example a lower-case letter, a blank or "G". Answers without data go out unchanged.
   static CloneFault dataChar(std::size_t digit, char replacement) {
     return {CloneFaultKind::DataChar, digit, {}, replacement};
+  }
+  // The radio answers only `delay` after the command is complete; meanwhile it reads nothing.
+  // Tied to an address (failAddress) it holds back the whole echo of a command sent in one piece.
+  static CloneFault lateReply(std::chrono::milliseconds delay) {
+    return {CloneFaultKind::LateReply, 0, delay, 0};
   }
 };
 

@@ -73,6 +73,7 @@ struct PtyLink::Impl {
 
   std::atomic<int> bytesPerSecond{0};
   std::atomic<Nanos::rep> releaseTick{kDefaultReleaseTick.count()};
+  std::atomic<bool> oneByOne{false};
   std::atomic<bool> stopped{false};
   std::atomic<std::uint64_t> fromProgram{0};
   std::atomic<std::uint64_t> toProgram{0};
@@ -255,11 +256,12 @@ void PtyLink::Impl::send(const std::uint8_t *bytes, std::size_t n, bool echo) {
     return;
   }
   const auto due = departures(n, bps, echo);
+  const bool single = oneByOne.load();
   std::size_t sent = 0;
   while (sent < n) {
     const auto now = Clock::now();
     std::size_t ready = sent;
-    while (ready < n && due[ready] <= now)
+    while (ready < n && due[ready] <= now && (!single || ready == sent))
       ++ready;
     if (ready > sent) {
       writeNow(bytes + sent, ready - sent);
@@ -268,7 +270,8 @@ void PtyLink::Impl::send(const std::uint8_t *bytes, std::size_t n, bool echo) {
     }
     // Wake on the grid to release a batch, but never before the next byte is due and never
     // after the last one is, so a reply ends at its exact time.
-    const auto wake = std::max(due[sent], std::min(tickCeil(now + Nanos(1)), due.back()));
+    const auto wake =
+        single ? due[sent] : std::max(due[sent], std::min(tickCeil(now + Nanos(1)), due.back()));
     if (!waitUntil(wake, false))
       break;
   }
@@ -309,6 +312,14 @@ int PtyLink::pacing() const {
 
 void PtyLink::setReleaseInterval(std::chrono::microseconds interval) {
   d->releaseTick = std::max(Nanos(std::chrono::microseconds(100)), Nanos(interval)).count();
+}
+
+void PtyLink::setByteByByte(bool on) {
+  d->oneByOne = on;
+}
+
+bool PtyLink::byteByByte() const {
+  return d->oneByOne.load();
 }
 
 std::chrono::microseconds PtyLink::releaseInterval() const {

@@ -47,6 +47,11 @@ public:
   // both ends fewer wake-ups.
   void setReleaseInterval(std::chrono::microseconds interval);
   std::chrono::microseconds releaseInterval() const;
+  // Byte by byte: paced bytes are handed over one at a time, each at its own wire time, as a
+  // cable whose adapter passes on every byte at once (the program may see every byte alone).
+  // Off by default (batches on the release grid).
+  void setByteByByte(bool on);
+  bool byteByByte() const;
 
   // The next byte from the program, waiting at most `timeout`; nothing on time-out or stop().
   std::optional<std::uint8_t> readByte(std::chrono::milliseconds timeout);

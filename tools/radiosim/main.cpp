@@ -30,6 +30,7 @@ struct Options {
   std::string dir = ".";
   int port = 1;
   bool paced = false;
+  bool byteByByte = false;
   std::string fillFile;
 };
 
@@ -53,7 +54,8 @@ constexpr int kMinPort = 1;
 constexpr int kMaxPort = 16;
 
 void printUsage(std::FILE *to) {
-  std::fprintf(to, "usage: radiosim [--radio TYPE] [--dir DIR] [--port N] [--paced] [--fill FILE]\n"
+  std::fprintf(to, "usage: radiosim [--radio TYPE] [--dir DIR] [--port N] [--paced] "
+                   "[--byte-by-byte] [--fill FILE]\n"
                    "  --radio TYPE  the radio to simulate (default clone):\n");
   for (const auto &r : kRadios)
     std::fprintf(to, "                  %-6.*s %.*s\n", static_cast<int>(r.name.size()),
@@ -61,6 +63,7 @@ void printUsage(std::FILE *to) {
   std::fprintf(to, "  --dir DIR     folder for the COMn link (default: current folder)\n"
                    "  --port N      link name COMN, N from 1 to 16 (default 1)\n"
                    "  --paced       move bytes at the real 57,600 baud instead of at once\n"
+                   "  --byte-by-byte  paced, and every byte handed over on its own\n"
                    "  --fill FILE   load the radio's memory from FILE (raw bytes from 0x00000)\n");
 }
 
@@ -79,6 +82,9 @@ bool parseOptions(int argc, char **argv, Options &options) {
     const std::string_view arg = argv[i];
     const bool hasValue = i + 1 < argc;
     if (arg == "--paced") {
+      options.paced = true;
+    } else if (arg == "--byte-by-byte") {
+      options.byteByByte = true;
       options.paced = true;
     } else if (arg == "--radio" && hasValue) {
       options.radio = argv[++i];
@@ -149,6 +155,7 @@ int runCloneRadio(const Options &options) {
   radio.setMemory(0, image);
   if (options.paced)
     radio.setPacing(sim::kWireBytesPerSecond);
+  radio.link().setByteByByte(options.byteByByte);
   const std::string link = linkPathFor(options);
   radio.link().linkAs(link);
   radio.start();
@@ -177,6 +184,7 @@ int runBootRadio(const Options &options) {
   sim::PtyLink link;
   if (options.paced)
     link.setPacing(sim::kWireBytesPerSecond);
+  link.setByteByByte(options.byteByByte);
   const std::string path = linkPathFor(options);
   link.linkAs(path);
   sim::BootLoaderRadio radio(link);

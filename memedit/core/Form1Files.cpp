@@ -1,0 +1,334 @@
+// The "File(&F)" menu: the memory file (Open, Save, and the state file behind the port menu)
+// and the CSV channel list (Import, Export). The window gathers what a memory file holds into
+// a MemoryFileContent before a save and applies a checked one after a load; the formats
+// themselves are the files' own code.
+//
+// Open and Import hold a busy code from the moment they change anything until they end, so no
+// transfer or edit can start in between; they take their own code, not TusinEnd, which would
+// move the table to row 1.
+
+#include "memedit/core/Form1.h"
+
+#include "memedit/core/MemRecordCodec.h"
+#include "memedit/core/SharedState.h"
+#include "memedit/core/StateFilePort.h"
+#include "memedit/core/TransferEndings.h"
+#include "memedit/files/CommonSetPage.h"
+#include "memedit/files/CsvChannelList.h"
+#include "memedit/files/MemoryFileReader.h"
+#include "memedit/files/MemoryFileWriter.h"
+#include "memedit/files/TitleCodec.h"
+#include "platform/serial/CommPort.h"
+#include "platform/text/ShiftJis.h"
+#include "platform/text/TextFile.h"
+#include "platform/ui/FlexGrid.h"
+
+#include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+
+namespace memedit {
+
+namespace {
+
+// Busy code of Open and Import while they change the window.
+constexpr std::int16_t kBusyFileCommand = 700;
+constexpr int kCsvBarMaximum = kLastRow; // 1,623
+
+const QString kMemoryFileSaveFilter =
+    QStringLiteral("QZK3ファイル(*.K3)|*.K3|すべてのファイル(*.*)|*.*|");
+const QString kMemoryFileOpenFilter =
+    QStringLiteral("K3|*.K3|K3 Files (*.K3)|*.K3|All Files (*.*)|*.*");
+const QString kCsvSaveFilter =
+    QStringLiteral("CSVファイル(*.CSV)|*.CSV|すべてのファイル(*.*)|*.*|");
+const QString kCsvOpenFilter =
+    QStringLiteral("CSV|*.CSV|CSV Files (*.CSV)|*.CSV|All Files (*.*)|*.*");
+
+// A name typed without an extension gets the format's own.
+QString withExtension(const QString &path, const char *extension) {
+  if (!QFileInfo(path).suffix().isEmpty())
+    return path;
+  return path + QLatin1Char('.') + QLatin1String(extension);
+}
+
+// The file's lines as UTF-8.
+std::vector<std::string> decodedLines(const std::string &bytes) {
+  std::vector<std::string> lines = platform::text::splitTextLines(bytes);
+  for (std::string &line : lines)
+    line = platform::text::fromShiftJis(line);
+  return lines;
+}
+
+std::string encodedLines(const std::vector<std::string> &lines) {
+  std::string bytes;
+  for (const std::string &line : lines) {
+    bytes += platform::text::toShiftJis(line);
+    bytes += memfile::kLineEnd;
+  }
+  return bytes;
+}
+
+// Releases the busy code of Open or Import on every way out.
+class FileCommandBusy {
+public:
+  explicit FileCommandBusy(Form1 &f) : form(f) { form.TusinState = kBusyFileCommand; }
+  ~FileCommandBusy() { form.TusinState = 0; }
+  FileCommandBusy(const FileCommandBusy &) = delete;
+  FileCommandBusy &operator=(const FileCommandBusy &) = delete;
+
+private:
+  Form1 &form;
+};
+
+// Current row and selection end of the table, switched back with the whole rows selected.
+class TablePlace {
+public:
+  explicit TablePlace(platform::FlexGrid &g) : grid(g), row(g.row()), rowSel(g.rowSel()) {}
+  void restore() {
+    grid.setRow(row);
+    grid.setRowSel(rowSel);
+    grid.setCol(kColName);
+    grid.setColSel(kColFreq);
+    grid.setHighLight(1);
+  }
+
+private:
+  platform::FlexGrid &grid;
+  int row;
+  int rowSel;
+};
+
+} // namespace
+
+// ---- Menu -------------------------------------------------------------------------------------
+
+void Form1::createFileMenu() {
+  MenuFile = menuBar()->addMenu(QStringLiteral("File(&F)"));
+  MenuFile->setObjectName(QStringLiteral("MenuFile"));
+  const auto item = [this](const char *name, const char *caption, void (Form1::*handler)()) {
+    QAction *a = MenuFile->addAction(QString::fromLatin1(caption));
+    a->setObjectName(QString::fromLatin1(name));
+    connect(a, &QAction::triggered, this, handler);
+    return a;
+  };
+  ReadFile = item("ReadFile", "Open(&O)", &Form1::ReadFile_Click);
+  TEST_CLICK = item("TEST_CLICK", "Save(&S)", &Form1::TEST_CLICK_Click);
+  FILE_INPORT = item("FILE_INPORT", "Import(&I)", &Form1::FILE_INPORT_Click);
+  FILE_EXPORT = item("FILE_EXPORT", "Export(&E)", &Form1::FILE_EXPORT_Click);
+}
+
+// ---- The memory file --------------------------------------------------------------------------
+
+memfile::MemoryFileContent Form1::memoryFileContent() const {
+  const SharedState &s = shared();
+  memfile::MemoryFileContent content;
+  // Every channel in use, PASS, TSF and BUG channels included, so that a file brings back all
+  // that it was saved from.
+  for (int c = 0; c < kChannelCount; ++c)
+    if (s.MemUsed[c] == 1)
+      content.channels.push_back({c, channelOfRow(c + 1)});
+  if (totalMemValue() == kBankChannelTotal)
+    content.setBankSizes(bankSizes());
+  if (commonSetPage)
+    content.title = commonSetPage->titleText();
+  for (int k = 0; k < kGroupCount; ++k)
+    content.groups[k] = s.GroupMatrix[k];
+  content.bankOff = s.BankOff;
+  content.comPort = s.ComPortNo;
+  return content;
+}
+
+bool Form1::WriteMemoryFile() {
+  const int savedRow = MSFlexGrid1->row();
+  const std::string bytes = memoryFileBytes(memoryFileContent());
+  selectRowAcross(savedRow);
+  return platform::text::writeFileReplacing(SaveFileName, bytes);
+}
+
+void Form1::TEST_CLICK_Click() {
+  if (TusinState != 0)
+    return;
+  HandlerScope scope(*this);
+  CommonDialog1.save = true;
+  CommonDialog1.overwritePrompt = true;
+  CommonDialog1.fileMustExist = false;
+  CommonDialog1.filter = kMemoryFileSaveFilter;
+  CommonDialog1.filterIndex = 1;
+  CommonDialog1.fileName.clear();
+  CommonDialog1.initDir = platform::CommPort::programDir();
+  const auto chosen = platform::dialogs().fileDialog(this, CommonDialog1);
+  if (!chosen || chosen->isEmpty())
+    return;
+  SaveFileName = withExtension(*chosen, "K3");
+  CommonDialog1.fileName = SaveFileName;
+  if (!WriteMemoryFile()) {
+    showMessage(*this, "Save File Error", " Error");
+    return;
+  }
+  showMessage(*this, "Save File", "Finish");
+}
+
+void Form1::ReadFile_Click() {
+  if (TusinState != 0)
+    return;
+  HandlerScope scope(*this);
+  CommonDialog1.save = false;
+  CommonDialog1.overwritePrompt = false;
+  CommonDialog1.fileMustExist = true;
+  CommonDialog1.filter = kMemoryFileOpenFilter;
+  const auto chosen = platform::dialogs().fileDialog(this, CommonDialog1);
+  if (!chosen || chosen->isEmpty())
+    return;
+  CommonDialog1.fileName = *chosen;
+  // Everything is read and checked before the window changes: a bad file changes nothing.
+  std::optional<memfile::MemoryFileContent> content;
+  if (memfile::isMemoryFileName(chosen->toStdString())) {
+    const auto file = platform::text::readWholeFile(*chosen, memfile::kMaxFileBytes);
+    if (file.error == platform::text::ReadFileError::None)
+      content = memfile::parseMemoryFile(decodedLines(file.bytes)).content;
+  }
+  if (!content) {
+    showMessage(*this, "This File don't Open", "Error");
+    return;
+  }
+  {
+    FileCommandBusy busy(*this);
+    applyMemoryFile(*content);
+  }
+  showMessage(*this, "Read File", "Finish");
+}
+
+void Form1::applyMemoryFile(const memfile::MemoryFileContent &content) {
+  SharedState &s = shared();
+  TablePlace place(*MSFlexGrid1);
+  MSFlexGrid1->setHighLight(0);
+  const bool redraw = MSFlexGrid1->redraw();
+  MSFlexGrid1->setRedraw(false);
+  // Rows 1..1,603 start empty, their arrays at 0; the CALL rows keep theirs unless a line
+  // carries them, and the BUG rows always do.
+  const ChannelRow emptyRow = [] {
+    ChannelRow r;
+    r.txToneIdx = r.rxToneIdx = r.dcsIdx = r.carrierIdx = r.stepIdx = 0;
+    return r;
+  }();
+  for (int row = 1; row < kFirstBugRow; ++row) {
+    if (isCallRow(row))
+      continue;
+    ChannelRow cleared = emptyRow;
+    cleared.memName = s.MemName[channelIndexOfRow(row)];
+    showChannelInRow(row, cleared);
+  }
+  for (const memfile::FileChannel &c : content.channels)
+    showChannelInRow(c.index + 1, c.row);
+
+  if (commonSetPage && content.title)
+    commonSetPage->setTitleText(limitTitleText(*content.title));
+  for (int k = 0; k < kGroupCount; ++k)
+    if (content.groups[k])
+      s.GroupMatrix[k] = *content.groups[k];
+  if (content.bankOff)
+    s.BankOff = *content.bankOff;
+
+  BuildNameTable();
+  MSFlexGrid1->setRedraw(redraw);
+  place.restore();
+}
+
+void Form1::BuildNameTable() {
+  SharedState &s = shared();
+  for (int c = 0; c < kChannelCount; ++c) {
+    const std::string name = MSFlexGrid1->textMatrix(c + 1, kColName).toStdString();
+    s.MemName[c] = s.MemUsed[c] == 1 ? tokensToNames(name) : std::string();
+  }
+}
+
+// ---- The CSV channel list ---------------------------------------------------------------------
+
+void Form1::FILE_EXPORT_Click() {
+  if (TusinState != 0)
+    return;
+  HandlerScope scope(*this);
+  CommonDialog1.save = true;
+  CommonDialog1.overwritePrompt = true;
+  CommonDialog1.fileMustExist = false;
+  CommonDialog1.filter = kCsvSaveFilter;
+  CommonDialog1.filterIndex = 1;
+  CommonDialog1.fileName.clear();
+  CommonDialog1.initDir = platform::CommPort::programDir();
+  const auto chosen = platform::dialogs().fileDialog(this, CommonDialog1);
+  if (!chosen || chosen->isEmpty())
+    return;
+  SaveFileName = withExtension(*chosen, "CSV");
+  CommonDialog1.fileName = SaveFileName;
+
+  TablePlace place(*MSFlexGrid1);
+  MSFlexGrid1->setHighLight(0);
+  ProgressBar1->setMaximum(kCsvBarMaximum);
+  ProgressBar1->setValue(0);
+  const SharedState &s = shared();
+  std::vector<std::string> lines;
+  lines.reserve(kGridRowCount);
+  std::array<std::string, kColumnCount> cells;
+  for (int r = 0; r <= kLastRow; ++r) {
+    for (int c = 0; c < kColumnCount; ++c)
+      cells[c] = MSFlexGrid1->textMatrix(r, c).toStdString();
+    lines.push_back(csv::csvLine(r, cells, r > 0 ? s.MemName[r - 1] : std::string()));
+  }
+  const bool written = platform::text::writeFileReplacing(SaveFileName, encodedLines(lines));
+  place.restore();
+  if (!written) {
+    ProgressBar1->setValue(0);
+    showMessage(*this, "Save File Error", " Error");
+    return;
+  }
+  ProgressBar1->setValue(kCsvBarMaximum);
+  showMessage(*this, "Save File", "Finish");
+  ProgressBar1->setValue(0);
+}
+
+void Form1::FILE_INPORT_Click() {
+  if (TusinState != 0)
+    return;
+  HandlerScope scope(*this);
+  CommonDialog1.save = false;
+  CommonDialog1.overwritePrompt = false;
+  CommonDialog1.fileMustExist = true;
+  CommonDialog1.filter = kCsvOpenFilter;
+  const auto chosen = platform::dialogs().fileDialog(this, CommonDialog1);
+  if (!chosen || chosen->isEmpty())
+    return;
+  CommonDialog1.fileName = *chosen;
+  std::vector<std::string> lines;
+  if (csv::isCsvFileName(chosen->toStdString())) {
+    const auto file = platform::text::readWholeFile(*chosen, csv::kMaxFileBytes);
+    if (file.error == platform::text::ReadFileError::None)
+      lines = decodedLines(file.bytes);
+  }
+  if (lines.empty() || !csv::isHeadingLine(lines.front())) {
+    showMessage(*this, "CSV File Error", " Error");
+    return;
+  }
+  {
+    FileCommandBusy busy(*this);
+    TablePlace place(*MSFlexGrid1);
+    MSFlexGrid1->setHighLight(0);
+    const bool redraw = MSFlexGrid1->redraw();
+    MSFlexGrid1->setRedraw(false);
+    ProgressBar1->setMaximum(kCsvBarMaximum);
+    csv::ImportRows rows;
+    rows.reserve(csv::kImportRows);
+    for (int r = 1; r <= csv::kImportRows; ++r)
+      rows.push_back(channelOfRow(r));
+    csv::importCsvLines(lines, rows);
+    for (int r = 1; r <= csv::kImportRows; ++r)
+      showChannelInRow(r, rows[r - 1]);
+    MSFlexGrid1->setRedraw(redraw);
+    place.restore();
+  }
+  ProgressBar1->setValue(kCsvBarMaximum);
+  showMessage(*this, "Inport CSV File", " Finish");
+  ProgressBar1->setValue(0);
+}
+
+} // namespace memedit

@@ -1,0 +1,73 @@
+#pragma once
+// The "Common Set" page (A_FRAME(2)): the frame "OneTouch Memory" with the nine keys, the frame
+// "Title Name" with the opening title, and the set-mode "Setting" frame. The page holds the
+// controls and the title's own editing rules; the transfers that read and write the keys and
+// the title belong to the main window, which connects the buttons.
+
+#include <QWidget>
+
+#include <array>
+#include <string>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+
+namespace memedit {
+
+inline constexpr int kTitleTokenButtons = 8;
+inline constexpr int kSlideOff = 0;
+inline constexpr int kSlideOnPosition = 1;
+
+class CommonSetPage : public QWidget {
+  Q_OBJECT
+public:
+  explicit CommonSetPage(QWidget *parent = nullptr);
+
+  // ---- OneTouch Memory ----
+  QGroupBox *oneTouchFrame = nullptr;
+  std::array<QCheckBox *, 9> NO_SET{}; // "No Setting"; all ticked at start
+  QPushButton *COMMON_ONE_TOUCH_RESET = nullptr;
+  QPushButton *READ_ONE_TOUCH = nullptr;
+  QPushButton *WRITE_ONE_TOUCH = nullptr;
+  // Where the bank and channel lists of the keys go (beside the "No Setting" boxes).
+  QVBoxLayout *oneTouchListsPlace = nullptr;
+
+  // ---- Title Name ----
+  QLineEdit *TITLE_TEXT = nullptr;
+  std::array<QPushButton *, kTitleTokenButtons> Command2{};
+  QComboBox *Combo1 = nullptr; // "OFF", "ON"
+  QLabel *DOUSA = nullptr;     // "Opening Slide"
+  QPushButton *TITLE_CLEAR = nullptr;
+  QPushButton *TITLE_READ = nullptr;
+  QPushButton *TITLE_WRITE = nullptr;
+
+  // ---- Setting ----
+  QVBoxLayout *settingPlace = nullptr; // the set-mode "Setting" frame goes here
+
+  // The title box's text (UTF-8, tokens included) and the slide option.
+  std::string titleText() const;
+  void setTitleText(const std::string &text);
+  bool slideOn() const;
+
+  // Token button `index` (0..7) appends ":1~".. to the end of the box while there is room.
+  void Command2_Click(int index);
+  // Reset: empty box, empty converted title, "OFF".
+  void TITLE_CLEAR_Click();
+  // The typing filter: sets *keyCode to 0 to refuse a key (Shift-JIS code of a character,
+  // 8 Backspace, 22 Ctrl+V).
+  void TITLE_TEXT_KeyPress(int *keyCode);
+
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+  void createOneTouchFrame();
+  void createTitleFrame();
+};
+
+} // namespace memedit

@@ -1,0 +1,39 @@
+#pragma once
+// The memory file reader: the whole file is parsed and checked into a MemoryFileContent before
+// the window applies any of it, so a file that fails anywhere changes nothing.
+//
+// Lines are told apart by their tag; line 1 is skipped whatever it holds, lines of a wrong
+// length or of another tag are skipped, and reading goes on past "File End". Positions count
+// characters from 1 (a double-byte character counts one); a field is taken by its position and
+// width and read as memfile::fieldNumber reads it.
+
+#include "memedit/files/MemoryFile.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace memedit::memfile {
+
+// A file larger than this is no memory file (a full one is far below it).
+inline constexpr std::size_t kMaxFileBytes = 16u * 1024u * 1024u;
+// Name and title texts hold at most this many Shift-JIS bytes.
+inline constexpr std::size_t kMaxNameBytes = 32;
+
+// True when the file name ends in ".K3" (upper or lower case).
+bool isMemoryFileName(std::string_view name);
+
+// The "CH" line's channel, or none when the line is bad (index outside 0..1622, a value outside
+// its table, a step of 16 or more, a name over 32 bytes).
+std::optional<FileChannel> parseChannelLine(std::string_view line);
+
+struct ParseResult {
+  std::optional<MemoryFileContent> content; // none: the file is bad
+  int badLine = 0;                          // 1-based line that made it bad (0: none, or empty)
+};
+
+// The lines of a file (UTF-8, without line ends).
+ParseResult parseMemoryFile(const std::vector<std::string> &lines);
+
+} // namespace memedit::memfile

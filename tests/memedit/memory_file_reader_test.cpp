@@ -1,0 +1,217 @@
+// The memory file reader: lines into a MemoryFileContent, every bad line refusing the whole file,
+// and the writer's lines read back as they were written.
+
+#include "memedit/files/FileNumber.h"
+#include "memedit/files/MemoryFileReader.h"
+#include "memedit/files/MemoryFileWriter.h"
+
+#include <gtest/gtest.h>
+
+namespace memedit::memfile {
+namespace {
+
+std::vector<std::string> fileOf(std::vector<std::string> body) {
+  body.insert(body.begin(), "Save Date and Time 2026/01/01 0:00:00");
+  return body;
+}
+
+const std::string kExampleLine = "CH00120145.5000000428108080002000.6001ABC";
+
+TEST(FileNumberTest, ReadsFieldsTheForgivingWay) {
+  const std::pair<const char *, std::optional<int>> cases[] = {
+      {"007", 7},
+      {" 1 2", 12},
+      {"", 0},
+      {"x", 0},
+      {"-01", -1},
+      {"2.5", 2},
+      {"3.5", 4},
+      {"1e2", 100},
+      {"1e", 1},
+      {"12a3", 12},
+      {"99999", std::nullopt},
+      {"+4", 4},
+      {"-", 0},
+      {".5", 0},
+      {"0.51", 1},
+  };
+  for (const auto &[text, value] : cases)
+    EXPECT_EQ(fieldNumber(text), value) << text;
+}
+
+TEST(ChannelLineReaderTest, WorkedExampleGivesTheCellsAndArrays) {
+  const auto ch = parseChannelLine(kExampleLine);
+  ASSERT_TRUE(ch);
+  EXPECT_EQ(ch->index, 12);
+  const auto &cells = ch->row.cells;
+  EXPECT_EQ(cells[kColFreq], "145.50000MHz");
+  EXPECT_EQ(cells[kColMode], "FM");
+  EXPECT_EQ(cells[kColStep], "12.5KHz");
+  EXPECT_EQ(cells[kColCarrier], "ＪＲ");
+  EXPECT_EQ(cells[kColToneType], "Tone");
+  EXPECT_EQ(cells[kColTxTone], "88.5Hz");
+  EXPECT_EQ(cells[kColDcs], "023");
+  EXPECT_EQ(cells[kColShift], "-");
+  EXPECT_EQ(cells[kColShiftFreq], "0.600MHz");
+  EXPECT_EQ(cells[kColSkip], "*");
+  EXPECT_EQ(cells[kColName], "ABC");
+  EXPECT_EQ(ch->row.stepIdx, 4);
+  EXPECT_EQ(ch->row.carrierIdx, 28);
+  EXPECT_EQ(ch->row.memUsed, 1);
+  // And the line the writer makes of it is the line it came from.
+  EXPECT_EQ(FormatChannelLine(ch->index, ch->row), kExampleLine);
+}
+
+TEST(ChannelLineReaderTest, BadLinesAreRefused) {
+  const auto with = [](std::size_t pos, std::string_view field) {
+    std::string line = kExampleLine;
+    line.replace(pos - 1, field.size(), field);
+    return line;
+  };
+  const std::pair<std::string, const char *> bad[] = {
+      {with(3, "1623"), "index past the last channel"},
+      {with(18, "16"), "step 16"},
+      {with(20, "29"), "carrier 29"},
+      {with(23, "39"), "Tx tone 39"},
+      {with(25, "39"), "Rx tone 39"},
+      {with(27, "104"), "DCS 104"},
+      {kExampleLine.substr(0, 38) + std::string(33, 'A'), "name of 33 bytes"},
+      {kExampleLine.substr(0, 38) + "漢字漢字漢字漢字漢字漢字漢字漢字漢", "name of 34 bytes"},
+  };
+  for (const auto &[line, what] : bad)
+    EXPECT_FALSE(parseChannelLine(line)) << what;
+  EXPECT_TRUE(parseChannelLine(kExampleLine.substr(0, 38) + std::string(32, 'A')));
+}
+
+TEST(ChannelLineReaderTest, OtherFieldsFallBackAndNamesAreFiltered) {
+  std::string line = kExampleLine.substr(0, 38) + ":1~①ア\x01";
+  line[16] = '3'; // WFM
+  line[21] = '9'; // no tone type: None
+  line[29] = '7'; // no shift: Off
+  line[37] = '0';
+  const auto ch = parseChannelLine(line);
+  ASSERT_TRUE(ch);
+  EXPECT_EQ(ch->row.cells[kColMode], "WFM");
+  EXPECT_EQ(ch->row.cells[kColToneType], "None");
+  EXPECT_EQ(ch->row.cells[kColShift], "Off");
+  EXPECT_EQ(ch->row.cells[kColSkip], "");
+  // The token and a CharTable kana stay, a circled digit goes (names carry glyphs as tokens),
+  // and a control character becomes a blank.
+  EXPECT_EQ(ch->row.cells[kColName], ":1~ア ");
+  EXPECT_EQ(parseChannelLine("CH0005")->row.cells[kColName], "");
+}
+
+MemoryFileContent everyLine() {
+  MemoryFileContent c;
+  c.channels.push_back(*parseChannelLine(kExampleLine));
+  BankSizes sizes{};
+  sizes[0] = 1000;
+  c.setBankSizes(sizes);
+  c.oneTouchBanks = KeyFields{0, 255, 0, 0, 0, 0, 0, 0, 255};
+  c.oneTouchChannels = KeyFields{5, 0, 1, 2, 3, 4, 5, 6, 999};
+  c.dtmfMemories[0] = "0123";
+  c.dtmfMemories[9] = "ABCD*#-";
+  c.dtmfTimings = std::array<int, kDtmfTimingCount>{1, 5, 5, 2, 8};
+  c.title = ":1~QZ";
+  for (int k = 0; k < kGroupCount; ++k) {
+    BankFlags f{};
+    f[k] = 1;
+    c.groups[k] = f;
+  }
+  BankFlags off{};
+  off.fill(1);
+  off[0] = 0;
+  c.bankOff = off;
+  c.settingLines = {"SD04001"};
+  c.comPort = 3;
+  return c;
+}
+
+TEST(MemoryFileReaderTest, WrittenLinesReadBack) {
+  const MemoryFileContent c = everyLine();
+  const auto lines = memoryFileLines(c, "D", "T");
+  EXPECT_EQ(lines[2], "BK0000" + std::string("1000") + std::string(27, '0')); // 37 characters
+  EXPECT_EQ(lines[7], "ONETOUCH_BANK000255000000000000000000255");
+  EXPECT_EQ(lines[9], "NUM_DTMF0000123");
+  EXPECT_EQ(lines[10], "NUM_DTMF009ABCD*#-");
+  EXPECT_EQ(lines[11], "SET_DTMF001005005002008");
+  EXPECT_EQ(lines[12], "TITLE:1~QZ");
+  EXPECT_EQ(lines.back(), "File End");
+
+  const ParseResult r = parseMemoryFile(lines);
+  ASSERT_TRUE(r.content);
+  const MemoryFileContent &back = *r.content;
+  ASSERT_EQ(back.channels.size(), 1u);
+  EXPECT_EQ(back.channels[0].row.cells, c.channels[0].row.cells);
+  EXPECT_EQ(back.bankLines, c.bankLines);
+  EXPECT_EQ(back.oneTouchBanks, c.oneTouchBanks);
+  EXPECT_EQ(back.oneTouchChannels, c.oneTouchChannels);
+  EXPECT_EQ(back.dtmfMemories, c.dtmfMemories);
+  EXPECT_EQ(back.dtmfTimings, c.dtmfTimings);
+  EXPECT_EQ(back.title, c.title);
+  EXPECT_EQ(back.groups, c.groups);
+  EXPECT_EQ(back.bankOff, c.bankOff);
+  EXPECT_EQ(back.settingLines, c.settingLines);
+  // The port line is the state file's; a load does not take it.
+  EXPECT_FALSE(back.comPort);
+  // Writing what was read gives the same lines.
+  MemoryFileContent again = back;
+  again.comPort = 3;
+  EXPECT_EQ(memoryFileLines(again, "D", "T"), lines);
+}
+
+TEST(MemoryFileReaderTest, SkipsWhatNoReaderTakes) {
+  const auto r =
+      parseMemoryFile({kExampleLine,               // line 1 is skipped whatever it holds
+                       "SET_DTMF00100500500200",   // 22 characters
+                       "SET_DTMF0010050050020080", // 24 characters
+                       "GRD00" + std::string(49, '0'), "GRI" + std::string(51, '0'),
+                       "ONETOUCH_XXXX000000000000000000000000000", "BK0000100", "TITLE", "File End",
+                       "NUM_DTMF0031", "NUM_DTMF004" + std::string(17, '1'), "Something else"});
+  ASSERT_TRUE(r.content);
+  const MemoryFileContent &c = *r.content;
+  EXPECT_TRUE(c.channels.empty());
+  EXPECT_FALSE(c.dtmfTimings);
+  EXPECT_FALSE(c.groups[0]);
+  EXPECT_FALSE(c.bankOff);
+  EXPECT_FALSE(c.anyBankLine());
+  EXPECT_EQ(c.title, "");            // an empty title empties the box
+  EXPECT_EQ(c.dtmfMemories[3], "1"); // read past "File End"
+  EXPECT_EQ(c.dtmfMemories[4], "");  // 17 digits: ignored
+}
+
+TEST(MemoryFileReaderTest, ABadLineRefusesTheWholeFile) {
+  const std::string bad[] = {
+      "CH00120145.5000000428108080002000.6001" + std::string(33, 'A'),
+      "CH00120145.50000004"
+      "29"
+      "108080002000.6001",
+      "GRD00" + std::string(49, '0') + "2",
+      "GRD11" + std::string(50, '0'),
+      "GRI" + std::string(49, '0') + "x",
+      "BK0005" + std::string(30, '0'),
+      "BK0000-01" + std::string(27, '0'),
+      "NUM_DTMF0101",
+      "SET_DTMF011005005002008", // wait has 11 positions
+      "SET_DTMF001005005002009", // dial channel has 9
+      "ONETOUCH_BANK000000000000000000000000256",
+  };
+  for (const std::string &line : bad) {
+    const auto r = parseMemoryFile(fileOf({kExampleLine, line}));
+    EXPECT_FALSE(r.content) << line;
+    EXPECT_EQ(r.badLine, 3) << line;
+  }
+  EXPECT_FALSE(parseMemoryFile({}).content);
+  EXPECT_TRUE(parseMemoryFile(fileOf({})).content);
+}
+
+TEST(MemoryFileReaderTest, OnlyK3NamesOpen) {
+  EXPECT_TRUE(isMemoryFileName("/a/b.K3"));
+  EXPECT_TRUE(isMemoryFileName("b.k3"));
+  EXPECT_FALSE(isMemoryFileName("b.K3 "));
+  EXPECT_FALSE(isMemoryFileName("b.CSV"));
+  EXPECT_FALSE(isMemoryFileName("K3"));
+}
+
+} // namespace
+} // namespace memedit::memfile
