@@ -55,6 +55,8 @@ namespace memedit {
 
 class BankPage;
 class OneTouchLists;
+class SetModePage;
+class SettingFrame;
 
 inline constexpr const char *kCloneSettings = "57600,n,8,1";
 inline constexpr int kReplyTimeoutMs = 1000;
@@ -82,6 +84,8 @@ public:
   std::array<QWidget *, 4> A_FRAME{};     // page frames: memory, bank, common set, set mode
   BankPage *bankPage = nullptr;           // A_FRAME 1: the bank sizes
   OneTouchLists *oneTouchLists = nullptr; // the one-touch keys' lists on the common-set page
+  SetModePage *setModePage = nullptr;     // A_FRAME 3: the set-mode boxes and DTMF memories
+  SettingFrame *settingFrame = nullptr;   // the "Setting" frame of the common-set page
   CommonSetPage *commonSetPage = nullptr; // A_FRAME 2: one-touch keys, title, setting frame
   QMenu *MenuFile = nullptr;              // "File(&F)": Open, Save, Import, Export
   QAction *ReadFile = nullptr;
