@@ -83,6 +83,7 @@ void Form1::createControls() {
   createFileMenu();
   createComPortMenu();
   createTransferMenu();
+  createFontControls(progressRow);
   resize(1100, 700);
 }
 
