@@ -211,6 +211,7 @@ void Form1::ALL_READ_Click() {
        [&] { return runMainWindowStep(*this, [this] { READ_ONE_TOUCH_Click(); }); },
        [&] { return runMainWindowStep(*this, [this] { TITLE_READ_Click(); }); },
        [&] { return runMainWindowStep(*this, [this] { settingFrame->SETTING_READ_Click(); }); },
+       [&] { return runDialogStep(*this, [this] { return Command1_Click(); }); },
        [&] { return runDialogStep(*this, [this] { return bankPage->GROUP_SET_Click(); }); }},
       allSucceeded);
   if (!ran) {
