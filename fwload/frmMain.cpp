@@ -260,7 +260,7 @@ void frmMain::cmdXalit_Click() {
   cmdXalit->setEnabled(false);
   bar->setValue(bar->minimum());
   bar->setVisible(true);
-  const std::int16_t result = IdentifyRadio();
+  const AnswerCode result = IdentifyRadio();
   if (result == Answer::OK && !AbortFlag)
     RunMacro(kFlashMode);
   else
@@ -288,21 +288,21 @@ void frmMain::RunMacro(int index) {
 }
 
 void frmMain::RunFrameSequence() {
-  if (!StepSucceeded(ConnectLoader(kFlashMode), Answer::CT, "Connect failed.") ||
-      !StepSucceeded(SendBlockErase(), Answer::BE, "Erase failed.") ||
-      !StepSucceeded(ProgramFlash(), kCommandDone, "Write failed.") ||
-      !StepSucceeded(SendFlashEnd(), Answer::ED, "Disconnect failed."))
+  if (!StepSucceeded(ConnectLoader(kFlashMode) == Answer::CT, "Connect failed.") ||
+      !StepSucceeded(SendBlockErase() == StepResult::answered(Answer::BE), "Erase failed.") ||
+      !StepSucceeded(ProgramFlash() == kStepDone, "Write failed.") ||
+      !StepSucceeded(SendFlashEnd() == StepResult::answered(Answer::ED), "Disconnect failed."))
     return;
   Report(QStringLiteral("Completed."), QStringLiteral("OK"), 0);
   Text1->setText(QStringLiteral("Completed."));
 }
 
-// A step of a sequence: true when it returned its success code; otherwise its failure message
-// and the sequence stops. A close of the window during the step stops the sequence silently.
-bool frmMain::StepSucceeded(std::int16_t result, std::int16_t success, const char *failText) {
+// A step of a sequence: true when it succeeded; otherwise its failure message and the sequence
+// stops. A close of the window during the step stops the sequence silently.
+bool frmMain::StepSucceeded(bool succeeded, const char *failText) {
   if (AbortFlag)
     return false;
-  if (result == success)
+  if (succeeded)
     return true;
   Report(QString::fromUtf8(failText), QStringLiteral("NG"), vbExclamation);
   return false;

@@ -43,11 +43,21 @@ class QTextEdit;
 
 namespace fwload {
 
-// Outcome codes of the flash and text-mode steps: done, failed after every try, or stopped by a
-// port error.
-inline constexpr std::int16_t kCommandDone = 0;
-inline constexpr std::int16_t kCommandFailed = 1;
-inline constexpr std::int16_t kRunTimeFailure = -1;
+// What a flash or text-mode command came to: the answer that ended its tries (the frame and
+// text commands), done (the writes, which end on no single answer), failed after every try, or
+// stopped by a run-time error (the port's, or a line that a text record cannot carry). Kept
+// apart from the radio's answer codes: a failure is no answer.
+enum class StepOutcome { Answered, Done, Failed, RunTimeError };
+
+struct StepResult {
+  StepOutcome outcome = StepOutcome::Failed;
+  AnswerCode answer = Answer::Other; // Answered only
+  bool operator==(const StepResult &) const = default;
+  static constexpr StepResult answered(AnswerCode code) { return {StepOutcome::Answered, code}; }
+};
+inline constexpr StepResult kStepDone{StepOutcome::Done};
+inline constexpr StepResult kStepFailed{StepOutcome::Failed};
+inline constexpr StepResult kStepRunTimeError{StepOutcome::RunTimeError};
 
 // The commands SendTextCommand knows.
 inline constexpr const char *kEraseCommand = "ERASE";
@@ -191,17 +201,18 @@ private:
   void RunMacro(int index);
   void RunFrameSequence();
   void RunTextSequence(int mode);
-  bool StepSucceeded(std::int16_t result, std::int16_t success, const char *failText);
-  void RunStep(QPushButton *button, bool hourglass, const std::function<std::int16_t()> &step,
-               std::int16_t success, const char *okText, const char *failText);
+  bool StepSucceeded(bool succeeded, const char *failText);
+  void RunStep(QPushButton *button, bool hourglass, const std::function<bool()> &step,
+               const char *okText, const char *failText);
   void Report(const QString &text, const QString &title, int icon);
   // Asks whether a close during a run stops it; true for "Yes".
   bool confirmStop();
 
   // ---- link ----------------------------------------------------------------------------------
   void ApplyLineSettings(LineSettings which);
-  std::int16_t LinkEnvelope(LineSettings which, std::int16_t failureCode,
-                            const std::function<std::int16_t()> &body);
+  // Runs `body` with the port open and closes it again; false when the port failed, which
+  // leaves the command's result at its failure value.
+  bool LinkEnvelope(LineSettings which, const std::function<void()> &body);
   int ExchangeText(std::string_view command, std::size_t replyLength);
   int ExchangeFrame(int mode);
   void GatherReply(std::size_t threshold, std::size_t target);
@@ -210,17 +221,18 @@ private:
   void StartExchange(const std::uint8_t *bytes, std::size_t n);
 
   // ---- boot-loader commands ----------------------------------------------------------------
-  std::int16_t IdentifyRadio();
-  std::int16_t ConnectLoader(int mode);
-  std::int16_t SendBlockErase();
-  std::int16_t ProgramFlash();
-  std::int16_t SendFlashEnd();
-  std::int16_t SendFrameCommand(int tries, bool (*ends)(AnswerCode));
-  std::int16_t SendPortPinCmd();
+  // The status and connect commands give the radio's answer code (8 when none came).
+  AnswerCode IdentifyRadio();
+  AnswerCode ConnectLoader(int mode);
+  StepResult SendBlockErase();
+  StepResult ProgramFlash();
+  StepResult SendFlashEnd();
+  StepResult SendFrameCommand(int tries, bool (*ends)(AnswerCode));
+  AnswerCode SendPortPinCmd();
 
   // ---- text mode -----------------------------------------------------------------------------
-  std::int16_t SendTextCommand(const std::string &command, int mode, int block);
-  std::int16_t ProgramFlashText(int mode);
+  StepResult SendTextCommand(const std::string &command, int mode, int block);
+  StepResult ProgramFlashText(int mode);
   bool ProgramTextLine(int mode, std::uint32_t line, bool &fits);
 
   // ---- files ---------------------------------------------------------------------------------

@@ -32,9 +32,8 @@ void frmMain::ApplyLineSettings(LineSettings which) {
     MSComm1.setSettings(wanted);
 }
 
-std::int16_t frmMain::LinkEnvelope(LineSettings which, std::int16_t failureCode,
-                                   const std::function<std::int16_t()> &body) {
-  std::int16_t result = failureCode;
+bool frmMain::LinkEnvelope(LineSettings which, const std::function<void()> &body) {
+  bool portWorked = true;
   try {
     ApplyLineSettings(which);
     if (!MSComm1.portOpen()) {
@@ -43,9 +42,9 @@ std::int16_t frmMain::LinkEnvelope(LineSettings which, std::int16_t failureCode,
       MSComm1.setRTSEnable(false);
       MSComm1.setPortOpen(true);
     }
-    result = body();
+    body();
   } catch (const platform::CommPortError &) {
-    result = failureCode;
+    portWorked = false;
   }
   Timer1.setEnabled(false);
   try {
@@ -53,7 +52,7 @@ std::int16_t frmMain::LinkEnvelope(LineSettings which, std::int16_t failureCode,
   } catch (const platform::CommPortError &) {
     // A port that went away is closed all the same.
   }
-  return result;
+  return portWorked;
 }
 
 // Starts an exchange: bytes a timed-out try left behind must not shift this try's reply.

@@ -68,15 +68,14 @@ void frmMain::Command2_Click() {
   if (!run)
     return;
   Command2->setEnabled(false);
-  const std::int16_t result = SendPortPinCmd();
+  const AnswerCode result = SendPortPinCmd();
   Text2->setText(QString::fromUtf8(PortPinAnswerText(result)));
   Command2->setEnabled(true);
 }
 
 // One step of the service panel: the button is disabled meanwhile (or the pointer shows the
 // hourglass), and the outcome comes in a box titled "OK" or "NG".
-void frmMain::RunStep(QPushButton *button, bool hourglass,
-                      const std::function<std::int16_t()> &step, std::int16_t success,
+void frmMain::RunStep(QPushButton *button, bool hourglass, const std::function<bool()> &step,
                       const char *okText, const char *failText) {
   BusyScope run(*this);
   if (!run)
@@ -85,8 +84,7 @@ void frmMain::RunStep(QPushButton *button, bool hourglass,
     setCursor(Qt::WaitCursor);
   else
     button->setEnabled(false);
-  const std::int16_t result = step();
-  if (result == success)
+  if (step())
     Report(QString::fromUtf8(okText), QStringLiteral("OK"), 0);
   else
     Report(QString::fromUtf8(failText), QStringLiteral("NG"), vbExclamation);
@@ -98,54 +96,56 @@ void frmMain::RunStep(QPushButton *button, bool hourglass,
 
 void frmMain::Command1_Click() {
   RunStep(
-      Command1, false, [this] { return ConnectLoader(0); }, Answer::OK, "Connected.",
+      Command1, false, [this] { return ConnectLoader(0) == Answer::OK; }, "Connected.",
       "Connect failed.");
 }
 
 void frmMain::Command4_Click() {
   RunStep(
-      Command4, false, [this] { return ConnectLoader(1); }, Answer::OK, "Connected.",
+      Command4, false, [this] { return ConnectLoader(1) == Answer::OK; }, "Connected.",
       "Connect failed.");
 }
 
 void frmMain::Command11_Click() {
   RunStep(
-      Command11, false, [this] { return ConnectLoader(kFlashMode); }, Answer::CT, "Connected.",
+      Command11, false, [this] { return ConnectLoader(kFlashMode) == Answer::CT; }, "Connected.",
       "Connect failed.");
 }
 
 void frmMain::Command8_Click() {
   RunStep(
-      Command8, false, [this] { return SendBlockErase(); }, Answer::BE, "Erased.", "Erase failed.");
+      Command8, false, [this] { return SendBlockErase() == StepResult::answered(Answer::BE); },
+      "Erased.", "Erase failed.");
 }
 
 void frmMain::Command9_Click() {
   RunStep(
-      Command9, true, [this] { return ProgramFlash(); }, kCommandDone, "Write OK.",
-      "Write failed.");
+      Command9, true, [this] { return ProgramFlash() == kStepDone; }, "Write OK.", "Write failed.");
 }
 
 void frmMain::Command10_Click() {
   RunStep(
-      Command10, false, [this] { return SendFlashEnd(); }, Answer::ED, "Disconnected.",
-      "Disconnect failed.");
+      Command10, false, [this] { return SendFlashEnd() == StepResult::answered(Answer::ED); },
+      "Disconnected.", "Disconnect failed.");
 }
 
 void frmMain::Command7_Click() {
   RunStep(
-      Command7, false, [this] { return SendTextCommand(kEraseCommand, 1, 0); }, kCommandDone,
+      Command7, false,
+      [this] { return SendTextCommand(kEraseCommand, 1, 0) == StepResult::answered(Answer::OK); },
       "Erased.", "Erase failed.");
 }
 
 void frmMain::Command6_Click() {
   RunStep(
-      Command6, true, [this] { return ProgramFlashText(1); }, kCommandDone, "Write completed.",
+      Command6, true, [this] { return ProgramFlashText(1) == kStepDone; }, "Write completed.",
       "Write failed.");
 }
 
 void frmMain::Command5_Click() {
   RunStep(
-      Command5, false, [this] { return SendTextCommand(kEndCommand, 1, 0); }, kCommandDone,
+      Command5, false,
+      [this] { return SendTextCommand(kEndCommand, 1, 0) == StepResult::answered(Answer::OK); },
       "Disconnected.", "Disconnect failed.");
 }
 

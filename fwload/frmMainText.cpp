@@ -7,25 +7,35 @@
 
 namespace fwload {
 
-std::int16_t frmMain::SendTextCommand(const std::string &command, int mode, int /*block*/) {
+namespace {
+// A text command is done when the loader answers it "OK".
+constexpr StepResult kTextAnsweredOk = StepResult::answered(Answer::OK);
+} // namespace
+
+// Ends its tries on "OK", "ED" or "BE" (EndsTextCommandAttempts); the steps count only "OK" as
+// done, so an "ED" or "BE" answer ends the command as failed.
+StepResult frmMain::SendTextCommand(const std::string &command, int mode, int /*block*/) {
   const TextModeLayout layout = TextLayout(mode);
-  return LinkEnvelope(LineSettings::LowOptionsOnly, kRunTimeFailure, [&]() -> std::int16_t {
+  StepResult result = kStepFailed;
+  const bool portWorked = LinkEnvelope(LineSettings::LowOptionsOnly, [&] {
     if (command == kEraseCommand)
       BuildEraseRecord(TxRecord);
     else if (command == kEndCommand)
       BuildEndRecord(TxRecord);
     else
-      return kCommandFailed;
+      return;
     for (int attempt = 0; attempt < kTextTries && !AbortFlag; ++attempt) {
       const int count = ExchangeFrame(mode);
       if (AbortFlag || static_cast<std::size_t>(count) < layout.minimumCount)
         continue;
       const AnswerCode code = DecodeAnswer(LoaderReply, layout.answerOffset);
-      if (EndsTextCommandAttempts(code))
-        return code;
+      if (EndsTextCommandAttempts(code)) {
+        result = StepResult::answered(code);
+        return;
+      }
     }
-    return kCommandFailed;
   });
+  return portWorked ? result : kStepRunTimeError;
 }
 
 // One attempt at one line: the line record, its returned copy, then OK (or NG on a bad copy).
@@ -47,24 +57,29 @@ bool frmMain::ProgramTextLine(int mode, std::uint32_t line, bool &fits) {
          DecodeAnswer(LoaderReply, layout.answerOffset) == Answer::OK;
 }
 
-std::int16_t frmMain::ProgramFlashText(int mode) {
-  return LinkEnvelope(LineSettings::LowOptionsOnly, kRunTimeFailure, [&]() -> std::int16_t {
+StepResult frmMain::ProgramFlashText(int mode) {
+  StepResult result = kStepFailed;
+  const bool portWorked = LinkEnvelope(LineSettings::LowOptionsOnly, [&] {
     for (std::uint32_t line = kTextWriteFirstLine; line <= kTextWriteLastLine; ++line) {
       Text1->setText(QString::fromStdString(LineAddressText(line)));
       if (!Image.LineUsed(line))
         continue;
       for (int attempt = 0;; ++attempt) {
         if (attempt == kTextTries || AbortFlag)
-          return kCommandFailed;
+          return;
         bool fits = true;
         if (ProgramTextLine(mode, line, fits))
           break;
-        if (!fits)
-          return kRunTimeFailure;
+        if (!fits) {
+          // A record cannot carry the line's address: the run-time error of the write.
+          result = kStepRunTimeError;
+          return;
+        }
       }
     }
-    return kCommandDone;
+    result = kStepDone;
   });
+  return portWorked ? result : kStepRunTimeError;
 }
 
 // The text sequence. A line record carries only a 16-bit address, so an image with a used line
@@ -75,29 +90,30 @@ void frmMain::RunTextSequence(int mode) {
     Report(QStringLiteral("Write failed."), QStringLiteral("NG"), vbExclamation);
     return;
   }
-  if (!StepSucceeded(ConnectLoader(mode), Answer::OK, "Connect failed.") ||
-      !StepSucceeded(SendTextCommand(kEraseCommand, mode, 0), kCommandDone, "Erase failed.") ||
-      !StepSucceeded(ProgramFlashText(mode), kCommandDone, "Write failed.") ||
-      !StepSucceeded(SendTextCommand(kEndCommand, mode, 0), kCommandDone, "Disconnect failed."))
+  if (!StepSucceeded(ConnectLoader(mode) == Answer::OK, "Connect failed.") ||
+      !StepSucceeded(SendTextCommand(kEraseCommand, mode, 0) == kTextAnsweredOk, "Erase failed.") ||
+      !StepSucceeded(ProgramFlashText(mode) == kStepDone, "Write failed.") ||
+      !StepSucceeded(SendTextCommand(kEndCommand, mode, 0) == kTextAnsweredOk,
+                     "Disconnect failed."))
     return;
   Report(QStringLiteral("FLASH Memory writing completed."), QStringLiteral("OK"), 0);
 }
 
 void frmMain::cmbErase_Click() {
   RunStep(
-      cmbErase, false, [this] { return SendTextCommand(kEraseCommand, 0, 0); }, kCommandDone,
+      cmbErase, false, [this] { return SendTextCommand(kEraseCommand, 0, 0) == kTextAnsweredOk; },
       "Erased.", "Erase failed.");
 }
 
 void frmMain::cmbWrite_Click() {
   RunStep(
-      cmbWrite, true, [this] { return ProgramFlashText(0); }, kCommandDone, "Write OK.",
+      cmbWrite, true, [this] { return ProgramFlashText(0) == kStepDone; }, "Write OK.",
       "Write failed.");
 }
 
 void frmMain::cmbEnd_Click() {
   RunStep(
-      cmbEnd, false, [this] { return SendTextCommand(kEndCommand, 0, 0); }, kCommandDone,
+      cmbEnd, false, [this] { return SendTextCommand(kEndCommand, 0, 0) == kTextAnsweredOk; },
       "Disconnected", "Disconnect failed.");
 }
 

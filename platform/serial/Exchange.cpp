@@ -197,6 +197,8 @@ ExchangeResult Link::takeReply(int length, ReplyLength rule) {
 
 ExchangeResult Link::conclude(WaitEnd end, std::vector<std::uint8_t> taken, int length,
                               ReplyLength rule) {
+  if (!port.outputSinceInputCleared().empty())
+    loggedFrame = port.outputSinceInputCleared();
   ExchangeResult result;
   switch (end) {
   case WaitEnd::Enough: {
