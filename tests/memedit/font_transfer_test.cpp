@@ -102,7 +102,6 @@ TEST_F(FontTransferTest, WriteAllAndReadAllMoveEveryGlyph) {
 // over from one single transfer to the next.
 TEST_F(FontTransferTest, TimeOutsAreResentUntilComError) {
   Form4 &e = openEditor();
-  shortTimeOuts();
   radio.failNext(5, CloneFault::silence());
   e.R_FONT_Click();
   ASSERT_TRUE(runUntilIdle());
@@ -112,6 +111,7 @@ TEST_F(FontTransferTest, TimeOutsAreResentUntilComError) {
 
   radio.clearLog();
   radio.stopAnsweringAfter(0);
+  shortTimeOuts(); // nothing answers from here on
   e.R_FONT_Click();
   ASSERT_TRUE(runUntilIdle());
   EXPECT_EQ(idents().size(), 16u) << "five time-outs were counted before";
@@ -129,7 +129,6 @@ TEST_F(FontTransferTest, TimeOutsAreResentUntilComError) {
 
 TEST_F(FontTransferTest, SilenceAtGlyph5RestartsReadAll) {
   Form4 &e = openEditor();
-  shortTimeOuts();
   radio.failAddress(glyphAddress(5), 1, CloneFault::silence());
   e.READ_ALL_Click();
   ASSERT_TRUE(runUntilIdle());
@@ -144,6 +143,8 @@ TEST_F(FontTransferTest, SilenceAtGlyph5RestartsReadAll) {
   radio.clearLog();
   radio.stopAnsweringAfter(6);
   e.READ_ALL_Click();
+  ASSERT_TRUE(runUntil([&] { return radio.commands().size() > 6; }));
+  shortTimeOuts(); // nothing answers from here on
   ASSERT_TRUE(runUntilIdle());
   EXPECT_EQ(boxTexts().back(), "Com Error" + kError);
   for (int g = 0; g < 8; ++g)
@@ -152,7 +153,6 @@ TEST_F(FontTransferTest, SilenceAtGlyph5RestartsReadAll) {
 
 TEST_F(FontTransferTest, WriteAllResendsTheUnacknowledgedGlyph) {
   Form4 &e = openEditor();
-  shortTimeOuts();
   shared().FontDots = sim::sampleUserGlyphs();
   sim::presetUserGlyphs(radio, {});
   radio.failAddress(glyphAddress(3), 1, CloneFault::silence());
@@ -210,7 +210,6 @@ TEST_F(FontTransferTest, RefusedReplies) {
 // A glyph whose digits are garbled is not taken: the time-out resends by the table.
 TEST_F(FontTransferTest, GarbledGlyphRepliesAreResent) {
   Form4 &e = openEditor();
-  shortTimeOuts();
   for (const char bad : {'a', ':', ' '}) {
     SCOPED_TRACE(bad);
     shared().FontDots = {};
@@ -263,8 +262,9 @@ TEST_F(FontTransferTest, OkPressedMidTransferSendsNothingMore) {
   e.Command1_Click();
   EXPECT_FALSE(e.MSComm1->portOpen());
   EXPECT_FALSE(e.SIRIAL_TIMER->enabled());
+  runFor(100ms); // the radio logs what had gone out before the close
   const auto sent = radio.commands().size();
-  runFor(500ms);
+  runFor(500ms); // longer than the time-out that would resend
   EXPECT_EQ(radio.commands().size(), sent);
   EXPECT_TRUE(dialogs->boxes.empty());
   delete editor;
