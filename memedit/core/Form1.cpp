@@ -82,6 +82,7 @@ void Form1::createControls() {
   createPages();
   createFileMenu();
   createComPortMenu();
+  createFontControls(progressRow);
   resize(1100, 700);
 }
 
@@ -112,6 +113,7 @@ void Form1::createMemoryPage() {
   WRITE_Botton = button("WRITE_Botton", "Memory Write", &Form1::WRITE_Botton_Click);
   MEM_ONE_READ = button("MEM_ONE_READ", "One Memory Read", &Form1::MEM_ONE_READ_Click);
   MEM_ONE_WRITE = button("MEM_ONE_WRITE", "One Memory Write", &Form1::MEM_ONE_WRITE_Click);
+  createEditingControls(frame, buttons);
   buttons->addStretch(1);
   layout->addLayout(buttons);
 }

@@ -8,6 +8,8 @@
 //   Form1Codec.cpp     the channel record on the grid's current row
 //   Form1Pages.cpp     what the later pages contribute to set-up and TusinEnd
 //   Form1Transfers.cpp the channel transfers (buttons of the memory page)
+//   editor/Form1DetailEdit.cpp  the table's keys, the detail dialog's hand-off and write-back
+//   editor/Form1Clearing.cpp    emptying channels, "Up" / "Down", Fn_VisibleRows
 //
 // Handlers that talk to the radio catch platform::CommPortError (a port that cannot be opened,
 // or one that went away) and end on portErrorPath(). Anything else thrown is a programming
@@ -31,8 +33,11 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 
 class QAction;
+class QBoxLayout;
 class QLineEdit;
 class QMenu;
 class QProgressBar;
@@ -50,6 +55,8 @@ namespace memedit {
 
 class BankPage;
 class OneTouchLists;
+class SetModePage;
+class SettingFrame;
 
 inline constexpr const char *kCloneSettings = "57600,n,8,1";
 inline constexpr int kReplyTimeoutMs = 1000;
@@ -77,6 +84,8 @@ public:
   std::array<QWidget *, 4> A_FRAME{};     // page frames: memory, bank, common set, set mode
   BankPage *bankPage = nullptr;           // A_FRAME 1: the bank sizes
   OneTouchLists *oneTouchLists = nullptr; // the one-touch keys' lists on the common-set page
+  SetModePage *setModePage = nullptr;     // A_FRAME 3: the set-mode boxes and DTMF memories
+  SettingFrame *settingFrame = nullptr;   // the "Setting" frame of the common-set page
   CommonSetPage *commonSetPage = nullptr; // A_FRAME 2: one-touch keys, title, setting frame
   QMenu *MenuFile = nullptr;              // "File(&F)": Open, Save, Import, Export
   QAction *ReadFile = nullptr;
@@ -89,6 +98,9 @@ public:
   QPushButton *WRITE_Botton = nullptr;    // "Memory Write"
   QPushButton *MEM_ONE_READ = nullptr;    // "One Memory Read"
   QPushButton *MEM_ONE_WRITE = nullptr;   // "One Memory Write"
+  QPushButton *Command1 = nullptr;        // "FONT": the font editor
+  QMenu *MenuHelp = nullptr;              // "Help(&H)"
+  QAction *MenuVersion = nullptr;         // "Version Infomation(&A)"
 
   // ---- Window state -----------------------------------------------------------------------
   Bytes IdCommand;             // "QX~QZ-K3E" CR
@@ -203,6 +215,8 @@ public:
   void SendDtmfReadCmd();           // the frame shared().DtmfBlockNo
   void SendWriteProtectReadCmd();   // busy code 600, receive buffer 180
   void SendFontWriteCmd(int glyph); // glyph 0..7 of shared().FontDots, receive buffer 180
+  // Block 0 or (any other value) 1 of GroupMatrix, receive buffer 120; write-all's sender.
+  void SendGroupWriteCmd(int block);
 
   // ---- Files (Form1Files.cpp) -------------------------------------------------------------
   void ReadFile_Click();    // "Open(&O)"
@@ -225,6 +239,12 @@ public:
   void TITLE_WRITE_Click();
   void SendTitleWriteCmd(); // busy code 103
 
+  // ---- Font editor and version box (memedit/font/Form1Font.cpp) --------------------------
+  // Opens the font editor modally (not while a transfer runs, unless read-all drives it).
+  // True when the Read ALL it starts for read-all (AllSeq 1) read every glyph and closed it.
+  bool Command1_Click();
+  void MenuVersion_Click();
+
   // ---- Pages (Form1Pages.cpp; the tab handler in editor/MainTabs.cpp) ---------------------
   void TabStrip1_Click();
   void ApplyLanguage(int code);
@@ -235,6 +255,24 @@ public:
   // row 1,000); keeps the current row and selection and ends with the selection on columns 12
   // back to 1.
   void writeRowLabels();
+
+  // ---- Channel editing (editor/Form1DetailEdit.cpp, editor/Form1Clearing.cpp) ------------
+  QPushButton *ALL_Reset = nullptr;        // "All Clear"
+  QPushButton *Clear_Botton = nullptr;     // "Clear"
+  std::array<QPushButton *, 2> LIST_SET{}; // "Up", "Down"
+  std::uint8_t PassOverlap = 0;            // 1 when CheckPassOverlap found an overlap
+  void MSFlexGrid1_DblClick();
+  void MSFlexGrid1_KeyDown(int KeyCode, int Shift); // 13 Enter, 46 Delete
+  void WriteDetailToGrid();
+  void CheckPassOverlap();
+  void ALL_Reset_Click();
+  void Clear_Botton_Click();
+  void LIST_SET_Click(int Index);
+  // Rows that fit into the grid's height less one, its row count when all fit; none without
+  // rows.
+  std::optional<int> Fn_VisibleRows(const platform::FlexGrid &grdName) const;
+  // Empties one row: cells 1 to 12, the five list arrays, MemUsed and MemName.
+  void emptyRow(int row);
 
   // ---- The grid ---------------------------------------------------------------------------
   // Makes `row` the current row with the selection on columns 12 back to 1 of that row alone.
@@ -253,12 +291,16 @@ private:
   void createComPortMenu();
   void createFileMenu();
   void connectCommonSetPage();
+  void createFontControls(QBoxLayout *row); // the "FONT" button and the Help menu
   void writeHeadings();
   void setColumnWidths();
   void writeDefaultRows();
   void showComPortCheck(int checkedItem);
   void ensureReceiveBufferFor(int length);
   void enableTransferControls();
+  void createEditingControls(QWidget *frame, QBoxLayout *buttons);
+  void enableEditingButtons();
+  void deleteSelectedRows();
 
   // Page presets of Form_Load, in the order of the set-up (Form1Pages.cpp).
   void createPages();
@@ -270,6 +312,10 @@ private:
   void enablePageControls();
 
   std::shared_ptr<platform::Link> cloneLink; // made by link() on first use
+  // In-use flag and name of the edited row before the dialog's OK changed them, put back when
+  // the write-back refuses the entry.
+  std::uint8_t editedMemUsed = 0;
+  std::string editedMemName;
   int handlerDepth = 0;
   bool unloadRequested = false;
   bool unloadStarted = false;

@@ -7,8 +7,13 @@
 #include "memedit/editor/BankPage.h"
 #include "memedit/editor/OneTouchLists.h"
 #include "memedit/files/CommonSetPage.h"
+#include "memedit/files/DtmfFrame.h"
+#include "memedit/settings/SetModePage.h"
+#include "memedit/settings/SettingFrame.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QMenu>
 #include <QPushButton>
@@ -29,6 +34,8 @@ void Form1::createPages() {
   A_FRAME[1] = bankPage;
   commonSetPage = new CommonSetPage(centralWidget());
   A_FRAME[2] = commonSetPage;
+  setModePage = new SetModePage(*this, centralWidget());
+  A_FRAME[3] = setModePage;
   for (int i = 1; i < static_cast<int>(A_FRAME.size()); ++i) {
     if (A_FRAME[i] == nullptr) {
       A_FRAME[i] = new QWidget(centralWidget());
@@ -40,6 +47,8 @@ void Form1::createPages() {
   }
   oneTouchLists = new OneTouchLists(*this, commonSetPage);
   commonSetPage->oneTouchListsPlace->addWidget(oneTouchLists);
+  settingFrame = new SettingFrame(*this, *setModePage, commonSetPage);
+  commonSetPage->settingPlace->addWidget(settingFrame);
   connectCommonSetPage();
   for (const char *caption : {"Bank", "Common Set", "Set Mode"})
     TabStrip1->addTab(QString::fromLatin1(caption));
@@ -67,7 +76,9 @@ void Form1::presetOneTouchBoxes() {
 }
 
 // Set-up step 14: the DTMF timing boxes.
-void Form1::presetDtmfBoxes() {}
+void Form1::presetDtmfBoxes() {
+  setModePage->dtmfFrame()->setMemories(DtmfMemories{});
+}
 
 // Set-up step 15: the tab order of the bank sliders.
 void Form1::presetBankSliderTabOrder() {
@@ -75,11 +86,13 @@ void Form1::presetBankSliderTabOrder() {
 }
 
 // Set-up step 17: the selections of the set-mode boxes and the title's slide box.
-void Form1::presetSetModeBoxes() {}
+void Form1::presetSetModeBoxes() {
+  setModePage->presetBoxes();
+}
 
 // Set-up step 23: selecting "English" in the language box applies the English texts.
 void Form1::selectEnglishInLanguageBox() {
-  ApplyLanguage(kLanguageEnglish);
+  setModePage->box(kLanguageRow)->setCurrentIndex(kEnglishPosition);
 }
 
 // Switches the set-mode page's captions and lists; a request for the language already shown
@@ -88,16 +101,21 @@ void Form1::ApplyLanguage(int code) {
   if (code == CurLanguage)
     return;
   CurLanguage = static_cast<std::int16_t>(code);
+  setModePage->applyLanguageTexts(code);
 }
 
 // The pages' buttons and menus that TusinEnd enables.
 void Form1::enablePageControls() {
   bankPage->enableControls();
+  setModePage->enableControls();
   for (QPushButton *b : {commonSetPage->READ_ONE_TOUCH, commonSetPage->WRITE_ONE_TOUCH,
                          commonSetPage->COMMON_ONE_TOUCH_RESET, commonSetPage->TITLE_READ,
                          commonSetPage->TITLE_WRITE, commonSetPage->TITLE_CLEAR})
     b->setEnabled(true);
   MenuFile->setEnabled(true);
+  enableEditingButtons();
+  Command1->setEnabled(true);
+  MenuHelp->menuAction()->setEnabled(true);
 }
 
 // The sizes of the 50 banks (the bank page's sliders).

@@ -121,6 +121,7 @@ BankPage::BankPage(Form1 &f, QWidget *parent) : QWidget(parent), form(f) {
   for (int i = 0; i < 2; ++i)
     connect(BANK_UP[i], &QPushButton::clicked, this, [this, i] { BANK_UP_Click(i); });
   connect(Bank_Clear, &QPushButton::clicked, this, &BankPage::Bank_Clear_Click);
+  connect(GROUP_SET, &QPushButton::clicked, this, [this] { (void)GROUP_SET_Click(); });
   showTotal(bankTotalOf(start));
 }
 

@@ -72,6 +72,11 @@ public:
   void READ_BANK_Click();
   void WRITE_BANK_Click();
 
+  // ---- The group dialog (GroupSet.cpp) ----------------------------------------------------
+  // "Bank_Link": opens the group dialog. True when the dialog's automatic read of read-all
+  // (AllSeq = 1) completed; AllSeq alone cannot tell, since a write sets it too.
+  bool GROUP_SET_Click();
+
   // Set-up: keyboard order of the sliders; end of a transfer: the page's buttons again.
   void presetTabOrder();
   void enableControls();

@@ -7,6 +7,7 @@
 
 #include "tests/sim/BootLoaderRadio.h"
 #include "tests/sim/CloneRadio.h"
+#include "tests/sim/SettingsRegion.h"
 
 #include <csignal>
 #include <cstdint>
@@ -32,6 +33,12 @@ struct Options {
   bool paced = false;
   bool byteByByte = false;
   std::string fillFile;
+  bool factory = false;
+};
+
+// What --factory presets: each region of a new radio, one function per region.
+constexpr void (*kFactoryRegions[])(sim::CloneRadio &) = {
+    sim::presetFactorySettingsRegions,
 };
 
 using RadioMain = int (*)(const Options &);
@@ -56,6 +63,7 @@ constexpr int kMaxPort = 16;
 void printUsage(std::FILE *to) {
   std::fprintf(to, "usage: radiosim [--radio TYPE] [--dir DIR] [--port N] [--paced] "
                    "[--byte-by-byte] [--fill FILE]\n"
+                   "                [--factory]\n"
                    "  --radio TYPE  the radio to simulate (default clone):\n");
   for (const auto &r : kRadios)
     std::fprintf(to, "                  %-6.*s %.*s\n", static_cast<int>(r.name.size()),
@@ -64,7 +72,8 @@ void printUsage(std::FILE *to) {
                    "  --port N      link name COMN, N from 1 to 16 (default 1)\n"
                    "  --paced       move bytes at the real 57,600 baud instead of at once\n"
                    "  --byte-by-byte  paced, and every byte handed over on its own\n"
-                   "  --fill FILE   load the radio's memory from FILE (raw bytes from 0x00000)\n");
+                   "  --fill FILE   load the radio's memory from FILE (raw bytes from 0x00000)\n"
+                   "  --factory     a radio as it leaves the factory (after --fill)\n");
 }
 
 bool parsePort(const char *text, int &port) {
@@ -83,6 +92,8 @@ bool parseOptions(int argc, char **argv, Options &options) {
     const bool hasValue = i + 1 < argc;
     if (arg == "--paced") {
       options.paced = true;
+    } else if (arg == "--factory") {
+      options.factory = true;
     } else if (arg == "--byte-by-byte") {
       options.byteByByte = true;
       options.paced = true;
@@ -153,6 +164,9 @@ int runCloneRadio(const Options &options) {
     return 1;
   sim::CloneRadio radio;
   radio.setMemory(0, image);
+  if (options.factory)
+    for (const auto preset : kFactoryRegions)
+      preset(radio);
   if (options.paced)
     radio.setPacing(sim::kWireBytesPerSecond);
   radio.link().setByteByByte(options.byteByByte);
@@ -164,6 +178,8 @@ int runCloneRadio(const Options &options) {
   if (!options.fillFile.empty())
     std::printf("radiosim: memory loaded from %s (%zu bytes)\n", options.fillFile.c_str(),
                 image.size());
+  if (options.factory)
+    std::printf("radiosim: factory settings\n");
   std::printf("radiosim: %s; Ctrl-C to stop\n",
               options.paced ? "paced at 57,600 baud" : "unpaced (bytes move at once)");
   std::fflush(stdout);

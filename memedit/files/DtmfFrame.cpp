@@ -1,0 +1,167 @@
+#include "memedit/files/DtmfFrame.h"
+
+#include "memedit/core/Form1.h"
+#include "memedit/settings/SetModeTransfers.h"
+#include "platform/text/ShiftJis.h"
+#include "platform/ui/PickOnlyComboBox.h"
+
+#include <QEvent>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace memedit {
+
+namespace {
+
+constexpr QChar kBackspace = QChar(8);
+
+QStringList waitItems() {
+  QStringList items = {QStringLiteral("50ms")};
+  for (int ms = 100; ms <= 1000; ms += 100)
+    items << QStringLiteral("%1ms").arg(ms);
+  return items;
+}
+
+QStringList timeItems() {
+  QStringList items;
+  for (int ms = 20; ms <= 200; ms += 20)
+    items << QStringLiteral("%1ms").arg(ms);
+  for (int ms = 300; ms <= 900; ms += 100)
+    items << QStringLiteral("%1ms").arg(ms);
+  for (const char *s : {"1.0s", "1.2s", "1.4s", "1.6s", "1.8s", "2.0s"})
+    items << QString::fromLatin1(s);
+  return items;
+}
+
+QStringList dialItems() {
+  QStringList items;
+  for (int ch = 1; ch <= 9; ++ch)
+    items << QStringLiteral("%1Ch").arg(ch);
+  return items;
+}
+
+bool isDtmfKey(QChar c) {
+  return c.unicode() < 0x80 && isDtmfChar(static_cast<char>(c.unicode()));
+}
+
+} // namespace
+
+DtmfFrame::DtmfFrame(Form1 &f, QWidget *parent)
+    : QGroupBox(QStringLiteral("DTMF"), parent), form(f) {
+  setObjectName(QStringLiteral("Frame_DTMF"));
+  auto *grid = new QGridLayout(this);
+  for (int j = 0; j < kDtmfMemoryCount; ++j) {
+    auto *box = new QLineEdit(this);
+    box->setObjectName(QStringLiteral("COMMON_DTMF_%1").arg(j));
+    box->installEventFilter(this);
+    COMMON_DTMF[static_cast<std::size_t>(j)] = box;
+    if (j == 0) {
+      box->hide(); // memory 0 travels with every read, write and file, but is never shown
+      continue;
+    }
+    grid->addWidget(new QLabel(QStringLiteral("Ch%1").arg(j), this), j - 1, 0);
+    grid->addWidget(box, j - 1, 1);
+  }
+  const auto list = [&](const char *name, const char *caption, const QStringList &items, int r) {
+    auto *box = new platform::PickOnlyComboBox(this);
+    box->setObjectName(QString::fromLatin1(name));
+    box->addItems(items);
+    grid->addWidget(new QLabel(QString::fromLatin1(caption), this), r, 2);
+    grid->addWidget(box, r, 3);
+    return box;
+  };
+  COMMON_WAIT = list("COMMON_WAIT", "Wait", waitItems(), 0);
+  COMMON_HEAD = list("COMMON_HEAD", "Head", timeItems(), 1);
+  COMMON_BURST = list("COMMON_BURST", "Burst", timeItems(), 2);
+  COMMON_PAUSE = list("COMMON_PAUSE", "Pause", timeItems(), 3);
+  COMMON_DIAL_CH = list("COMMON_DIAL_CH", "Ch", dialItems(), 4);
+  const auto button = [&](const char *name, const char *caption, void (DtmfFrame::*handler)(),
+                          int r) {
+    auto *b = new QPushButton(QString::fromLatin1(caption), this);
+    b->setObjectName(QString::fromLatin1(name));
+    connect(b, &QPushButton::clicked, this, handler);
+    grid->addWidget(b, r, 3);
+    return b;
+  };
+  RESET_DTMF = button("RESET_DTMF", "Reset", &DtmfFrame::RESET_DTMF_Click, 6);
+  READ_DTMF = button("READ_DTMF", "Read", &DtmfFrame::READ_DTMF_Click, 7);
+  WRITE_DTMF = button("WRITE_DTMF", "Write", &DtmfFrame::WRITE_DTMF_Click, 8);
+  setMemories(DtmfMemories{});
+}
+
+DtmfMemories DtmfFrame::memories() const {
+  DtmfMemories m;
+  for (int j = 0; j < kDtmfMemoryCount; ++j)
+    m.memory[static_cast<std::size_t>(j)] =
+        COMMON_DTMF[static_cast<std::size_t>(j)]->text().toStdString();
+  m.wait = COMMON_WAIT->currentIndex();
+  m.head = COMMON_HEAD->currentIndex();
+  m.burst = COMMON_BURST->currentIndex();
+  m.pause = COMMON_PAUSE->currentIndex();
+  m.dialCh = COMMON_DIAL_CH->currentIndex();
+  return m;
+}
+
+void DtmfFrame::setMemories(const DtmfMemories &m) {
+  for (int j = 0; j < kDtmfMemoryCount; ++j)
+    COMMON_DTMF[static_cast<std::size_t>(j)]->setText(
+        QString::fromStdString(m.memory[static_cast<std::size_t>(j)]));
+  COMMON_WAIT->setCurrentIndex(m.wait);
+  COMMON_HEAD->setCurrentIndex(m.head);
+  COMMON_PAUSE->setCurrentIndex(m.pause);
+  COMMON_BURST->setCurrentIndex(m.burst);
+  COMMON_DIAL_CH->setCurrentIndex(m.dialCh);
+}
+
+void DtmfFrame::RESET_DTMF_Click() {
+  if (form.TusinState != 0)
+    return;
+  setMemories(DtmfMemories{});
+}
+
+void DtmfFrame::READ_DTMF_Click() {
+  runDtmfRead(form);
+}
+
+void DtmfFrame::WRITE_DTMF_Click() {
+  runDtmfWrite(form);
+}
+
+bool DtmfFrame::acceptsKey(QLineEdit *box, QChar key) {
+  if (platform::text::toShiftJis(box->text().toStdString()).size() >
+      static_cast<std::size_t>(kDtmfMemoryLength)) {
+    box->clear();
+    return true;
+  }
+  if (key == kBackspace)
+    return true;
+  return box->text().size() < kDtmfMemoryLength && isDtmfKey(key);
+}
+
+void DtmfFrame::COMMON_DTMF_LostFocus(int index) {
+  QLineEdit *box = COMMON_DTMF.at(static_cast<std::size_t>(index));
+  if (!box->text().isEmpty())
+    box->setText(QString::fromStdString(dtmfCharsOnly(box->text().toStdString())));
+}
+
+bool DtmfFrame::eventFilter(QObject *watched, QEvent *event) {
+  for (int j = 0; j < kDtmfMemoryCount; ++j) {
+    if (watched != COMMON_DTMF[static_cast<std::size_t>(j)])
+      continue;
+    if (event->type() == QEvent::FocusOut) {
+      COMMON_DTMF_LostFocus(j);
+    } else if (event->type() == QEvent::KeyPress) {
+      // Only keys that type a character pass the filter; moving keys keep working.
+      const QString text = static_cast<QKeyEvent *>(event)->text();
+      if (!text.isEmpty() && (text.at(0).isPrint() || text.at(0) == kBackspace) &&
+          !acceptsKey(COMMON_DTMF[static_cast<std::size_t>(j)], text.at(0)))
+        return true;
+    }
+  }
+  return QGroupBox::eventFilter(watched, event);
+}
+
+} // namespace memedit
