@@ -13,6 +13,8 @@
 #include "memedit/core/SharedState.h"
 #include "memedit/core/StateFilePort.h"
 #include "memedit/core/TransferEndings.h"
+#include "memedit/editor/BankPage.h"
+#include "memedit/editor/OneTouchLists.h"
 #include "memedit/files/CommonSetPage.h"
 #include "memedit/files/CsvChannelList.h"
 #include "memedit/files/MemoryFileReader.h"
@@ -23,10 +25,14 @@
 #include "platform/text/TextFile.h"
 #include "platform/ui/FlexGrid.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
+
+#include <algorithm>
 
 namespace memedit {
 
@@ -128,8 +134,19 @@ memfile::MemoryFileContent Form1::memoryFileContent() const {
   for (int c = 0; c < kChannelCount; ++c)
     if (s.MemUsed[c] == 1)
       content.channels.push_back({c, channelOfRow(c + 1)});
-  if (totalMemValue() == kBankChannelTotal)
+  if (totalMemValue() == kBankChannelTotal) {
     content.setBankSizes(bankSizes());
+    memfile::KeyFields banks{};
+    memfile::KeyFields channels{};
+    for (int k = 0; k < kOneTouchKeyCount; ++k) {
+      const OneTouchChoice choice = oneTouchLists->keyOf(k);
+      banks[k] = commonSetPage->NO_SET[k]->isChecked() || choice.key.noSet ? memfile::kKeyNotSet
+                                                                           : choice.key.bank;
+      channels[k] = std::max(oneTouchLists->COMMON_CH[k]->currentIndex(), 0);
+    }
+    content.oneTouchBanks = banks;
+    content.oneTouchChannels = channels;
+  }
   if (commonSetPage)
     content.title = commonSetPage->titleText();
   for (int k = 0; k < kGroupCount; ++k)
@@ -221,6 +238,24 @@ void Form1::applyMemoryFile(const memfile::MemoryFileContent &content) {
   }
   for (const memfile::FileChannel &c : content.channels)
     showChannelInRow(c.index + 1, c.row);
+  MSFlexGrid1->setRedraw(redraw);
+
+  if (content.anyBankLine()) {
+    // The sizes as the lines give them, their total by the bank page's own rule.
+    bankPage->applySizes(content.bankSizesOver(bankSizes()));
+    bankPage->recount();
+    writeRowLabels();
+  }
+  // The keys' lists follow the sizes now on the page before any key is put on them.
+  if (content.anyBankLine() || content.oneTouchBanks || content.oneTouchChannels)
+    oneTouchLists->rebuildBankChoices();
+  if (content.oneTouchBanks)
+    applyKeyBanks(*content.oneTouchBanks);
+  if (content.oneTouchChannels)
+    for (int k = 0; k < kOneTouchKeyCount; ++k) {
+      const int v = (*content.oneTouchChannels)[k];
+      oneTouchLists->chooseChannel(k, v < oneTouchLists->COMMON_CH[k]->count() ? v : 0);
+    }
 
   if (commonSetPage && content.title)
     commonSetPage->setTitleText(limitTitleText(*content.title));
@@ -231,8 +266,27 @@ void Form1::applyMemoryFile(const memfile::MemoryFileContent &content) {
     s.BankOff = *content.bankOff;
 
   BuildNameTable();
-  MSFlexGrid1->setRedraw(redraw);
   place.restore();
+}
+
+// A key's bank from the file; its channel list is filled for that bank before the channel
+// line chooses in it. A bank that holds no channels now leaves the key's bank choice alone.
+void Form1::applyKeyBanks(const memfile::KeyFields &banks) {
+  for (int k = 0; k < kOneTouchKeyCount; ++k) {
+    const int v = banks[k];
+    if (v == memfile::kKeyNotSet) {
+      oneTouchLists->chooseBank(k, 0);
+      oneTouchLists->chooseChannel(k, 0);
+      commonSetPage->NO_SET[k]->setChecked(true);
+      continue;
+    }
+    commonSetPage->NO_SET[k]->setChecked(false);
+    for (int p = 0; p < kBankCount && BankMap[p] != kNoBank; ++p)
+      if (BankMap[p] == v) {
+        oneTouchLists->chooseBank(k, p);
+        break;
+      }
+  }
 }
 
 void Form1::BuildNameTable() {
