@@ -17,9 +17,12 @@
 #include "memedit/editor/OneTouchLists.h"
 #include "memedit/files/CommonSetPage.h"
 #include "memedit/files/CsvChannelList.h"
+#include "memedit/files/DtmfFrame.h"
 #include "memedit/files/MemoryFileReader.h"
 #include "memedit/files/MemoryFileWriter.h"
 #include "memedit/files/TitleCodec.h"
+#include "memedit/settings/SetModePage.h"
+#include "memedit/settings/SettingLines.h"
 #include "platform/serial/CommPort.h"
 #include "platform/text/ShiftJis.h"
 #include "platform/text/TextFile.h"
@@ -147,11 +150,14 @@ memfile::MemoryFileContent Form1::memoryFileContent() const {
     content.oneTouchBanks = banks;
     content.oneTouchChannels = channels;
   }
-  if (commonSetPage)
-    content.title = commonSetPage->titleText();
+  const DtmfMemories dtmf = setModePage->dtmfFrame()->memories();
+  content.dtmfMemories = dtmf.memory;
+  content.dtmfTimings = {dtmf.wait, dtmf.head, dtmf.burst, dtmf.pause, dtmf.dialCh};
+  content.title = commonSetPage->titleText();
   for (int k = 0; k < kGroupCount; ++k)
     content.groups[k] = s.GroupMatrix[k];
   content.bankOff = s.BankOff;
+  content.settingLines = settingLines(setModePage->positions());
   content.comPort = s.ComPortNo;
   return content;
 }
@@ -257,13 +263,32 @@ void Form1::applyMemoryFile(const memfile::MemoryFileContent &content) {
       oneTouchLists->chooseChannel(k, v < oneTouchLists->COMMON_CH[k]->count() ? v : 0);
     }
 
-  if (commonSetPage && content.title)
+  // The memories a file does not carry are empty after it, not left from before.
+  DtmfMemories dtmf = setModePage->dtmfFrame()->memories();
+  dtmf.memory = content.dtmfMemories;
+  if (content.dtmfTimings) {
+    const auto &t = *content.dtmfTimings;
+    dtmf.wait = t[0];
+    dtmf.head = t[1];
+    dtmf.burst = t[2];
+    dtmf.pause = t[3];
+    dtmf.dialCh = t[4];
+  }
+  setModePage->dtmfFrame()->setMemories(dtmf);
+  if (content.title)
     commonSetPage->setTitleText(limitTitleText(*content.title));
   for (int k = 0; k < kGroupCount; ++k)
     if (content.groups[k])
       s.GroupMatrix[k] = *content.groups[k];
   if (content.bankOff)
     s.BankOff = *content.bankOff;
+
+  if (!content.settingLines.empty()) {
+    SetModePositions positions = setModePage->positions();
+    for (const std::string &line : content.settingLines)
+      mergeSettingLine(positions, parseSettingLine(line));
+    setModePage->applyPositions(positions);
+  }
 
   BuildNameTable();
   place.restore();

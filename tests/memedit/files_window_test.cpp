@@ -6,7 +6,9 @@
 #include "memedit/editor/BankPage.h"
 #include "memedit/editor/OneTouchLists.h"
 #include "memedit/files/CommonSetPage.h"
+#include "memedit/files/DtmfFrame.h"
 #include "memedit/files/MemoryFileWriter.h"
+#include "memedit/settings/SetModePage.h"
 #include "platform/ui/FlexGrid.h"
 
 #include <QCheckBox>
@@ -100,6 +102,15 @@ protected:
     shared().GroupMatrix[4][7] = 1;
     shared().GroupMatrix[10][49] = 1;
     shared().BankOff[12] = 1;
+    DtmfMemories dtmf;
+    dtmf.memory[0] = "0123";
+    dtmf.memory[9] = "*#-ABCD";
+    dtmf.wait = 10;
+    dtmf.dialCh = 8;
+    f.setModePage->dtmfFrame()->setMemories(dtmf);
+    f.setModePage->box(BoxArray::Preset)->setCurrentIndex(1);
+    f.setModePage->box(BoxArray::Repeater, 2)->setCurrentIndex(3);
+    f.setModePage->box(BoxArray::Key, 11)->setCurrentIndex(2);
   }
 };
 
@@ -116,10 +127,14 @@ TEST_F(FilesTest, SavedFileOpensInAFreshWindowAsItWas) {
   EXPECT_TRUE(saved.contains("\r\nONETOUCH_BANK007255255255255255255255255\r\n"));
   EXPECT_TRUE(saved.contains("\r\nTITLE:2~QZ\r\n"));
 
+  const DtmfMemories dtmf = f.setModePage->dtmfFrame()->memories();
+  const SetModePositions positions = f.setModePage->positions();
   Form1 &g = freshForm();
   open(g, path);
   expectLastBox("Read File", "Finish");
   EXPECT_EQ(gridCells(g), cells);
+  EXPECT_EQ(g.setModePage->dtmfFrame()->memories(), dtmf);
+  EXPECT_EQ(g.setModePage->positions(), positions);
   for (int c = 0; c < kChannelCount; ++c)
     EXPECT_EQ(shared().MemName[c], names[c]) << c;
   EXPECT_EQ(shared().MemName[2], "①あAB");
@@ -218,6 +233,9 @@ TEST_F(FilesTest, OpenClearsRowsButCallAndBugRows) {
   EXPECT_EQ(f.MSFlexGrid1->textMatrix(1404, kColFreq), "");
   EXPECT_NE(f.MSFlexGrid1->textMatrix(kFirstBugRow, kColFreq), "");
   EXPECT_EQ(f.commonSetPage->titleText(), ":2~QZ"); // no TITLE line: the box keeps its text
+  // The file holds no DTMF memory: the boxes are empty after it; the timings stay.
+  EXPECT_EQ(f.setModePage->dtmfFrame()->memories().memory, (std::array<std::string, 10>{}));
+  EXPECT_EQ(f.setModePage->dtmfFrame()->memories().wait, 10);
 }
 
 TEST_F(FilesTest, SaveAndExportThatCannotWriteSayWhy) {
