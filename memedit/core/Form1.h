@@ -25,6 +25,7 @@
 #include "memedit/core/RadioMemMap.h"
 #include "memedit/core/ValueTables.h"
 #include "memedit/files/MemoryFile.h"
+#include "memedit/files/OneTouchCodec.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QMainWindow>
@@ -94,6 +95,9 @@ public:
   QAction *FILE_EXPORT = nullptr;
   QMenu *MenuComPort = nullptr;
   std::array<QAction *, 17> MenuSetCom{}; // items 1..16 ("COM1".."COM16"); [0] unused
+  QMenu *Tusin_Botton = nullptr;          // "Communication(&T)"
+  QAction *ALL_READ = nullptr;            // "Read All Data(&B)"
+  QAction *ALL_WRITE = nullptr;           // "Write All Data(&A)"
   QPushButton *READ_Botton = nullptr;     // "Memory Read"
   QPushButton *WRITE_Botton = nullptr;    // "Memory Write"
   QPushButton *MEM_ONE_READ = nullptr;    // "One Memory Read"
@@ -218,6 +222,13 @@ public:
   // Block 0 or (any other value) 1 of GroupMatrix, receive buffer 120; write-all's sender.
   void SendGroupWriteCmd(int block);
 
+  // ---- Read-all and write-all (Form1AllData.cpp) -----------------------------------------
+  // Every region of the radio in one run, each region by its own transfer as a step. While a
+  // run lasts, clicks on the window's buttons and menu items reach no handler.
+  void ALL_READ_Click();
+  void ALL_WRITE_Click();
+  bool allDataRunning() const { return allDataRun; }
+
   // ---- Files (Form1Files.cpp) -------------------------------------------------------------
   void ReadFile_Click();    // "Open(&O)"
   void TEST_CLICK_Click();  // "Save(&S)"
@@ -228,6 +239,7 @@ public:
   // What the window's memory file holds, and a checked file's content put into the window.
   memfile::MemoryFileContent memoryFileContent() const;
   void applyMemoryFile(const memfile::MemoryFileContent &content);
+  void applyKeyBanks(const memfile::KeyFields &banks);
   // MemName of every channel in use from its Name cell (tokens as circled digits).
   void BuildNameTable();
 
@@ -238,6 +250,10 @@ public:
   void TITLE_READ_Click();
   void TITLE_WRITE_Click();
   void SendTitleWriteCmd(); // busy code 103
+  // The keys as the page shows them for the radio; none when a key's listed bank has no
+  // channel chosen.
+  std::optional<OneTouchKeys> oneTouchKeys() const;
+  void ShowOneTouchBlock(const OneTouchBlockKeys &keys);
 
   // ---- Font editor and version box (memedit/font/Form1Font.cpp) --------------------------
   // Opens the font editor modally (not while a transfer runs, unless read-all drives it).
@@ -289,6 +305,7 @@ private:
   void createControls();
   void createMemoryPage();
   void createComPortMenu();
+  void createTransferMenu(); // "Communication(&T)" (Form1AllData.cpp)
   void createFileMenu();
   void connectCommonSetPage();
   void createFontControls(QBoxLayout *row); // the "FONT" button and the Help menu
@@ -317,6 +334,7 @@ private:
   std::uint8_t editedMemUsed = 0;
   std::string editedMemName;
   int handlerDepth = 0;
+  bool allDataRun = false; // read-all or write-all is running
   bool unloadRequested = false;
   bool unloadStarted = false;
 };
