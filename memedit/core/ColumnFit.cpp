@@ -13,20 +13,22 @@ namespace memedit {
 
 namespace {
 
-// The widest slot text in every slot of a name.
-QString widestName(const QFont &font) {
-  const QFontMetrics metrics(font);
+// The text that is widest in the font. The cells of one column share their margins, so only
+// this one needs the grid's exact measure. A single character needs no text layout, which keeps
+// this quick over the ~1,000 characters a name slot can hold.
+QString widestText(const QFontMetrics &metrics, const std::vector<std::string> &texts) {
   QString widest;
   int widestAdvance = -1;
-  for (const std::string &text : nameSlotTexts()) {
-    const QString slot = QString::fromStdString(text);
-    const int advance = metrics.horizontalAdvance(slot);
+  for (const std::string &text : texts) {
+    const QString shown = QString::fromStdString(text);
+    const int advance =
+        shown.size() == 1 ? metrics.horizontalAdvance(shown[0]) : metrics.horizontalAdvance(shown);
     if (advance > widestAdvance) {
       widestAdvance = advance;
-      widest = slot;
+      widest = shown;
     }
   }
-  return widest.repeated(kNameSlots);
+  return widest;
 }
 
 } // namespace
@@ -39,10 +41,12 @@ int fittedColumnWidth(const platform::FlexGrid &grid, int col) {
   if (!ColumnHeadings[col].empty())
     width =
         std::max(width, grid.textWidthTwips(0, col, QString::fromStdString(ColumnHeadings[col])));
-  for (const std::string &text : columnCellTexts(col))
-    width = std::max(width, grid.textWidthTwips(kFirstBankRow, col, QString::fromStdString(text)));
-  if (col == kColName)
-    width = std::max(width, grid.textWidthTwips(kFirstBankRow, col, widestName(grid.font())));
+  const QFontMetrics metrics(grid.font());
+  // A name is at its widest with the widest thing a slot can show in every slot.
+  const QString widest = col == kColName ? widestText(metrics, nameSlotTexts()).repeated(kNameSlots)
+                                         : widestText(metrics, columnCellTexts(col));
+  if (!widest.isEmpty())
+    width = std::max(width, grid.textWidthTwips(kFirstBankRow, col, widest));
   return width;
 }
 

@@ -6,19 +6,29 @@
 #include "platform/text/ShiftJis.h"
 
 #include <array>
+#include <set>
 
 namespace memedit {
 
 namespace {
 
-constexpr int kLongestBankSize = kBankChannelTotal; // one bank may hold every bank channel
-
-// Ten texts built by `make` from one repeated digit each.
-template <typename Make> std::vector<std::string> forEveryDigit(Make make) {
-  std::vector<std::string> texts;
-  for (char d = '0'; d <= '9'; ++d)
-    texts.push_back(make(d));
-  return texts;
+// Each text with all its digits made one digit, for every digit, without repeats. No text of
+// the same form is wider than the widest of these, whatever the font's digits.
+std::vector<std::string> digitForms(const std::vector<std::string> &texts) {
+  const auto withDigit = [](std::string text, char d) {
+    for (char &c : text)
+      if (c >= '0' && c <= '9')
+        c = d;
+    return text;
+  };
+  std::set<std::string> shapes; // many texts share one form: "Bank000-00"
+  for (const std::string &text : texts)
+    shapes.insert(withDigit(text, '0'));
+  std::vector<std::string> forms;
+  for (const std::string &shape : shapes)
+    for (char d = '0'; d <= '9'; ++d)
+      forms.push_back(withDigit(shape, d));
+  return forms;
 }
 
 template <std::size_t N> std::vector<std::string> listTexts(const std::array<std::string, N> &a) {
@@ -26,17 +36,10 @@ template <std::size_t N> std::vector<std::string> listTexts(const std::array<std
 }
 
 std::vector<std::string> labelTexts() {
-  std::vector<std::string> texts;
-  const BankSizes sizes = defaultBankSizes();
-  for (int row = kFirstPrgRow; row <= kLastRow; ++row)
-    texts.push_back(labelForRow(row, sizes));
-  // "Bank049-999": three digits for the bank, as many as the largest bank needs for the channel.
-  const std::size_t channelDigits = std::to_string(kLongestBankSize - 1).size();
-  for (const std::string &bank : forEveryDigit([channelDigits](char d) {
-         return "Bank" + std::string(3, d) + "-" + std::string(channelDigits, d);
-       }))
-    texts.push_back(bank);
-  return texts;
+  std::vector<std::string> labels = rowLabels(defaultBankSizes());
+  // A bank may hold every bank channel: three digits for the channel.
+  labels.push_back("Bank049-" + std::to_string(kBankChannelTotal - 1));
+  return digitForms(labels);
 }
 
 } // namespace
@@ -46,8 +49,7 @@ std::vector<std::string> columnCellTexts(int col) {
   case kColLabel:
     return labelTexts();
   case kColFreq:
-    return forEveryDigit(
-        [](char d) { return std::string(4, d) + "." + std::string(5, d) + "MHz"; });
+    return digitForms({"1295.00000MHz"}); // four digits before the point at most
   case kColMode: {
     std::vector<std::string> texts = listTexts(ModeList);
     texts.insert(texts.end(), MemModeCode.begin(), MemModeCode.end());
@@ -70,8 +72,7 @@ std::vector<std::string> columnCellTexts(int col) {
   case kColShift:
     return listTexts(ShiftList);
   case kColShiftFreq:
-    return forEveryDigit(
-        [](char d) { return std::string(3, d) + "." + std::string(3, d) + "MHz"; });
+    return digitForms({"999.995MHz"}); // three digits before the point at most
   case kColSkip:
     return {"*"};
   default:

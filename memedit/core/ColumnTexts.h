@@ -7,8 +7,9 @@
 
 namespace memedit {
 
-// Every text a cell of column `col` (0..12) can show, rows 1 to 1,623, or texts at least as
-// wide: numbers in every digit repeated to their longest length ("8888.88888MHz"). The heading
+// Every form of text a cell of column `col` (0..12) can show, rows 1 to 1,623, with its digits
+// made each digit in turn ("8888.88888MHz"), so the widest digit counts however the font
+// draws digits. The heading
 // is not included (ColumnHeadings), nor are names: see nameSlotTexts.
 std::vector<std::string> columnCellTexts(int col);
 // What one of a name's slots (kNameSlots) can show in the name column: each character a name

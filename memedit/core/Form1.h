@@ -98,6 +98,9 @@ public:
   QPushButton *WRITE_Botton = nullptr;    // "Memory Write"
   QPushButton *MEM_ONE_READ = nullptr;    // "One Memory Read"
   QPushButton *MEM_ONE_WRITE = nullptr;   // "One Memory Write"
+  QPushButton *Command1 = nullptr;        // "FONT": the font editor
+  QMenu *MenuHelp = nullptr;              // "Help(&H)"
+  QAction *MenuVersion = nullptr;         // "Version Infomation(&A)"
 
   // ---- Window state -----------------------------------------------------------------------
   Bytes IdCommand;             // "QX~QZ-K3E" CR
@@ -236,6 +239,12 @@ public:
   void TITLE_WRITE_Click();
   void SendTitleWriteCmd(); // busy code 103
 
+  // ---- Font editor and version box (memedit/font/Form1Font.cpp) --------------------------
+  // Opens the font editor modally (not while a transfer runs, unless read-all drives it).
+  // True when the Read ALL it starts for read-all (AllSeq 1) read every glyph and closed it.
+  bool Command1_Click();
+  void MenuVersion_Click();
+
   // ---- Pages (Form1Pages.cpp; the tab handler in editor/MainTabs.cpp) ---------------------
   void TabStrip1_Click();
   void ApplyLanguage(int code);
@@ -282,6 +291,7 @@ private:
   void createComPortMenu();
   void createFileMenu();
   void connectCommonSetPage();
+  void createFontControls(QBoxLayout *row); // the "FONT" button and the Help menu
   void writeHeadings();
   void setColumnWidths();
   void writeDefaultRows();

@@ -11,6 +11,7 @@
 #include "memedit/settings/SetModePage.h"
 #include "memedit/settings/SettingFrame.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -113,6 +114,8 @@ void Form1::enablePageControls() {
     b->setEnabled(true);
   MenuFile->setEnabled(true);
   enableEditingButtons();
+  Command1->setEnabled(true);
+  MenuHelp->menuAction()->setEnabled(true);
 }
 
 // The sizes of the 50 banks (the bank page's sliders).

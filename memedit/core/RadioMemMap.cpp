@@ -1,5 +1,7 @@
 #include "memedit/core/RadioMemMap.h"
 
+#include <algorithm>
+
 namespace memedit {
 
 namespace {
@@ -71,17 +73,52 @@ std::uint32_t fontGlyphAddress(int glyph) {
   return kFontGlyphBase + static_cast<std::uint32_t>(kFontGlyphBytes * glyph);
 }
 
-// Byte c holds column c of the upper eight rows, byte 16 + c the lower eight; bit r is row r
-// of its half.
+namespace {
+
+// Where dot (r, c) lies in the glyph's 32 bytes: byte c holds column c of the upper eight
+// rows, byte 16 + c the lower eight; bit r is row r of its half. Encoder and decoder share it.
+struct GlyphBit {
+  int byte;
+  std::uint8_t mask;
+};
+GlyphBit glyphBit(int r, int c) {
+  return {r < kGlyphHalfRows ? c : kGlyphColumns + c,
+          static_cast<std::uint8_t>(1 << (r % kGlyphHalfRows))};
+}
+
+} // namespace
+
 std::array<std::uint8_t, kFontGlyphBytes> fontGlyphBytes(const GlyphDots &dots) {
   std::array<std::uint8_t, kFontGlyphBytes> bytes{};
   for (int c = 0; c < kGlyphColumns; ++c)
     for (int r = 0; r < kGlyphRows; ++r)
       if (dots[r][c] == 1) {
-        const int index = r < kGlyphHalfRows ? c : kGlyphColumns + c;
-        bytes[index] |= static_cast<std::uint8_t>(1 << (r % kGlyphHalfRows));
+        const GlyphBit at = glyphBit(r, c);
+        bytes[at.byte] |= at.mask;
       }
   return bytes;
+}
+
+Bytes fontReadFrame(int glyph) {
+  return readFrame(fontGlyphAddress(glyph));
+}
+
+std::optional<GlyphDots> decodeFontGlyph(const Bytes &reply) {
+  constexpr std::size_t kGlyphDigitsEnd = kReadReplyDataStart + 2 * kFontGlyphBytes;
+  if (reply.size() < kGlyphDigitsEnd)
+    return std::nullopt;
+  const auto isDigit = [](std::uint8_t ch) {
+    return (ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'F');
+  };
+  if (!std::all_of(reply.begin() + kReadReplyDataStart, reply.begin() + kGlyphDigitsEnd, isDigit))
+    return std::nullopt;
+  GlyphDots dots{};
+  for (int c = 0; c < kGlyphColumns; ++c)
+    for (int r = 0; r < kGlyphRows; ++r) {
+      const GlyphBit at = glyphBit(r, c);
+      dots[r][c] = (readReplyDataByte(reply, at.byte) & at.mask) != 0 ? 1 : 0;
+    }
+  return dots;
 }
 
 Bytes fontWriteFrame(int glyph, const GlyphDots &dots) {

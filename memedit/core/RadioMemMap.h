@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 namespace memedit {
 
@@ -59,6 +60,11 @@ using GlyphDots = std::array<std::array<std::int16_t, 16>, 16>;
 std::uint32_t fontGlyphAddress(int glyph);
 std::array<std::uint8_t, kFontGlyphBytes> fontGlyphBytes(const GlyphDots &dots);
 Bytes fontWriteFrame(int glyph, const GlyphDots &dots); // 75 bytes
+Bytes fontReadFrame(int glyph);                         // 11 bytes
+// The glyph held in the first 32 data bytes of a read reply (characters 13 to 76). Nothing
+// when the reply is shorter or one of those 64 characters is not an upper-case hex digit:
+// a garbled reply must not rewrite a glyph. The echo and the rest are not looked at.
+std::optional<GlyphDots> decodeFontGlyph(const Bytes &reply);
 
 // Bank sizes: block 0 holds banks 0..31, block 1 banks 32..49 and seven fixed words.
 inline constexpr int kBanksInBlock0 = 32;

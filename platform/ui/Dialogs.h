@@ -37,6 +37,11 @@ struct FileDialogRequest {
   QString defaultExt; // without the dot
   bool overwritePrompt = false;
   bool fileMustExist = false;
+  // Asked for by the programs and recorded; the Qt dialog behaves so anyway: it offers only
+  // folders that exist, has no read-only box and never changes the working folder.
+  bool pathMustExist = false;
+  bool hideReadOnly = false;
+  bool noChangeDir = false;
 };
 
 class DialogService {

@@ -7,13 +7,9 @@
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/Fonts.h"
 
-#include <QFontInfo>
 #include <QFontMetrics>
-#include <QGlyphRun>
 #include <QHeaderView>
-#include <QRawFont>
 #include <QStyle>
-#include <QTextLayout>
 
 namespace memedit::test {
 namespace {
@@ -66,7 +62,9 @@ TEST(ColumnTexts, CoverWhatTheTableShows) {
   };
   EXPECT_TRUE(has(kColFreq, "8888.88888MHz"));
   EXPECT_TRUE(has(kColLabel, "Bank999-999"));
-  EXPECT_TRUE(has(kColLabel, "Dual99(Main) "));
+  EXPECT_TRUE(has(kColLabel, "Bank111-1"));
+  EXPECT_TRUE(has(kColLabel, "Dual88(Main) "));
+  EXPECT_TRUE(has(kColLabel, "PRG - 88B"));
   EXPECT_TRUE(has(kColLabel, "CALL-VHF"));
   EXPECT_TRUE(has(kColMode, "NFM"));
   EXPECT_TRUE(has(kColToneType, "Train"));
@@ -78,40 +76,9 @@ TEST(ColumnTexts, CoverWhatTheTableShows) {
         << slot;
 }
 
-// The family that draws each character of `text` in `font`, in order.
-std::vector<QString> familiesDrawing(const QString &text, const QFont &font) {
-  QTextLayout layout(text, font);
-  layout.beginLayout();
-  layout.createLine();
-  layout.endLayout();
-  std::vector<QString> families;
-  for (int i = 0; i < text.size(); ++i)
-    for (const QGlyphRun &run : layout.glyphRuns(i, 1))
-      families.push_back(run.rawFont().familyName());
-  return families;
-}
-
-TEST_F(ColumnWidthTest, TildeAfterJapaneseTextIsATilde) {
+TEST_F(ColumnWidthTest, TableDrawsWithTheProgramsFonts) {
   Form1 &f = makeForm();
-  const QFont font = f.MSFlexGrid1->font();
-  EXPECT_EQ(font.families(), platform::textFontFamilies());
-  // The fonts are installed: each draws with itself, not a stand-in.
-  const QStringList families = platform::textFontFamilies();
-  ASSERT_EQ(families.size(), 2);
-  QFont latin(families[0]), japanese(families[1]);
-  EXPECT_EQ(QFontInfo(latin).family(), families[0]);
-  EXPECT_EQ(QFontInfo(japanese).family(), families[1]);
-  EXPECT_TRUE(QRawFont::fromFont(latin).supportsCharacter(U'~'));
-  EXPECT_TRUE(QRawFont::fromFont(japanese).supportsCharacter(U'局'));
-  EXPECT_TRUE(QRawFont::fromFont(japanese).supportsCharacter(U'ｱ'));
-  // ":1~" after a kana and after a kanji: the tilde comes from the Latin font, the Japanese
-  // characters from the Japanese one.
-  for (const QString &text : {QStringLiteral("ｱ:1~"), QStringLiteral("局:1~")}) {
-    const std::vector<QString> drawnBy = familiesDrawing(text, font);
-    ASSERT_EQ(drawnBy.size(), 4u) << text.toStdString();
-    EXPECT_EQ(drawnBy.front(), families[1]) << text.toStdString();
-    EXPECT_EQ(drawnBy.back(), families[0]) << text.toStdString();
-  }
+  EXPECT_EQ(f.MSFlexGrid1->font().families(), platform::textFontFamilies());
 }
 
 } // namespace

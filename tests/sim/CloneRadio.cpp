@@ -36,6 +36,11 @@ constexpr std::string_view kClosing = "\r\n";
 
 // Longer commands than this are not kept (they are garbled anyway); the radio still echoes.
 constexpr std::size_t kMaxCommandLength = 1024;
+// A byte that follows an identification's CR this closely (the font editor sends its frame as
+// 11 bytes, the last one stale: 0 or CR) belongs to that exchange: it is echoed and starts no
+// command. The "Q" of a next command sent at once is left to start that command.
+constexpr std::chrono::milliseconds kTrailingByteWait = 3ms;
+constexpr std::uint8_t kCommandStart = 'Q';
 // How often the serving thread looks at its stop flag while the line is idle.
 constexpr std::chrono::milliseconds kIdlePoll = 250ms;
 // What ExtraByte appends and how WrongByte spoils a fixed byte ("O" -> "o", CR -> "-").
@@ -218,12 +223,14 @@ struct CloneRadio::Impl {
   bool overflow = false;
   bool silent = false;
   CloneFault fault;
+  std::optional<std::uint8_t> carried; // read after an identification, starts the next command
 
   explicit Impl(std::uint8_t fill) : mem(kMemorySize, fill) {}
 
   void run();
   void beginExchange();
   void applyAddressRule(const CloneCommand &cmd);
+  void takeTrailingByte(CloneCommand &cmd, std::vector<std::uint8_t> &echo);
   void finishExchange(std::vector<std::uint8_t> &echo);
   Answer answerTo(const CloneCommand &cmd);
   // The memory at `address` onwards, wrapping past the end; memMutex held.
@@ -235,7 +242,8 @@ struct CloneRadio::Impl {
 
 void CloneRadio::Impl::run() {
   while (!link.stopped()) {
-    auto b = link.readByte(kIdlePoll);
+    auto b = carried ? carried : link.readByte(kIdlePoll);
+    carried.reset();
     std::vector<std::uint8_t> echo;
     // Take what has arrived in one go, so a paced line is echoed in batches, not byte by byte.
     while (b) {
@@ -289,6 +297,18 @@ void CloneRadio::Impl::applyAddressRule(const CloneCommand &cmd) {
     addressRules.erase(rule);
 }
 
+void CloneRadio::Impl::takeTrailingByte(CloneCommand &cmd, std::vector<std::uint8_t> &echo) {
+  const auto next = link.readByte(kTrailingByteWait);
+  if (!next)
+    return;
+  if (*next == kCommandStart) {
+    carried = next;
+    return;
+  }
+  cmd.text.push_back(static_cast<char>(*next));
+  echo.push_back(*next);
+}
+
 // The command is complete: log it, act on it, and send the rest of the echo and the answer.
 void CloneRadio::Impl::finishExchange(std::vector<std::uint8_t> &echo) {
   CloneCommand cmd = overflow ? CloneCommand{CloneCommandKind::Unknown, 0, {}, command}
@@ -297,6 +317,8 @@ void CloneRadio::Impl::finishExchange(std::vector<std::uint8_t> &echo) {
   overflow = false;
   command.clear();
   applyAddressRule(cmd);
+  if (cmd.kind == CloneCommandKind::Ident)
+    takeTrailingByte(cmd, echo);
   if (silent)
     echo.clear();
   record(cmd);

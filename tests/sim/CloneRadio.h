@@ -8,7 +8,9 @@
 //   write           "QX~F" aaaaa "W" 2n hex digits CR    -> echo, CR LF, "OK", CR LF (L + 6)
 //
 // Every byte is echoed as it arrives; the answer follows the CR. A command that is none of
-// these gets its echo and no answer. Reads and writes past 0x1FFFF wrap to 0x00000.
+// these gets its echo and no answer. Reads and writes past 0x1FFFF wrap to 0x00000. A byte
+// that follows an identification's CR at once is echoed before the answer and starts no command
+// (it is logged as the last byte of the identification's text).
 //
 // Faults are planned per exchange (one command up to its CR, unknown ones included); the plan
 // is consulted when the first byte of a command arrives, or for a fault tied to an address

@@ -1,0 +1,146 @@
+// The font editor's file menu: the eight glyphs to and from a ".FK3" file.
+//
+// A read goes into a copy of the glyphs and is taken only once the whole file has been read, so
+// a file that fails half-way changes nothing. A save writes a temporary file beside the target
+// and puts it in place only when every line is written, so a failed save leaves the old file.
+
+#include "memedit/core/SharedState.h"
+#include "memedit/font/FontFile.h"
+#include "memedit/font/Form4.h"
+#include "platform/serial/CommPort.h"
+#include "platform/text/ShiftJis.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/FlexGrid.h"
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QFile>
+#include <QLocale>
+#include <QSaveFile>
+
+namespace memedit {
+
+namespace {
+
+const QString kOpenFilter = QStringLiteral("FK3|*.FK3|FK3 Files (*.FK3)|*.FK3|All Files (*.*)|*.*");
+const QString kSaveFilter =
+    QStringLiteral("K3\u30D5\u30A9\u30F3\u30C8\u30D5\u30A1\u30A4\u30EB(*.FK3)|*.FK3|"
+                   "\u3059\u3079\u3066\u306E\u30D5\u30A1\u30A4\u30EB(*.*)|*.*|");
+
+// The system's short forms of today's date and the time, as the file's first line has them.
+std::string savedDateTime() {
+  const QLocale locale = QLocale::system();
+  const QDateTime now = QDateTime::currentDateTime();
+  const QString text = locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+                       locale.toString(now.time(), QLocale::ShortFormat);
+  return platform::text::toShiftJis(text.toStdString());
+}
+
+std::optional<std::vector<std::string>> readLines(const QString &path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly))
+    return std::nullopt;
+  const QByteArray bytes = file.readAll();
+  if (file.error() != QFileDevice::NoError)
+    return std::nullopt;
+  return splitFontFileLines(std::string_view(bytes.constData(), bytes.size()));
+}
+
+} // namespace
+
+// ---- Saving ---------------------------------------------------------------------------------
+
+void Form4::FONT_SAVE_Click() {
+  if (COM_TYPE != 0)
+    return;
+  platform::FileDialogRequest req;
+  req.save = true;
+  req.filter = kSaveFilter;
+  req.filterIndex = 1;
+  req.fileName = QString();
+  req.initDir = platform::CommPort::programDir();
+  req.overwritePrompt = true;
+  req.noChangeDir = true;
+  const std::optional<QString> chosen = platform::dialogs().fileDialog(this, req);
+  if (!chosen || chosen->isEmpty())
+    return;
+  CommonDialog1 = {*chosen, req.initDir, req.filterIndex};
+  FontFileName = QString::fromStdString(withFontFileExtension(chosen->toStdString()));
+  if (WriteFontFile())
+    MsgResult = platform::MsgBox(QStringLiteral("Save File"), platform::vbOKOnly,
+                                 QStringLiteral(" Finish"), this);
+  else
+    MsgResult = platform::MsgBox(QStringLiteral("Error"), platform::vbOKOnly,
+                                 QStringLiteral(" Error"), this);
+}
+
+bool Form4::WriteFontFile() {
+  MSFlexGrid1->setHighLight(0);
+  QSaveFile file(FontFileName);
+  bool written = file.open(QIODevice::WriteOnly);
+  for (const std::string &line : fontFileLines(shared().FontDots, savedDateTime())) {
+    if (!written)
+      break;
+    written = file.write(line.data(), static_cast<qint64>(line.size())) ==
+                  static_cast<qint64>(line.size()) &&
+              file.write("\r\n", 2) == 2;
+  }
+  written = written && file.commit();
+  if (!written)
+    file.cancelWriting();
+  MSFlexGrid1->setHighLight(1);
+  return written;
+}
+
+// ---- Reading --------------------------------------------------------------------------------
+
+void Form4::FONT_READ_Click() {
+  if (COM_TYPE != 0)
+    return;
+  ReadFontFile();
+}
+
+void Form4::ReadFontFile() {
+  platform::FileDialogRequest req;
+  req.filter = kOpenFilter;
+  req.filterIndex = CommonDialog1.filterIndex;
+  req.fileName = CommonDialog1.fileName;
+  req.initDir = CommonDialog1.initDir;
+  req.fileMustExist = true;
+  req.pathMustExist = true;
+  req.hideReadOnly = true;
+  req.noChangeDir = true;
+  const std::optional<QString> chosen = platform::dialogs().fileDialog(this, req);
+  if (!chosen || chosen->isEmpty())
+    return;
+  CommonDialog1.fileName = *chosen;
+
+  std::optional<FontDotsArray> read;
+  if (isFontFileName(chosen->toStdString())) {
+    if (const auto lines = readLines(*chosen))
+      read = readFontFileLines(*lines, shared().FontDots);
+  }
+  if (!read) {
+    MsgResult = platform::MsgBox(QStringLiteral("This File don't Open"), platform::vbOKOnly,
+                                 QStringLiteral(" Error"), this);
+    return;
+  }
+  shared().FontDots = *read;
+  MsgResult = platform::MsgBox(QStringLiteral("Read Font File"), platform::vbOKOnly,
+                               QStringLiteral(" Finish"), this);
+
+  // The grid shows the old dots until the message is closed.
+  MSFlexGrid1->setRedraw(false);
+  const int row = MSFlexGrid1->row();
+  const int col = MSFlexGrid1->col();
+  MSFlexGrid1->setHighLight(0);
+  MSFlexGrid1->setFocusRect(0);
+  paintGlyph(selectedGlyph());
+  MSFlexGrid1->setRow(row);
+  MSFlexGrid1->setCol(col);
+  MSFlexGrid1->setHighLight(1);
+  MSFlexGrid1->setFocusRect(1);
+  MSFlexGrid1->setRedraw(true);
+}
+
+} // namespace memedit

@@ -1,0 +1,441 @@
+// The font editor's transfer with the radio: the four starts, the frames of one glyph, the
+// port's communication events, the 200 ms time-out with its resends, and the ends.
+//
+// Every step runs from an event: the port reports that a frame has left (send event) or that
+// the whole reply is in (receive event), or the timer ticks. What a state sends, awaits and
+// resends stands once in the table of FontTransfer.cpp. Nothing here waits or yields to pending
+// events, so no other handler of the window runs in the middle of a step.
+
+#include "memedit/core/SharedState.h"
+#include "memedit/font/Form4.h"
+#include "platform/serial/CommPort.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/FlexGrid.h"
+#include "platform/ui/Timer.h"
+
+#include <QComboBox>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include <algorithm>
+
+namespace memedit {
+
+namespace {
+
+constexpr const char *kFontPortSettings = "57600,n,8,1";
+// Room for the longest reply, a glyph read's 143 characters, with some to spare.
+constexpr int kFontInBufferSize = 256;
+constexpr int kProgressHalf = 50;
+constexpr int kProgressFull = 100;
+constexpr int kProgressLastGlyph = 88;
+
+const QString kErrorTitle = QStringLiteral(" Error");
+const QString kFinishTitle = QStringLiteral(" Finish");
+
+// "Font Data Error", an ideographic space, "COM_TYPE" and the state in full-width digits.
+QString fontDataError(const char16_t *fullWidthState) {
+  return QStringLiteral("Font Data Error\u3000COM_TYPE ") + QString::fromUtf16(fullWidthState);
+}
+const char16_t *const kState11 = u"\uFF11\uFF11";
+const char16_t *const kState12 = u"\uFF11\uFF12";
+const char16_t *const kState13 = u"\uFF11\uFF13";
+
+bool isGlyphRead(FontFrame frame) {
+  return frame == FontFrame::SelectedRead || frame == FontFrame::GlyphRead;
+}
+
+} // namespace
+
+// ---- Port, timer, messages ------------------------------------------------------------------
+
+void Form4::closePort() {
+  if (MSComm1->portOpen())
+    MSComm1->setPortOpen(false);
+}
+
+// As the window's timer behaves: switching on a running timer leaves its period running.
+void Form4::timerOn() {
+  if (!SIRIAL_TIMER->enabled())
+    SIRIAL_TIMER->setEnabled(true);
+}
+
+void Form4::showFontMessage(const QString &text, const QString &title) {
+  MsgResult = platform::MsgBox(text, platform::vbOKOnly, title, this);
+}
+
+// Settings, no receive event until the frame has gone, a send event once it has, buffers sized
+// for the frame and its reply, the port number (it cannot change while the port is open).
+void Form4::preparePort(std::size_t frameLength) {
+  MSComm1->setSettings(kFontPortSettings);
+  MSComm1->setRThreshold(0);
+  MSComm1->setSThreshold(1);
+  MSComm1->setOutBufferSize(static_cast<int>(frameLength));
+  MSComm1->setInBufferSize(kFontInBufferSize);
+  if (!MSComm1->portOpen())
+    MSComm1->setCommPort(shared().ComPortNo);
+}
+
+void Form4::sendFrame(const std::uint8_t *bytes, std::size_t length) {
+  preparePort(length);
+  if (!MSComm1->portOpen())
+    MSComm1->setPortOpen(true);
+  timerOn();
+  MSComm1->output(std::string_view(reinterpret_cast<const char *>(bytes), length));
+}
+
+// ---- Frames -----------------------------------------------------------------------------------
+
+// The identification fills bytes 0 to 9 of CmdBuf; byte 10 keeps what it held (0 in a fresh
+// window, CR after a read frame), and all 11 bytes go out.
+void Form4::SendFontIdentCmd() {
+  const Bytes id = identCommand();
+  std::copy(id.begin(), id.end(), CmdBuf.begin());
+  sendFrame(CmdBuf.data(), CmdBuf.size());
+}
+
+void Form4::SendFontWriteCmd(int glyph) {
+  FontCmd = fontWriteFrame(glyph, shared().FontDots[static_cast<std::size_t>(glyph)]);
+  sendFrame(FontCmd.data(), FontCmd.size());
+}
+
+void Form4::SendSelectedFontWriteCmd() {
+  SendFontWriteCmd(selectedGlyph());
+}
+
+void Form4::SendFontReadCmd(int glyph) {
+  const Bytes frame = fontReadFrame(glyph);
+  std::copy(frame.begin(), frame.end(), CmdBuf.begin());
+  sendFrame(CmdBuf.data(), CmdBuf.size());
+}
+
+void Form4::SendSelectedFontReadCmd() {
+  SendFontReadCmd(selectedGlyph());
+}
+
+bool Form4::DecodeFontReply(int glyph) {
+  const auto dots = decodeFontGlyph(RxBuf);
+  if (!dots)
+    return false;
+  MSFlexGrid1->setRedraw(false);
+  shared().FontDots[static_cast<std::size_t>(glyph)] = *dots;
+  paintGlyph(glyph);
+  return true;
+}
+
+bool Form4::DecodeSelectedFontReply() {
+  const bool decoded = DecodeFontReply(selectedGlyph());
+  MSFlexGrid1->setRedraw(true);
+  return decoded;
+}
+
+void Form4::sendByTable(FontFrame frame) {
+  switch (frame) {
+  case FontFrame::Ident:
+    SendFontIdentCmd();
+    break;
+  case FontFrame::SelectedWrite:
+    SendSelectedFontWriteCmd();
+    break;
+  case FontFrame::SelectedRead:
+    SendSelectedFontReadCmd();
+    break;
+  case FontFrame::GlyphWrite:
+    SendFontWriteCmd(FontWriteNo);
+    break;
+  case FontFrame::GlyphRead:
+    SendFontReadCmd(FontReadNo);
+    break;
+  }
+}
+
+// ---- The starts -------------------------------------------------------------------------------
+
+void Form4::FONT_WRITE_Click() {
+  startTransfer(FontTransferKind::Write);
+}
+
+void Form4::R_FONT_Click() {
+  startTransfer(FontTransferKind::Read);
+}
+
+void Form4::WRITE_ALL_Click() {
+  startTransfer(FontTransferKind::WriteAll);
+}
+
+void Form4::READ_ALL_Click() {
+  startTransfer(FontTransferKind::ReadAll);
+}
+
+void Form4::startTransfer(FontTransferKind kind) {
+  if (COM_TYPE > 0 || closing)
+    return;
+  const bool single = kind == FontTransferKind::Write || kind == FontTransferKind::Read;
+  QPushButton *own = kind == FontTransferKind::Write  ? FONT_WRITE
+                     : kind == FontTransferKind::Read ? R_FONT
+                                                      : nullptr;
+  try {
+    if (own)
+      own->setEnabled(false);
+    COM_TYPE = fontStartState(kind);
+    SendFontIdentCmd();
+  } catch (const platform::CommPortError &) {
+    // Only the clicked button can have been disabled: everything usable before is usable again.
+    COM_TYPE = 0;
+    SIRIAL_TIMER->setEnabled(false);
+    MSFlexGrid1->setHighLight(1);
+    if (single)
+      setLockedSetEnabled(true);
+    else
+      FONT_WRITE->setEnabled(true);
+    showFontMessage(QStringLiteral("Port Error"), kErrorTitle);
+    COM_TYPE = 0;
+    closePort();
+    return;
+  }
+  ProgressBar1->setValue(0);
+  setLockedSetEnabled(false);
+  if (!single)
+    RetryCount = 0;
+  if (kind == FontTransferKind::ReadAll) {
+    MSFlexGrid1->setRedraw(false);
+    MSFlexGrid1->setHighLight(0);
+    FontReadNo = 0;
+  }
+}
+
+// ---- Communication events ---------------------------------------------------------------------
+
+void Form4::MSComm1_OnComm(int commEvent) {
+  if (closing)
+    return;
+  if (commEvent == platform::comEvSend)
+    onSendEvent();
+  else if (commEvent == platform::comEvReceive)
+    onReceiveEvent();
+}
+
+// The frame has left: wait for its whole reply. Setting the threshold raises no event, so a
+// reply that is complete already is handled here.
+void Form4::onSendEvent() {
+  if (COM_TYPE < kFontFirstState || COM_TYPE > kFontLastState)
+    return;
+  const FontTransferStep &step = *fontTransferStep(COM_TYPE);
+  // In Write ALL's identification the period begun by the send runs on.
+  if (step.transfer != FontTransferKind::WriteAll || step.sent != FontFrame::Ident)
+    SIRIAL_TIMER->setEnabled(false);
+  COM_TYPE = step.state + kFontAwaitingReply;
+  const int length = static_cast<int>(step.replyLength);
+  MSComm1->setRThreshold(length);
+  timerOn();
+  if (MSComm1->portOpen() && MSComm1->inBufferCount() >= length)
+    onReceiveEvent();
+}
+
+void Form4::onReceiveEvent() {
+  if (COM_TYPE < kFontFirstState + kFontAwaitingReply ||
+      COM_TYPE > kFontLastState + kFontAwaitingReply)
+    return;
+  const FontTransferStep &step = *fontTransferStep(COM_TYPE);
+  Bytes reply = MSComm1->input();
+  closePort();
+  // A glyph whose digits are garbled is not taken: the reply counts as missing, and the
+  // time-out that is still running resends by the table.
+  if (isGlyphRead(step.sent) && !decodeFontGlyph(reply))
+    return;
+  SIRIAL_TIMER->setEnabled(false);
+  RxBuf = std::move(reply);
+  try {
+    if (step.transfer == FontTransferKind::Write || step.transfer == FontTransferKind::Read)
+      handleSingleReply();
+    else
+      handleBulkReply();
+  } catch (const platform::CommPortError &) {
+    endPortFailure();
+  }
+}
+
+void Form4::handleSingleReply() {
+  switch (COM_TYPE) {
+  case 11: // Write: identification
+  case 13: // Read: identification
+    if (isAcceptedFontIdentReply(RxBuf)) {
+      const bool write = COM_TYPE == 11;
+      MSComm1->setRThreshold(0);
+      ProgressBar1->setValue(kProgressHalf);
+      COM_TYPE = write ? 2 : 4;
+      if (write)
+        SendSelectedFontWriteCmd();
+      else
+        SendSelectedFontReadCmd();
+    } else {
+      const bool write = COM_TYPE == 11;
+      COM_TYPE = 0;
+      setLockedSetEnabled(true);
+      showFontMessage(fontDataError(write ? kState11 : kState13), kErrorTitle);
+    }
+    break;
+  case 12: // Write: the glyph's acknowledgement
+    setLockedSetEnabled(true);
+    if (isAcceptedFontWriteReply(RxBuf)) {
+      ProgressBar1->setValue(kProgressFull);
+      MSComm1->setRThreshold(0);
+      COM_TYPE = 0;
+      if (shared().AllSeq == 0)
+        showFontMessage(QStringLiteral("Success Font Write"), kFinishTitle);
+      ProgressBar1->setValue(0);
+    } else {
+      COM_TYPE = 0;
+      showFontMessage(fontDataError(kState12), kErrorTitle);
+    }
+    break;
+  case 14: // Read: the glyph
+    ProgressBar1->setValue(kProgressFull);
+    COM_TYPE = 0;
+    DecodeSelectedFontReply();
+    setLockedSetEnabled(true);
+    if (shared().AllSeq == 0)
+      showFontMessage(QStringLiteral("Success Font Read"), kFinishTitle);
+    ProgressBar1->setValue(0);
+    break;
+  default:
+    break;
+  }
+}
+
+void Form4::handleBulkReply() {
+  switch (COM_TYPE) {
+  case 15: // Write ALL: identification
+    if (isAcceptedFontIdentReply(RxBuf)) {
+      MSComm1->setRThreshold(0);
+      FontWriteNo = 0;
+      COM_TYPE = 6;
+      SendFontWriteCmd(0);
+      FontWriteNo = 1;
+      ProgressBar1->setValue(fontBulkProgress(FontWriteNo));
+    } else {
+      COM_TYPE = 0;
+      showFontMessage(fontDataError(kState11), kErrorTitle);
+      FONT_WRITE->setEnabled(true);
+    }
+    break;
+  case 16: // Write ALL: a glyph's acknowledgement
+    if (!isAcceptedFontWriteReply(RxBuf)) {
+      COM_TYPE = 0;
+      showFontMessage(fontDataError(kState12), kErrorTitle);
+      FONT_WRITE->setEnabled(true);
+    } else if (FontWriteNo < kFontGlyphCount) {
+      COM_TYPE = 6;
+      SendFontWriteCmd(FontWriteNo);
+      ++FontWriteNo;
+      ProgressBar1->setValue(fontBulkProgress(FontWriteNo));
+    } else {
+      MSComm1->setRThreshold(0);
+      ProgressBar1->setValue(kProgressFull);
+      COM_TYPE = 0;
+      if (shared().AllSeq == 0)
+        showFontMessage(QStringLiteral("All Font Data Write"), kFinishTitle);
+      setLockedSetEnabled(true);
+      ProgressBar1->setValue(0);
+    }
+    break;
+  case 17: // Read ALL: identification
+    if (isAcceptedFontIdentReply(RxBuf)) {
+      MSComm1->setRThreshold(0);
+      FontReadNo = 0;
+      COM_TYPE = 8;
+      SendFontReadCmd(0);
+      FontReadNo = 1;
+      ProgressBar1->setValue(fontBulkProgress(FontReadNo));
+    } else {
+      COM_TYPE = 0;
+      showFontMessage(fontDataError(kState11), kErrorTitle);
+      MSFlexGrid1->setRedraw(true);
+      MSFlexGrid1->setHighLight(1);
+      setLockedSetEnabled(true);
+    }
+    break;
+  case 18: // Read ALL: a glyph
+    if (FontReadNo < kFontGlyphCount) {
+      MSComm1->setRThreshold(0);
+      COM_TYPE = 8;
+      DecodeFontReply(std::max(FontReadNo - 1, 0));
+      SendFontReadCmd(FontReadNo);
+      ++FontReadNo;
+      ProgressBar1->setValue(fontBulkProgress(FontReadNo));
+    } else {
+      COM_TYPE = 0;
+      DecodeFontReply(kFontGlyphCount - 1);
+      ProgressBar1->setValue(kProgressLastGlyph);
+      FontReadNo = 0;
+      // Choosing another glyph first makes the list repaint glyph 0 with its new dots.
+      FONT_LIST->setCurrentIndex(1);
+      FONT_LIST->setCurrentIndex(0);
+      setLockedSetEnabled(true);
+      ProgressBar1->setValue(kProgressFull);
+      MSFlexGrid1->setRedraw(true);
+      MSFlexGrid1->setHighLight(1);
+      ProgressBar1->setValue(0);
+      if (shared().AllSeq != 0) {
+        autoReadDone = true;
+        Command1_Click(); // the window goes once this handler has returned
+      } else {
+        showFontMessage(QStringLiteral("All Font Data Read"), kFinishTitle);
+      }
+    }
+    break;
+  default:
+    break;
+  }
+}
+
+// ---- Time-out and the failure ends ------------------------------------------------------------
+
+void Form4::SIRIAL_TIMER_Timer() {
+  if (closing)
+    return;
+  SIRIAL_TIMER->setEnabled(false);
+  closePort();
+  ++RetryCount;
+  if (RetryCount > kFontRetryLimit) {
+    endComError();
+    return;
+  }
+  const FontTransferStep *step = fontTransferStep(COM_TYPE);
+  if (!step)
+    return; // only counted
+  COM_TYPE = step->timeOutState;
+  // Write ALL sends the glyph whose acknowledgement is missing once more.
+  if (step->timeOutFrame == FontFrame::GlyphWrite && FontWriteNo > 0)
+    --FontWriteNo;
+  try {
+    sendByTable(step->timeOutFrame);
+  } catch (const platform::CommPortError &) {
+    endPortFailure();
+  }
+}
+
+void Form4::endComError() {
+  RetryCount = 0;
+  COM_TYPE = 0;
+  showFontMessage(QStringLiteral("Com Error"), kErrorTitle);
+  MSFlexGrid1->setRedraw(true);
+  MSFlexGrid1->setHighLight(0);
+  ProgressBar1->setValue(0);
+  setLockedSetEnabled(true);
+}
+
+// The port failed between two frames (taken by another program, or the device has gone): the
+// transfer ends; the glyphs decoded so far stay, and the window stays open.
+void Form4::endPortFailure() {
+  COM_TYPE = 0;
+  SIRIAL_TIMER->setEnabled(false);
+  closePort();
+  setLockedSetEnabled(true);
+  MSFlexGrid1->setRedraw(true);
+  MSFlexGrid1->setHighLight(1);
+  ProgressBar1->setValue(0);
+  showFontMessage(QStringLiteral("Port Error"), kErrorTitle);
+}
+
+} // namespace memedit
