@@ -25,6 +25,7 @@
 #include "memedit/core/RadioMemMap.h"
 #include "memedit/core/ValueTables.h"
 #include "memedit/files/MemoryFile.h"
+#include "memedit/files/OneTouchCodec.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QMainWindow>
@@ -228,6 +229,7 @@ public:
   // What the window's memory file holds, and a checked file's content put into the window.
   memfile::MemoryFileContent memoryFileContent() const;
   void applyMemoryFile(const memfile::MemoryFileContent &content);
+  void applyKeyBanks(const memfile::KeyFields &banks);
   // MemName of every channel in use from its Name cell (tokens as circled digits).
   void BuildNameTable();
 
@@ -238,6 +240,10 @@ public:
   void TITLE_READ_Click();
   void TITLE_WRITE_Click();
   void SendTitleWriteCmd(); // busy code 103
+  // The keys as the page shows them for the radio; none when a key's listed bank has no
+  // channel chosen.
+  std::optional<OneTouchKeys> oneTouchKeys() const;
+  void ShowOneTouchBlock(const OneTouchBlockKeys &keys);
 
   // ---- Font editor and version box (memedit/font/Form1Font.cpp) --------------------------
   // Opens the font editor modally (not while a transfer runs, unless read-all drives it).

@@ -9,19 +9,28 @@
 
 #include "memedit/core/SharedState.h"
 #include "memedit/core/TransferEndings.h"
+#include "memedit/editor/OneTouchLists.h"
 #include "memedit/files/CommonSetPage.h"
 #include "memedit/files/TitleCodec.h"
 #include "platform/serial/CommPort.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace memedit {
 
 namespace {
 
+constexpr std::int16_t kBusyOneTouchWrite = 50;
+constexpr std::int16_t kBusyOneTouchRead = 52;
+constexpr int kOneTouchReadIdentTries = 3;
+constexpr int kOneTouchWriteIdentTries = 10;
+constexpr std::size_t kOneTouchWriteFrameLength = writeFrameLength(kOneTouchBytes); // 65
 constexpr std::int16_t kBusyTitleWrite = 102;
 constexpr std::int16_t kBusyTitleWriteCmd = 103;
 constexpr std::int16_t kBusyTitleRead = 104;
@@ -143,10 +152,105 @@ void Form1::TITLE_WRITE_Click() {
 
 // ---- One-touch keys -----------------------------------------------------------------------------
 
-void Form1::COMMON_ONE_TOUCH_RESET_Click() {}
+void Form1::COMMON_ONE_TOUCH_RESET_Click() {
+  if (TusinState != 0)
+    return;
+  for (int k = 0; k < kOneTouchKeyCount; ++k) {
+    oneTouchLists->chooseChannel(k, 0);
+    oneTouchLists->chooseBank(k, 0);
+    commonSetPage->NO_SET[k]->setChecked(true);
+  }
+}
 
-void Form1::READ_ONE_TOUCH_Click() {}
+std::optional<OneTouchKeys> Form1::oneTouchKeys() const {
+  OneTouchKeys keys{};
+  for (int k = 0; k < kOneTouchKeyCount; ++k) {
+    const OneTouchChoice choice = oneTouchLists->keyOf(k);
+    const bool noSet = commonSetPage->NO_SET[k]->isChecked();
+    // A listed bank without a chosen channel has nothing to send: refused before sending.
+    if (!noSet && !choice.key.noSet && !choice.channelChosen)
+      return std::nullopt;
+    keys[k] = choice.key;
+    keys[k].noSet = noSet || choice.key.noSet;
+    keys[k].channel =
+        static_cast<std::uint8_t>(std::max(oneTouchLists->COMMON_CH[k]->currentIndex(), 0));
+  }
+  return keys;
+}
 
-void Form1::WRITE_ONE_TOUCH_Click() {}
+void Form1::ShowOneTouchBlock(const OneTouchBlockKeys &keys) {
+  const BankSizes sizes = bankSizes();
+  for (int k = 0; k < kOneTouchKeyCount; ++k) {
+    const OneTouchKeyShown shown = shownKey(keys[k], BankMap, sizes);
+    commonSetPage->NO_SET[k]->setChecked(shown.noSet);
+    oneTouchLists->chooseBank(k, shown.bankPosition);
+    oneTouchLists->chooseChannel(k, shown.channelPosition);
+  }
+}
+
+void Form1::READ_ONE_TOUCH_Click() {
+  if (TusinState != 0)
+    return;
+  HandlerScope scope(*this);
+  try {
+    commonSetPage->READ_ONE_TOUCH->setEnabled(false);
+    startTransfer(*this, kBusyOneTouchRead);
+    if (identify(*this, kOneTouchReadIdentTries) == Step::Ended)
+      return;
+    for (RetryCount = 0; RetryCount < kBlockTries; ++RetryCount) {
+      SendOneTouchReadCmd();
+      WaitReply(static_cast<int>(kReadReplyLength));
+      if (unloadIfClosing(*this))
+        return;
+      if (!isAcceptedReadReply(RxBuf))
+        continue;
+      const auto keys = decodeOneTouchReply(RxBuf);
+      if (!keys) {
+        portErrorPath();
+        return;
+      }
+      ShowOneTouchBlock(*keys);
+      endSucceeded(*this);
+      return;
+    }
+    endFailed(*this);
+  } catch (const platform::CommPortError &) {
+    portErrorPath();
+  }
+}
+
+void Form1::WRITE_ONE_TOUCH_Click() {
+  if (TusinState != 0)
+    return;
+  HandlerScope scope(*this);
+  try {
+    commonSetPage->WRITE_ONE_TOUCH->setEnabled(false);
+    startTransfer(*this, kBusyOneTouchWrite);
+    if (identify(*this, kOneTouchWriteIdentTries) == Step::Ended)
+      return;
+    bool written = false;
+    for (RetryCount = 0; RetryCount < kBlockTries && !written; ++RetryCount) {
+      const auto keys = oneTouchKeys();
+      if (!keys) {
+        portErrorPath();
+        return;
+      }
+      SendOneTouchWriteCmd(*keys);
+      WaitReply(static_cast<int>(writeReplyLength(kOneTouchWriteFrameLength)));
+      if (unloadIfClosing(*this))
+        return;
+      written = isAcceptedWriteReply(RxBuf, kOneTouchWriteFrameLength);
+    }
+    // The bar shows the end of the write whatever its outcome.
+    showBar(*this, kDone);
+    showPercent(*this, kDone);
+    if (written)
+      endSucceeded(*this);
+    else
+      endFailed(*this);
+  } catch (const platform::CommPortError &) {
+    portErrorPath();
+  }
+}
 
 } // namespace memedit

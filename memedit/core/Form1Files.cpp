@@ -13,20 +13,29 @@
 #include "memedit/core/SharedState.h"
 #include "memedit/core/StateFilePort.h"
 #include "memedit/core/TransferEndings.h"
+#include "memedit/editor/BankPage.h"
+#include "memedit/editor/OneTouchLists.h"
 #include "memedit/files/CommonSetPage.h"
 #include "memedit/files/CsvChannelList.h"
+#include "memedit/files/DtmfFrame.h"
 #include "memedit/files/MemoryFileReader.h"
 #include "memedit/files/MemoryFileWriter.h"
 #include "memedit/files/TitleCodec.h"
+#include "memedit/settings/SetModePage.h"
+#include "memedit/settings/SettingLines.h"
 #include "platform/serial/CommPort.h"
 #include "platform/text/ShiftJis.h"
 #include "platform/text/TextFile.h"
 #include "platform/ui/FlexGrid.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
+
+#include <algorithm>
 
 namespace memedit {
 
@@ -128,13 +137,27 @@ memfile::MemoryFileContent Form1::memoryFileContent() const {
   for (int c = 0; c < kChannelCount; ++c)
     if (s.MemUsed[c] == 1)
       content.channels.push_back({c, channelOfRow(c + 1)});
-  if (totalMemValue() == kBankChannelTotal)
+  if (totalMemValue() == kBankChannelTotal) {
     content.setBankSizes(bankSizes());
-  if (commonSetPage)
-    content.title = commonSetPage->titleText();
+    memfile::KeyFields banks{};
+    memfile::KeyFields channels{};
+    for (int k = 0; k < kOneTouchKeyCount; ++k) {
+      const OneTouchChoice choice = oneTouchLists->keyOf(k);
+      banks[k] = commonSetPage->NO_SET[k]->isChecked() || choice.key.noSet ? memfile::kKeyNotSet
+                                                                           : choice.key.bank;
+      channels[k] = std::max(oneTouchLists->COMMON_CH[k]->currentIndex(), 0);
+    }
+    content.oneTouchBanks = banks;
+    content.oneTouchChannels = channels;
+  }
+  const DtmfMemories dtmf = setModePage->dtmfFrame()->memories();
+  content.dtmfMemories = dtmf.memory;
+  content.dtmfTimings = {dtmf.wait, dtmf.head, dtmf.burst, dtmf.pause, dtmf.dialCh};
+  content.title = commonSetPage->titleText();
   for (int k = 0; k < kGroupCount; ++k)
     content.groups[k] = s.GroupMatrix[k];
   content.bankOff = s.BankOff;
+  content.settingLines = settingLines(setModePage->positions());
   content.comPort = s.ComPortNo;
   return content;
 }
@@ -221,8 +244,38 @@ void Form1::applyMemoryFile(const memfile::MemoryFileContent &content) {
   }
   for (const memfile::FileChannel &c : content.channels)
     showChannelInRow(c.index + 1, c.row);
+  MSFlexGrid1->setRedraw(redraw);
 
-  if (commonSetPage && content.title)
+  if (content.anyBankLine()) {
+    // The sizes as the lines give them, their total by the bank page's own rule.
+    bankPage->applySizes(content.bankSizesOver(bankSizes()));
+    bankPage->recount();
+    writeRowLabels();
+  }
+  // The keys' lists follow the sizes now on the page before any key is put on them.
+  if (content.anyBankLine() || content.oneTouchBanks || content.oneTouchChannels)
+    oneTouchLists->rebuildBankChoices();
+  if (content.oneTouchBanks)
+    applyKeyBanks(*content.oneTouchBanks);
+  if (content.oneTouchChannels)
+    for (int k = 0; k < kOneTouchKeyCount; ++k) {
+      const int v = (*content.oneTouchChannels)[k];
+      oneTouchLists->chooseChannel(k, v < oneTouchLists->COMMON_CH[k]->count() ? v : 0);
+    }
+
+  // The memories a file does not carry are empty after it, not left from before.
+  DtmfMemories dtmf = setModePage->dtmfFrame()->memories();
+  dtmf.memory = content.dtmfMemories;
+  if (content.dtmfTimings) {
+    const auto &t = *content.dtmfTimings;
+    dtmf.wait = t[0];
+    dtmf.head = t[1];
+    dtmf.burst = t[2];
+    dtmf.pause = t[3];
+    dtmf.dialCh = t[4];
+  }
+  setModePage->dtmfFrame()->setMemories(dtmf);
+  if (content.title)
     commonSetPage->setTitleText(limitTitleText(*content.title));
   for (int k = 0; k < kGroupCount; ++k)
     if (content.groups[k])
@@ -230,9 +283,35 @@ void Form1::applyMemoryFile(const memfile::MemoryFileContent &content) {
   if (content.bankOff)
     s.BankOff = *content.bankOff;
 
+  if (!content.settingLines.empty()) {
+    SetModePositions positions = setModePage->positions();
+    for (const std::string &line : content.settingLines)
+      mergeSettingLine(positions, parseSettingLine(line));
+    setModePage->applyPositions(positions);
+  }
+
   BuildNameTable();
-  MSFlexGrid1->setRedraw(redraw);
   place.restore();
+}
+
+// A key's bank from the file; its channel list is filled for that bank before the channel
+// line chooses in it. A bank that holds no channels now leaves the key's bank choice alone.
+void Form1::applyKeyBanks(const memfile::KeyFields &banks) {
+  for (int k = 0; k < kOneTouchKeyCount; ++k) {
+    const int v = banks[k];
+    if (v == memfile::kKeyNotSet) {
+      oneTouchLists->chooseBank(k, 0);
+      oneTouchLists->chooseChannel(k, 0);
+      commonSetPage->NO_SET[k]->setChecked(true);
+      continue;
+    }
+    commonSetPage->NO_SET[k]->setChecked(false);
+    for (int p = 0; p < kBankCount && BankMap[p] != kNoBank; ++p)
+      if (BankMap[p] == v) {
+        oneTouchLists->chooseBank(k, p);
+        break;
+      }
+  }
 }
 
 void Form1::BuildNameTable() {

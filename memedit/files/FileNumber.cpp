@@ -1,7 +1,8 @@
 #include "memedit/files/FileNumber.h"
 
+#include "memedit/settings/SettingLines.h"
+
 #include <cmath>
-#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -60,13 +61,7 @@ double numberValue(std::string_view text) {
 }
 
 std::optional<int> fieldNumber(std::string_view text) {
-  const double value = numberValue(text);
-  if (!std::isfinite(value))
-    return std::nullopt;
-  const double rounded = std::nearbyint(value); // the default mode: a half to the even
-  if (rounded < INT16_MIN || rounded > INT16_MAX)
-    return std::nullopt;
-  return static_cast<int>(rounded);
+  return readFileNumber(text);
 }
 
 } // namespace memedit::memfile

@@ -7,6 +7,7 @@
 #include "memedit/core/ChannelLayout.h"
 #include "memedit/core/RadioMemMap.h"
 #include "memedit/core/SharedState.h"
+#include "memedit/files/DtmfMemories.h"
 
 #include <array>
 #include <optional>
@@ -17,12 +18,9 @@ namespace memedit::memfile {
 
 inline constexpr int kBankLineCount = 5; // "BK0000".."BK0004"
 inline constexpr int kBanksPerLine = 10;
-inline constexpr int kDtmfMemoryCount = 10;
 inline constexpr int kDtmfTimingCount = 5; // wait, head, burst, pause, dial channel
 inline constexpr int kSettingLineCount = 11;
 inline constexpr int kKeyNotSet = 255; // the bank field of a key without a setting
-// The positions the dialer timing lists hold: wait, head, burst, pause, dial channel.
-inline constexpr std::array<int, kDtmfTimingCount> kDtmfTimingItems = {11, 23, 23, 23, 9};
 
 struct FileChannel {
   int index = 0;  // channel index 0..1622

@@ -3,6 +3,7 @@
 #include "memedit/files/FileNumber.h"
 #include "memedit/files/MemoryFileWriter.h"
 #include "memedit/files/NameText.h"
+#include "memedit/settings/SettingLines.h"
 #include "platform/text/ShiftJis.h"
 
 #include <cctype>
@@ -19,7 +20,10 @@ constexpr std::size_t kKeyLineMinLength = 40;
 constexpr std::size_t kDtmfTimingLength = 23;
 constexpr std::size_t kGroupLineLength = 55;
 constexpr std::size_t kBankOffLineLength = 53;
-constexpr std::size_t kMaxDtmfDigits = 16;
+constexpr std::size_t kMaxDtmfDigits = kDtmfMemoryLength;
+// The "SET_DTMF" fields in their order.
+constexpr DtmfList kTimingLists[kDtmfTimingCount] = {
+    DtmfList::Wait, DtmfList::Head, DtmfList::Burst, DtmfList::Pause, DtmfList::DialCh};
 constexpr int kLargestBank = kBankChannelTotal;
 constexpr int kLargestKeyChannelField = 999;
 
@@ -130,28 +134,20 @@ bool readOneTouchChannelLine(const Line &line, MemoryFileContent &content) {
   return content.oneTouchChannels.has_value();
 }
 
-bool isDtmfChar(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'D') || c == '*' || c == '#' || c == '-';
-}
-
 bool readDtmfMemoryLine(const Line &line, MemoryFileContent &content) {
   const auto memory = line.numberIn(9, 3, 0, kDtmfMemoryCount - 1);
   if (!memory)
     return false;
   if (line.size() < 12 || line.size() > 11 + kMaxDtmfDigits)
     return true; // no digits, or too many: the line is ignored
-  std::string digits;
-  for (const char c : line.field(12))
-    if (isDtmfChar(c))
-      digits += c;
-  content.dtmfMemories[*memory] = digits;
+  content.dtmfMemories[*memory] = dtmfCharsOnly(line.field(12));
   return true;
 }
 
 bool readDtmfTimingLine(const Line &line, MemoryFileContent &content) {
   std::array<int, kDtmfTimingCount> positions{};
   for (int i = 0; i < kDtmfTimingCount; ++i) {
-    const auto p = line.numberIn(9 + 3 * i, 3, 0, kDtmfTimingItems[i] - 1);
+    const auto p = line.numberIn(9 + 3 * i, 3, 0, dtmfListCount(kTimingLists[i]) - 1);
     if (!p)
       return false;
     positions[i] = *p;
@@ -287,6 +283,10 @@ ParseResult parseMemoryFile(const std::vector<std::string> &lines) {
       continue;
     }
     if (line.startsWith(kSettingTag)) {
+      if (parseSettingLine(text).outcome == SettingLine::Outcome::Refused) {
+        result.badLine = lineNo;
+        return result;
+      }
       content.settingLines.push_back(text);
       continue;
     }

@@ -1,14 +1,12 @@
 #include "memedit/files/OneTouchCodec.h"
 
+#include "memedit/settings/SetModeImage.h"
+
 namespace memedit {
 
 namespace {
 
 constexpr int kKeyBytes = 3; // bank, channel, 0x00
-
-bool isDataDigit(std::uint8_t c) {
-  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
-}
 
 } // namespace
 
@@ -17,7 +15,7 @@ bool hasHexData(const Bytes &reply143, int dataBytes) {
   if (reply143.size() < end)
     return false;
   for (std::size_t i = kReadReplyDataStart; i < end; ++i)
-    if (!isDataDigit(reply143[i]))
+    if (!isUpperHexDigit(reply143[i]))
       return false;
   return true;
 }

@@ -195,6 +195,7 @@ TEST(MemoryFileReaderTest, ABadLineRefusesTheWholeFile) {
       "SET_DTMF011005005002008", // wait has 11 positions
       "SET_DTMF001005005002009", // dial channel has 9
       "ONETOUCH_BANK000000000000000000000000256",
+      "SD05003", // "Detect mode" has two positions
   };
   for (const std::string &line : bad) {
     const auto r = parseMemoryFile(fileOf({kExampleLine, line}));

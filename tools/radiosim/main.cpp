@@ -7,6 +7,7 @@
 
 #include "tests/sim/BootLoaderRadio.h"
 #include "tests/sim/CloneRadio.h"
+#include "tests/sim/KeyTitleRegions.h"
 #include "tests/sim/SettingsRegion.h"
 
 #include <csignal>
@@ -39,6 +40,7 @@ struct Options {
 // What --factory presets: each region of a new radio, one function per region.
 constexpr void (*kFactoryRegions[])(sim::CloneRadio &) = {
     sim::presetFactorySettingsRegions,
+    sim::putFactoryKeysAndTitle,
 };
 
 using RadioMain = int (*)(const Options &);
