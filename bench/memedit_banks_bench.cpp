@@ -5,7 +5,7 @@
 //   - opening the group dialog ("Bank_Link": the one-touch rebuild, the grid's layout and the
 //     painting of its 11 x 50 cells until the dialog is shown), and one RepaintGroupGrid.
 // Each is run several times; the median and the slowest run are printed in milliseconds.
-// Target: each well under 100 ms.
+// Target: each well under 100 ms; the program exits with 1 when a slowest run is over it.
 //
 // Usage: QT_QPA_PLATFORM=offscreen memedit_banks_bench [runs]   (default 9 runs)
 
@@ -51,13 +51,15 @@ struct Figure {
   std::vector<double> ms;
 };
 
-void report(const Figure &f) {
+// True when the slowest run stays under the target.
+bool report(const Figure &f) {
   std::vector<double> sorted = f.ms;
   std::sort(sorted.begin(), sorted.end());
   const double median = sorted[sorted.size() / 2];
   const double worst = sorted.back();
   std::printf("%-46s median %7.2f ms   slowest %7.2f ms   %s\n", f.what, median, worst,
               worst < kTargetMs ? "ok" : "OVER TARGET");
+  return worst < kTargetMs;
 }
 
 void setSizes(memedit::BankPage &page, std::initializer_list<std::pair<int, int>> banks) {
@@ -142,8 +144,9 @@ int main(int argc, char **argv) {
   }
 
   std::printf("memedit banks benchmark, %d runs\n", runs);
+  bool allMet = true;
   for (const Figure *fig : {&memory, &common, &open, &repaint})
-    report(*fig);
+    allMet = report(*fig) && allMet;
   delete f;
-  return 0;
+  return allMet ? 0 : 1;
 }
