@@ -82,6 +82,7 @@ void Form1::createControls() {
   createPages();
   createFileMenu();
   createComPortMenu();
+  createTransferMenu();
   createFontControls(progressRow);
   resize(1100, 700);
 }

@@ -95,6 +95,9 @@ public:
   QAction *FILE_EXPORT = nullptr;
   QMenu *MenuComPort = nullptr;
   std::array<QAction *, 17> MenuSetCom{}; // items 1..16 ("COM1".."COM16"); [0] unused
+  QMenu *Tusin_Botton = nullptr;          // "Communication(&T)"
+  QAction *ALL_READ = nullptr;            // "Read All Data(&B)"
+  QAction *ALL_WRITE = nullptr;           // "Write All Data(&A)"
   QPushButton *READ_Botton = nullptr;     // "Memory Read"
   QPushButton *WRITE_Botton = nullptr;    // "Memory Write"
   QPushButton *MEM_ONE_READ = nullptr;    // "One Memory Read"
@@ -219,6 +222,13 @@ public:
   // Block 0 or (any other value) 1 of GroupMatrix, receive buffer 120; write-all's sender.
   void SendGroupWriteCmd(int block);
 
+  // ---- Read-all and write-all (Form1AllData.cpp) -----------------------------------------
+  // Every region of the radio in one run, each region by its own transfer as a step. While a
+  // run lasts, clicks on the window's buttons and menu items reach no handler.
+  void ALL_READ_Click();
+  void ALL_WRITE_Click();
+  bool allDataRunning() const { return allDataRun; }
+
   // ---- Files (Form1Files.cpp) -------------------------------------------------------------
   void ReadFile_Click();    // "Open(&O)"
   void TEST_CLICK_Click();  // "Save(&S)"
@@ -295,6 +305,7 @@ private:
   void createControls();
   void createMemoryPage();
   void createComPortMenu();
+  void createTransferMenu(); // "Communication(&T)" (Form1AllData.cpp)
   void createFileMenu();
   void connectCommonSetPage();
   void createFontControls(QBoxLayout *row); // the "FONT" button and the Help menu
@@ -323,6 +334,7 @@ private:
   std::uint8_t editedMemUsed = 0;
   std::string editedMemName;
   int handlerDepth = 0;
+  bool allDataRun = false; // read-all or write-all is running
   bool unloadRequested = false;
   bool unloadStarted = false;
 };

@@ -147,6 +147,7 @@ void Form1::enableTransferControls() {
     b->setEnabled(true);
   MenuComPort->setEnabled(true);
   MenuComPort->menuAction()->setEnabled(true);
+  Tusin_Botton->menuAction()->setEnabled(true);
   enablePageControls();
 }
 

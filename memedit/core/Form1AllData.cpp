@@ -1,0 +1,292 @@
+// "Communication(&T)": read-all and write-all. Each runs the region transfers of the pages as
+// steps, one after the other on the window thread; a step identifies the radio itself, reports
+// its own failures and leaves its outcome in AllMode. Read-all also drives the font editor and
+// the group dialog, which read on their own ports; write-all sends the groups and the user
+// glyphs itself, on the window's port, right after the settings step.
+//
+// A run is one piece for the user: its final message speaks for every step, and nothing the
+// user clicks meanwhile starts a second transfer inside it. Between steps the busy lock is 0
+// (so the next step's own guard lets it run) and the steps pump events, so the lock alone
+// cannot keep clicks out; the run therefore mutes the window's buttons and menu items for as
+// long as it lasts and calls the steps directly.
+
+#include "memedit/core/Form1.h"
+
+#include "memedit/core/CloneFrames.h"
+#include "memedit/core/SharedState.h"
+#include "memedit/core/TransferEndings.h"
+#include "memedit/editor/BankPage.h"
+#include "memedit/editor/BankRules.h"
+#include "memedit/editor/GroupBlock.h"
+#include "memedit/settings/SettingFrame.h"
+#include "platform/serial/CommPort.h"
+#include "platform/ui/FlexGrid.h"
+#include "platform/ui/Timer.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QPushButton>
+
+#include <functional>
+#include <vector>
+
+namespace memedit {
+
+namespace {
+
+// The busy code of write-all's group and glyph phase, and the one a run holds between its
+// steps so that a handler reached meanwhile (the grid's keys, a tab) turns away.
+constexpr std::int16_t kBusyGroupGlyphPhase = 303;
+constexpr std::int16_t kBusyBetweenSteps = 300;
+
+constexpr int kGroupTries = 3;
+constexpr int kGlyphFailureLimit = 3; // failed glyph replies over all eight glyphs
+constexpr std::size_t kFontWriteFrameLength = writeFrameLength(kFontGlyphBytes);
+constexpr std::int64_t kCompleteBankTotal = 1000;
+constexpr std::uint8_t kAllSeqDriving = 1;
+
+// Mutes the window's buttons and menu items for the run: their clicks reach no handler, while
+// the run calls the handlers directly. Controls made later (the dialogs) are not touched.
+class RunGuard {
+public:
+  RunGuard(Form1 &f, bool &runningFlag) : running(runningFlag) {
+    running = true;
+    for (QPushButton *b : f.findChildren<QPushButton *>())
+      mute(b);
+    for (QAction *a : f.findChildren<QAction *>())
+      mute(a);
+  }
+  ~RunGuard() {
+    for (const Muted &m : muted)
+      if (m.object)
+        m.object->blockSignals(m.wasBlocked);
+    running = false;
+  }
+  RunGuard(const RunGuard &) = delete;
+  RunGuard &operator=(const RunGuard &) = delete;
+
+private:
+  struct Muted {
+    QPointer<QObject> object;
+    bool wasBlocked;
+  };
+  void mute(QObject *o) { muted.push_back({o, o->blockSignals(true)}); }
+
+  bool &running;
+  std::vector<Muted> muted;
+};
+
+enum class StepEnd { Succeeded, Failed, Aborted };
+
+// A step of the main window: AllMode 1, the lock open, the handler. It succeeded only when it
+// left AllMode at 0: a failure sets 2, and a run-time error may leave the 1 standing.
+StepEnd runMainWindowStep(Form1 &f, const std::function<void()> &handler) {
+  if (f.AbortFlag == 1)
+    return StepEnd::Aborted;
+  f.AllMode = Form1::kAllModeStep;
+  f.TusinState = 0;
+  handler();
+  if (f.AbortFlag == 1)
+    return StepEnd::Aborted;
+  f.TusinState = kBusyBetweenSteps;
+  return f.AllMode == Form1::kAllModeDone ? StepEnd::Succeeded : StepEnd::Failed;
+}
+
+// A step that opens a dialog reading on its own port (font editor, group dialog); the dialog
+// tells whether its automatic read completed.
+StepEnd runDialogStep(Form1 &f, const std::function<bool()> &handler) {
+  if (f.AbortFlag == 1)
+    return StepEnd::Aborted;
+  f.TusinState = 0;
+  shared().AllSeq = kAllSeqDriving;
+  const bool completed = handler();
+  if (f.AbortFlag == 1)
+    return StepEnd::Aborted;
+  f.TusinState = kBusyBetweenSteps;
+  return completed ? StepEnd::Succeeded : StepEnd::Failed;
+}
+
+// Runs the steps in order until one sees the window closing. False after such a step.
+bool runSteps(std::initializer_list<std::function<StepEnd()>> steps, bool &allSucceeded) {
+  for (const auto &step : steps) {
+    const StepEnd end = step();
+    if (end == StepEnd::Aborted)
+      return false;
+    if (end == StepEnd::Failed)
+      allSucceeded = false;
+  }
+  return true;
+}
+
+// ---- Write-all's group and glyph phase --------------------------------------------------------
+
+enum class PhaseEnd { Accepted, Failed, Aborted };
+
+// One reply on the window's port; Aborted when the window began to close meanwhile.
+PhaseEnd awaitWrite(Form1 &f, std::size_t commandLength) {
+  f.WaitReply(static_cast<int>(writeReplyLength(commandLength)));
+  if (f.AbortFlag == 1)
+    return PhaseEnd::Aborted;
+  return isAcceptedWriteReply(f.RxBuf, commandLength) ? PhaseEnd::Accepted : PhaseEnd::Failed;
+}
+
+PhaseEnd writeGroupBlock(Form1 &f, int block) {
+  const std::size_t length = groupWriteFrameLength(block);
+  for (f.RetryCount = 0; f.RetryCount < kGroupTries; ++f.RetryCount) {
+    f.SendGroupWriteCmd(block);
+    const PhaseEnd end = awaitWrite(f, length);
+    if (end != PhaseEnd::Failed)
+      return end;
+  }
+  return PhaseEnd::Failed;
+}
+
+// The eight glyphs in turn; a refused glyph goes again, and the third refusal over all eight
+// ends the phase.
+PhaseEnd writeGlyphs(Form1 &f) {
+  f.RetryCount = 0;
+  for (int glyph = 0; glyph < kFontGlyphCount;) {
+    f.SendFontWriteCmd(glyph);
+    const PhaseEnd end = awaitWrite(f, kFontWriteFrameLength);
+    if (end == PhaseEnd::Aborted)
+      return end;
+    if (end == PhaseEnd::Accepted)
+      ++glyph;
+    else if (++f.RetryCount >= kGlyphFailureLimit)
+      return PhaseEnd::Failed;
+  }
+  return PhaseEnd::Accepted;
+}
+
+// Both group blocks, then the glyphs; no identification (the settings step has just made one)
+// and the progress display stays as the last step left it. Port failures throw.
+PhaseEnd runGroupGlyphPhase(Form1 &f) {
+  f.TusinState = kBusyGroupGlyphPhase;
+  for (int block = 0; block < 2; ++block) {
+    const PhaseEnd end = writeGroupBlock(f, block);
+    if (end != PhaseEnd::Accepted)
+      return end;
+  }
+  return writeGlyphs(f);
+}
+
+} // namespace
+
+// ---- The menu -----------------------------------------------------------------------------------
+
+void Form1::createTransferMenu() {
+  Tusin_Botton = menuBar()->addMenu(QStringLiteral("Communication(&T)"));
+  Tusin_Botton->setObjectName(QStringLiteral("Tusin_Botton"));
+  ALL_READ = Tusin_Botton->addAction(QStringLiteral("Read All Data(&B)"));
+  ALL_READ->setObjectName(QStringLiteral("ALL_READ"));
+  connect(ALL_READ, &QAction::triggered, this, &Form1::ALL_READ_Click);
+  ALL_WRITE = Tusin_Botton->addAction(QStringLiteral("Write All Data(&A)"));
+  ALL_WRITE->setObjectName(QStringLiteral("ALL_WRITE"));
+  connect(ALL_WRITE, &QAction::triggered, this, &Form1::ALL_WRITE_Click);
+}
+
+// ---- Read-all -----------------------------------------------------------------------------------
+
+void Form1::ALL_READ_Click() {
+  if (TusinState != 0 || allDataRun)
+    return;
+  HandlerScope scope(*this); // the window outlives the run, however it is closed meanwhile
+  RunGuard guard(*this, allDataRun);
+  bool allSucceeded = true;
+
+  const bool ran = runSteps(
+      {[&] {
+         const StepEnd end = runMainWindowStep(*this, [this] { READ_Botton_Click(); });
+         if (end == StepEnd::Aborted)
+           return end;
+         // Rows that hold no channel are blanked, also after a read that gave up half-way.
+         platform::doEvents();
+         MSFlexGrid1->setHighLight(0);
+         ClearUnusedRows();
+         return AbortFlag == 1 ? StepEnd::Aborted : end;
+       },
+       [&] { return runMainWindowStep(*this, [this] { bankPage->READ_BANK_Click(); }); },
+       [&] { return runMainWindowStep(*this, [this] { READ_ONE_TOUCH_Click(); }); },
+       [&] { return runMainWindowStep(*this, [this] { TITLE_READ_Click(); }); },
+       [&] { return runMainWindowStep(*this, [this] { settingFrame->SETTING_READ_Click(); }); },
+       [&] { return runDialogStep(*this, [this] { return Command1_Click(); }); },
+       [&] { return runDialogStep(*this, [this] { return bankPage->GROUP_SET_Click(); }); }},
+      allSucceeded);
+  if (!ran) {
+    unloadMainWindow();
+    return;
+  }
+
+  TusinEnd();
+  shared().AllSeq = 0;
+  TusinState = 0;
+  TusinEnd();
+  TusinState = 0;
+  if (allSucceeded)
+    showMessage(*this, "Success ALL DATA READ", " Finish");
+  else
+    showError(*this);
+}
+
+// ---- Write-all ----------------------------------------------------------------------------------
+
+void Form1::ALL_WRITE_Click() {
+  if (TusinState != 0 || allDataRun)
+    return;
+  HandlerScope scope(*this);
+  RunGuard guard(*this, allDataRun);
+  bool allSucceeded = true;
+
+  // The stand-alone "Bank Write" is offered only at a total of 1,000; sizes that add up to
+  // anything else would give the radio banks that overlap or leave channels out.
+  const auto writeBanks = [this] {
+    if (bankTotalOf(bankSizes()) == kCompleteBankTotal)
+      bankPage->WRITE_BANK_Click();
+    else
+      endFailed(*this);
+  };
+  const bool ran = runSteps(
+      {[&] { return runMainWindowStep(*this, [this] { WRITE_Botton_Click(); }); },
+       [&] { return runMainWindowStep(*this, writeBanks); },
+       [&] { return runMainWindowStep(*this, [this] { WRITE_ONE_TOUCH_Click(); }); },
+       [&] { return runMainWindowStep(*this, [this] { TITLE_WRITE_Click(); }); },
+       [&] { return runMainWindowStep(*this, [this] { settingFrame->SETTING_WRITE_Click(); }); }},
+      allSucceeded);
+  if (!ran || AbortFlag == 1) {
+    unloadMainWindow();
+    return;
+  }
+
+  try {
+    switch (runGroupGlyphPhase(*this)) {
+    case PhaseEnd::Aborted:
+      unloadMainWindow();
+      return;
+    case PhaseEnd::Failed:
+      allSucceeded = false;
+      break;
+    case PhaseEnd::Accepted:
+      break;
+    }
+  } catch (const platform::CommPortError &) {
+    AllMode = kAllModeFailed;
+    portErrorPath();
+    return;
+  }
+
+  if (allSucceeded) {
+    showSuccess(*this);
+    AllMode = kAllModeDone;
+    TusinEnd();
+    AllMode = kAllModeDone;
+  } else {
+    AllMode = kAllModeDone;
+    TusinEnd();
+    TusinState = 0;
+    showError(*this);
+  }
+}
+
+} // namespace memedit
