@@ -5,16 +5,24 @@
 //   wall time / wire time, where wire time = the bytes that crossed the busier direction of the
 //     line (the radio's echo plus its answers, normally) / 5,760 bytes per second: the least
 //     time the run could take on a full-duplex line at 57,600 baud, 8N1. Target <= 1.03.
-//   CPU time / wall time of this process over the run. Target <= 0.05.
+//   CPU time / wall time of this process over the run. Target <= 0.02. Also the wake-ups of
+//     the link's wait per frame.
+//
+// Usage: fwload_start_bench [--byte-by-byte] [--shown]
+//   --byte-by-byte  the simulated line hands every paced byte over on its own (default: in
+//                   batches on a 1 ms grid)
+//   --shown         the window on the display of $DISPLAY (an X server) instead of offscreen
 #include "bench/ChildPipe.h"
 #include "fwload/frmMain.h"
 #include "platform/serial/CommPort.h"
-#include "tests/support/RecordingDialogs.h"
+#include "platform/serial/Exchange.h"
 #include "tests/sim/BootLoaderRadio.h"
 #include "tests/sim/PtyLink.h"
+#include "tests/support/RecordingDialogs.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -32,7 +40,7 @@
 namespace {
 
 constexpr double kWallTarget = 1.03;
-constexpr double kCpuTarget = 0.05;
+constexpr double kCpuTarget = 0.02;
 
 struct RadioTotals {
   std::uint64_t fromProgram = 0;
@@ -50,9 +58,10 @@ using bench::writeString;
 using sim::kWireBytesPerSecond;
 
 // The child: the paced boot loader until the parent closes `done`, then its totals and flash.
-[[noreturn]] void runRadio(int toParent, int done) {
+[[noreturn]] void runRadio(int toParent, int done, bool byteByByte) {
   sim::PtyLink link;
   link.setPacing(kWireBytesPerSecond);
+  link.setByteByByte(byteByByte);
   sim::BootLoaderRadio radio(link);
   writeString(toParent, link.slavePath());
   char ignored;
@@ -72,6 +81,17 @@ using sim::kWireBytesPerSecond;
 } // namespace
 
 int main(int argc, char *argv[]) {
+  bool byteByByte = false;
+  bool shown = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    byteByByte = byteByByte || arg == "--byte-by-byte";
+    shown = shown || arg == "--shown";
+  }
+  if (shown && !std::getenv("DISPLAY")) {
+    std::fprintf(stderr, "--shown needs an X server in DISPLAY\n");
+    return 2;
+  }
   int up[2], down[2];
   if (::pipe(up) != 0 || ::pipe(down) != 0)
     return 2;
@@ -81,7 +101,7 @@ int main(int argc, char *argv[]) {
   if (child == 0) {
     ::close(up[0]);
     ::close(down[1]);
-    runRadio(up[1], down[0]);
+    runRadio(up[1], down[0], byteByByte);
   }
   ::close(up[1]);
   ::close(down[0]);
@@ -90,7 +110,7 @@ int main(int argc, char *argv[]) {
   if (!readString(up[0], slave))
     return 2;
 
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  ::setenv("QT_QPA_PLATFORM", shown ? "xcb" : "offscreen", shown ? 1 : 0);
   QApplication app(argc, argv);
   QTemporaryDir dir;
   if (!QFile::link(QString::fromStdString(slave), QDir(dir.path()).filePath("COM1")))
@@ -98,13 +118,20 @@ int main(int argc, char *argv[]) {
   platform::CommPort::setProgramDir(dir.path());
   platform::ScopedRecordingDialogs dialogs;
   fwload::frmMain window;
+  window.show();
+  // Let the window appear (and on a display be mapped and painted) before measuring.
+  const auto shownAt = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() - shownAt < std::chrono::milliseconds(300))
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 
   const double cpuBefore = cpuSeconds();
+  const std::uint64_t wakesBefore = platform::Link::wakeCount();
   const auto wallBefore = std::chrono::steady_clock::now();
   window.cmdXalit_Click();
   const double wall =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
   const double cpu = cpuSeconds() - cpuBefore;
+  const std::uint64_t wakes = platform::Link::wakeCount() - wakesBefore;
 
   ::close(down[1]);
   RadioTotals totals;
@@ -124,8 +151,9 @@ int main(int argc, char *argv[]) {
 
   const double wire =
       static_cast<double>(std::max(totals.fromProgram, totals.toProgram)) / kWireBytesPerSecond;
-  std::printf("fwload Start, built-in image, boot loader paced at %d bytes/s\n",
-              kWireBytesPerSecond);
+  std::printf("fwload Start, built-in image, boot loader paced at %d bytes/s%s, window on %s\n",
+              kWireBytesPerSecond, byteByByte ? ", every byte on its own" : "",
+              qPrintable(QApplication::platformName()));
   std::printf("  result            %s\n", result.toUtf8().constData());
   std::printf("  frames            BE %u, PG %u, ED %u; flash matches image: %s\n",
               totals.eraseFrames, totals.programFrames, totals.endFrames,
@@ -139,6 +167,9 @@ int main(int argc, char *argv[]) {
   std::printf("  wall / wire       %.4f (target <= %.2f)\n", wall / wire, kWallTarget);
   std::printf("  CPU time          %.3f s\n", cpu);
   std::printf("  CPU / wall        %.4f (target <= %.2f)\n", cpu / wall, kCpuTarget);
+  const unsigned frames = totals.eraseFrames + totals.programFrames + totals.endFrames;
+  std::printf("  wake-ups          %.1f of the wait per frame\n",
+              frames ? static_cast<double>(wakes) / frames : 0.0);
   const bool ok = result == "Completed." && flashMatches && wall / wire <= kWallTarget &&
                   cpu / wall <= kCpuTarget;
   return ok ? 0 : 1;

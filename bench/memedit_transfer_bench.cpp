@@ -8,25 +8,31 @@
 //       reply (the radio's echo of the command, then its answer) cannot begin before the first
 //       byte of the command has crossed the line, so each exchange needs at least
 //       (reply bytes + 1) byte times; the echo overlaps the rest of the command. Target <= 1.03.
-//     CPU time / wall time of this process over the transfer. Target <= 0.05. Also the times
-//       the process went to sleep (waiting for the radio, mostly) per exchange.
+//     CPU time / wall time of this process over the transfer. Target <= 0.02. Also the times
+//       the process went to sleep (waiting for the radio, mostly) and the times the link's wait
+//       woke up, per exchange.
 //   Unpaced: exchanges per second and the time per exchange, which is all software (ours, the
 //     pseudo-terminal's and the simulated radio's). Target: well under 1 ms.
 //
-// Usage: memedit_transfer_bench [grid]; grid is the interval in microseconds on which the
-// simulated line hands paced bytes over (default 1000).
+// Usage: memedit_transfer_bench [--byte-by-byte] [--shown] [grid]
+//   grid            the interval in microseconds on which the simulated line hands paced bytes
+//                   over (default 1000)
+//   --byte-by-byte  the simulated line hands every paced byte over on its own instead
+//   --shown         the window on the display of $DISPLAY (an X server) instead of offscreen
 #include "bench/ChildPipe.h"
 #include "memedit/core/Form1.h"
 #include "memedit/core/MemRecordCodec.h"
 #include "memedit/core/SharedState.h"
 #include "platform/serial/CommPort.h"
-#include "tests/support/RecordingDialogs.h"
+#include "platform/serial/Exchange.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/Timer.h"
 #include "tests/sim/CloneRadio.h"
+#include "tests/support/RecordingDialogs.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -47,7 +53,7 @@ namespace {
 using memedit::Bytes;
 
 constexpr double kWallTarget = 1.03;
-constexpr double kCpuTarget = 0.05;
+constexpr double kCpuTarget = 0.02;
 constexpr double kExchangeTargetMs = 1.0;
 constexpr std::uint32_t kRecordsBytes = 64 * memedit::kChannelCount;
 
@@ -98,9 +104,10 @@ using bench::writeAll;
 using bench::writeString;
 using sim::kWireBytesPerSecond;
 
-[[noreturn]] void serveRadio(int toParent, int fromParent, long releaseUs) {
+[[noreturn]] void serveRadio(int toParent, int fromParent, long releaseUs, bool byteByByte) {
   sim::CloneRadio radio;
   radio.link().setReleaseInterval(std::chrono::microseconds(releaseUs));
+  radio.link().setByteByByte(byteByByte);
   radio.setMemory(memedit::kFirstRecordAddress, radioRecords());
   radio.start();
   writeString(toParent, radio.slavePath());
@@ -129,7 +136,7 @@ using sim::kWireBytesPerSecond;
 
 class RadioProcess {
 public:
-  bool start(long releaseUs) {
+  bool start(long releaseUs, bool byteByByte) {
     int up[2], down[2];
     if (::pipe(up) != 0 || ::pipe(down) != 0)
       return false;
@@ -139,7 +146,7 @@ public:
     if (child == 0) {
       ::close(up[0]);
       ::close(down[1]);
-      serveRadio(up[1], down[0], releaseUs);
+      serveRadio(up[1], down[0], releaseUs, byteByByte);
     }
     ::close(up[1]);
     ::close(down[0]);
@@ -185,6 +192,20 @@ private:
 
 // ---- Measuring --------------------------------------------------------------------------------
 
+// Counts the paint events of every widget: what showing the window costs per exchange.
+class PaintCounter : public QObject {
+public:
+  std::uint64_t paints = 0;
+
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (event->type() == QEvent::Paint)
+      ++paints;
+    return QObject::eventFilter(watched, event);
+  }
+};
+PaintCounter *gPaints = nullptr;
+
 // Times this process gave up the processor to wait (for the radio, mostly).
 long waits() {
   rusage use{};
@@ -197,6 +218,8 @@ struct Run {
   double cpu = 0;
   double cpuSystem = 0;
   long waits = 0;
+  std::uint64_t wakes = 0; // of the link's wait
+  std::uint64_t paints = 0;
   Totals line;
   QString result;
 };
@@ -208,6 +231,8 @@ Run measure(RadioProcess &radio, platform::RecordingDialogs &dialogs, Handler ha
   const double cpuBefore = cpuSeconds();
   const double systemBefore = cpuSeconds(true);
   const long waitsBefore = waits();
+  const std::uint64_t wakesBefore = platform::Link::wakeCount();
+  const std::uint64_t paintsBefore = gPaints->paints;
   const auto wallBefore = std::chrono::steady_clock::now();
   handler();
   Run run;
@@ -215,6 +240,8 @@ Run measure(RadioProcess &radio, platform::RecordingDialogs &dialogs, Handler ha
   run.cpu = cpuSeconds() - cpuBefore;
   run.cpuSystem = cpuSeconds(true) - systemBefore;
   run.waits = waits() - waitsBefore;
+  run.wakes = platform::Link::wakeCount() - wakesBefore;
+  run.paints = gPaints->paints - paintsBefore;
   const Totals after = radio.totals();
   run.line = {after.toProgram - before.toProgram, after.fromProgram - before.fromProgram,
               after.exchanges - before.exchanges};
@@ -242,9 +269,14 @@ bool reportPaced(const char *name, const Run &run, bool dataOk) {
               (run.wall - wire) / static_cast<double>(run.line.exchanges) * 1e6);
   std::printf("  CPU time          %.3f s (in the kernel %.3f s)\n", run.cpu, run.cpuSystem);
   std::printf("  CPU / wall        %.4f (target <= %.2f)\n", run.cpu / run.wall, kCpuTarget);
-  std::printf("  wake-ups          %.1f per exchange, %.0f us of CPU per exchange\n",
+  std::printf("  wake-ups          %.1f sleeps per exchange, %.1f wake-ups of the wait; %.0f us "
+              "of CPU per exchange\n",
               static_cast<double>(run.waits) / static_cast<double>(run.line.exchanges),
+              static_cast<double>(run.wakes) / static_cast<double>(run.line.exchanges),
               run.cpu / static_cast<double>(run.line.exchanges) * 1e6);
+  std::printf("  paint events      %llu (%.2f per exchange)\n",
+              static_cast<unsigned long long>(run.paints),
+              static_cast<double>(run.paints) / static_cast<double>(run.line.exchanges));
   return run.result == "Success" && dataOk && run.wall / wire <= kWallTarget &&
          run.cpu / run.wall <= kCpuTarget;
 }
@@ -278,16 +310,41 @@ bool tableMatches(memedit::Form1 &form, const Bytes &image) {
 
 } // namespace
 
-// Optional argument: the simulated line's delivery grid in microseconds.
 int main(int argc, char *argv[]) {
-  const long releaseUs = argc > 1 ? std::max(100L, std::atol(argv[1])) : kDefaultReleaseUs;
+  long releaseUs = kDefaultReleaseUs;
+  bool byteByByte = false;
+  bool shown = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--byte-by-byte")
+      byteByByte = true;
+    else if (arg == "--shown")
+      shown = true;
+    else
+      releaseUs = std::max(100L, std::atol(argv[i]));
+  }
   RadioProcess radio;
-  if (!radio.start(releaseUs))
+  if (!radio.start(releaseUs, byteByByte))
     return 2;
-  std::printf("simulated line delivers paced bytes on a %ld us grid\n", releaseUs);
+  if (byteByByte)
+    std::printf("simulated line hands every paced byte over on its own\n");
+  else
+    std::printf("simulated line delivers paced bytes on a %ld us grid\n", releaseUs);
 
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  if (shown) {
+    if (!std::getenv("DISPLAY")) {
+      std::fprintf(stderr, "--shown needs an X server in DISPLAY\n");
+      return 2;
+    }
+    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+  } else {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  }
   QApplication app(argc, argv);
+  std::printf("window shown on the %s platform\n", qPrintable(QApplication::platformName()));
+  PaintCounter paints;
+  gPaints = &paints;
+  app.installEventFilter(&paints);
   QTemporaryDir dir;
   if (!QFile::link(QString::fromStdString(radio.slave), QDir(dir.path()).filePath("COM1")))
     return 2;
@@ -295,6 +352,10 @@ int main(int argc, char *argv[]) {
   platform::ScopedRecordingDialogs dialogs;
   auto *form = new memedit::Form1;
   form->show();
+  // Let the window appear (and on a display be mapped and painted) before measuring.
+  const auto shownAt = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() - shownAt < std::chrono::milliseconds(300))
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
   memedit::shared().ComPortNo = 1;
   const Bytes image = radioRecords();
 

@@ -7,8 +7,14 @@
 #include "memedit/core/MemRecordCodec.h"
 #include "memedit/editor/Form2.h"
 #include "platform/ui/FlexGrid.h"
+#include "platform/ui/TextBox.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QTimer>
