@@ -130,7 +130,7 @@ void Form4::createControls() {
                       FONT_BACK,   ALL_CLEAR,  Command1};
   for (std::size_t i = 0; i + 1 < std::size(order); ++i)
     setTabOrder(order[i], order[i + 1]);
-  layout->setSizeConstraint(QLayout::SetFixedSize);
+  setFixedSize(sizeHint());
 }
 
 // With read-all running, the editor reads every glyph as it loads; the read proceeds once the

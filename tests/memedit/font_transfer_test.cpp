@@ -1,0 +1,297 @@
+// The font editor's transfers end to end: the editor's own port and timer, the pseudo-terminal
+// and the simulated radio.
+
+#include "font_test_support.h"
+
+#include "memedit/font/FontFile.h"
+#include "platform/serial/CommPort.h"
+
+#include <QFile>
+
+namespace memedit::test {
+namespace {
+
+using namespace std::chrono_literals;
+using sim::CloneCommandKind;
+using sim::CloneFault;
+
+const QString kFinish = QStringLiteral("| Finish");
+const QString kError = QStringLiteral("| Error");
+const QString kIdentError = QStringLiteral("Font Data Error\u3000COM_TYPE \uFF11\uFF11| Error");
+const QString kWriteError = QStringLiteral("Font Data Error\u3000COM_TYPE \uFF11\uFF12| Error");
+
+class FontTransferTest : public FontEditorTest {
+protected:
+  void SetUp() override {
+    FontEditorTest::SetUp();
+    sim::presetUserGlyphs(radio, sim::sampleUserGlyphs());
+  }
+  static std::uint32_t glyphAddress(int g) { return sim::kUserGlyphBase + 32u * g; }
+};
+
+// Write and Read of the selected glyph, and the identification's stale 11th byte.
+TEST_F(FontTransferTest, WriteThenReadTheSelectedGlyph) {
+  Form4 &e = openEditor();
+  e.FONT_LIST->setCurrentIndex(1); // glyph "2"
+  e.MSFlexGrid1->setRow(3);
+  e.MSFlexGrid1->setCol(4);
+  e.MSFlexGrid1_Click();
+  const GlyphDots drawn = shared().FontDots[1];
+  e.FONT_WRITE_Click();
+  EXPECT_EQ(lockedSetEnabled(), std::vector<bool>(11, false));
+  ASSERT_TRUE(runUntilIdle());
+  EXPECT_EQ(sim::userGlyph(radio, 1), drawn);
+  EXPECT_EQ(boxTexts(), std::vector<QString>{"Success Font Write" + kFinish});
+  EXPECT_EQ(bar, (std::vector<int>{50, 100, 0}));
+  EXPECT_EQ(lockedSetEnabled(), allEnabled());
+  ASSERT_EQ(idents().size(), 1u);
+  EXPECT_EQ(idents()[0].text, std::string("QX~QZ-K3E\r\0", 11)); // fresh window: 0
+
+  // Read brings glyph "3" from the radio and leaves the other glyphs alone.
+  const FontDotsArray before = shared().FontDots;
+  e.FONT_NEXT_Click();
+  bar.clear();
+  e.R_FONT_Click();
+  ASSERT_TRUE(runUntilIdle());
+  EXPECT_EQ(shared().FontDots[2], sim::sampleUserGlyphs()[2]);
+  for (int g : {0, 1, 3, 4, 5, 6, 7})
+    EXPECT_EQ(shared().FontDots[g], before[g]) << g;
+  EXPECT_TRUE(gridShows(shared().FontDots[2]));
+  EXPECT_TRUE(e.MSFlexGrid1->redraw());
+  EXPECT_EQ(bar, (std::vector<int>{50, 100, 0}));
+  EXPECT_EQ(boxTexts().back(), "Success Font Read" + kFinish);
+
+  // After a read frame the identification carries CR as its 11th byte.
+  e.FONT_WRITE_Click();
+  ASSERT_TRUE(runUntilIdle());
+  EXPECT_EQ(idents().back().text, "QX~QZ-K3E\r\r");
+}
+
+TEST_F(FontTransferTest, WriteAllAndReadAllMoveEveryGlyph) {
+  Form4 &e = openEditor();
+  FontDotsArray mine = sim::sampleUserGlyphs();
+  for (auto &glyph : mine)
+    glyph[8][8] = glyph[8][8] == 1 ? 0 : 1; // differs from what the radio holds
+  shared().FontDots = mine;
+  e.WRITE_ALL_Click();
+  ASSERT_TRUE(runUntilIdle());
+  EXPECT_EQ(sim::userGlyphs(radio), mine);
+  EXPECT_EQ(glyphsOf(CloneCommandKind::Write), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7}));
+  EXPECT_EQ(bar, (std::vector<int>{50, 67, 75, 80, 84, 86, 88, 100, 0}));
+  EXPECT_EQ(boxTexts(), std::vector<QString>{"All Font Data Write" + kFinish});
+
+  sim::presetUserGlyphs(radio, sim::sampleUserGlyphs());
+  e.FONT_NEXT_Click(); // glyph "2" shown: Read ALL ends on glyph "1" all the same
+  bar.clear();
+  e.READ_ALL_Click();
+  EXPECT_FALSE(e.MSFlexGrid1->redraw());
+  EXPECT_EQ(e.MSFlexGrid1->highLight(), 0);
+  ASSERT_TRUE(runUntilIdle());
+  EXPECT_EQ(shared().FontDots, sim::sampleUserGlyphs());
+  EXPECT_EQ(e.FONT_LIST->currentIndex(), 0);
+  EXPECT_EQ(shared().ShownGlyph, 0);
+  EXPECT_TRUE(gridShows(shared().FontDots[0]));
+  EXPECT_TRUE(e.MSFlexGrid1->redraw());
+  EXPECT_EQ(e.MSFlexGrid1->highLight(), 1);
+  EXPECT_EQ(bar, (std::vector<int>{50, 67, 75, 80, 84, 86, 88, 100, 0}));
+  EXPECT_EQ(boxTexts().back(), "All Font Data Read" + kFinish);
+  EXPECT_EQ(lockedSetEnabled(), allEnabled());
+}
+
+// Twenty time-outs are answered by resends and the 21st ends the transfer; the count carries
+// over from one single transfer to the next.
+TEST_F(FontTransferTest, TimeOutsAreResentUntilComError) {
+  Form4 &e = openEditor();
+  radio.failNext(5, CloneFault::silence());
+  e.R_FONT_Click();
+  ASSERT_TRUE(runUntilIdle());
+  EXPECT_EQ(e.RetryCount, 5);
+  EXPECT_EQ(idents().size(), 6u);
+  EXPECT_EQ(boxTexts(), std::vector<QString>{"Success Font Read" + kFinish});
+
+  radio.clearLog();
+  radio.stopAnsweringAfter(0);
+  shortTimeOuts(); // nothing answers from here on
+  e.R_FONT_Click();
+  ASSERT_TRUE(runUntilIdle());
+  EXPECT_EQ(idents().size(), 16u) << "five time-outs were counted before";
+  EXPECT_EQ(boxTexts().back(), "Com Error" + kError);
+  EXPECT_EQ(e.RetryCount, 0);
+  EXPECT_EQ(e.MSFlexGrid1->highLight(), 0);
+  EXPECT_EQ(e.ProgressBar1->value(), 0);
+  EXPECT_EQ(lockedSetEnabled(), allEnabled());
+
+  radio.clearLog();
+  e.WRITE_ALL_Click(); // starts from 0
+  ASSERT_TRUE(runUntilIdle());
+  EXPECT_EQ(idents().size(), 21u);
+}
+
+TEST_F(FontTransferTest, SilenceAtGlyph5RestartsReadAll) {
+  Form4 &e = openEditor();
+  radio.failAddress(glyphAddress(5), 1, CloneFault::silence());
+  e.READ_ALL_Click();
+  ASSERT_TRUE(runUntilIdle());
+  EXPECT_EQ(glyphsOf(CloneCommandKind::Read),
+            (std::vector<int>{0, 1, 2, 3, 4, 5, 0, 1, 2, 3, 4, 5, 6, 7}));
+  EXPECT_EQ(idents().size(), 2u);
+  EXPECT_EQ(shared().FontDots, sim::sampleUserGlyphs());
+  EXPECT_EQ(boxTexts(), std::vector<QString>{"All Font Data Read" + kFinish});
+
+  // A radio that falls silent for good at glyph 5: glyphs 0 to 4 are kept.
+  shared().FontDots = {};
+  radio.clearLog();
+  radio.stopAnsweringAfter(6);
+  e.READ_ALL_Click();
+  ASSERT_TRUE(runUntil([&] { return radio.commands().size() > 6; }));
+  shortTimeOuts(); // nothing answers from here on
+  ASSERT_TRUE(runUntilIdle());
+  EXPECT_EQ(boxTexts().back(), "Com Error" + kError);
+  for (int g = 0; g < 8; ++g)
+    EXPECT_EQ(shared().FontDots[g], g < 5 ? sim::sampleUserGlyphs()[g] : GlyphDots{}) << g;
+}
+
+TEST_F(FontTransferTest, WriteAllResendsTheUnacknowledgedGlyph) {
+  Form4 &e = openEditor();
+  shared().FontDots = sim::sampleUserGlyphs();
+  sim::presetUserGlyphs(radio, {});
+  radio.failAddress(glyphAddress(3), 1, CloneFault::silence());
+  e.WRITE_ALL_Click();
+  ASSERT_TRUE(runUntilIdle());
+  // Glyph 3 goes again after the time-out, and once more after its acknowledgement.
+  EXPECT_EQ(glyphsOf(CloneCommandKind::Write), (std::vector<int>{0, 1, 2, 3, 3, 3, 4, 5, 6, 7}));
+  EXPECT_EQ(sim::userGlyphs(radio), sim::sampleUserGlyphs());
+  EXPECT_EQ(boxTexts(), std::vector<QString>{"All Font Data Write" + kFinish});
+}
+
+// Refused replies: the bulk transfers leave only "Write" usable, the single ones everything.
+TEST_F(FontTransferTest, RefusedReplies) {
+  std::vector<bool> onlyWrite(11, false);
+  onlyWrite[0] = true;
+  const struct {
+    const char *what;
+    void (Form4::*start)();
+    int failAt; // exchange that gets a wrong "O"
+    QString message;
+    std::vector<bool> enabled;
+    int bar;
+  } cases[] = {
+      {"Write ALL identification", &Form4::WRITE_ALL_Click, 0, kIdentError, onlyWrite, 0},
+      {"Write ALL glyph 2", &Form4::WRITE_ALL_Click, 3, kWriteError, onlyWrite, 67},
+      {"Write identification", &Form4::FONT_WRITE_Click, 0, kIdentError, allEnabled(), 0},
+      {"Write acknowledgement", &Form4::FONT_WRITE_Click, 1, kWriteError, allEnabled(), 50},
+      {"Read identification", &Form4::R_FONT_Click, 0,
+       QStringLiteral("Font Data Error\u3000COM_TYPE \uFF11\uFF13| Error"), allEnabled(), 0},
+      {"Read ALL identification", &Form4::READ_ALL_Click, 0, kIdentError, allEnabled(), 0},
+  };
+  Form4 &e = openEditor();
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    dialogs->boxes.clear();
+    radio.clearFaults();
+    if (c.failAt == 0)
+      radio.failNext(1, CloneFault::wrongByte(0));
+    else // exchange n > 0 is the frame of glyph n - 1
+      radio.failAddress(glyphAddress(c.failAt - 1), 1, CloneFault::wrongByte(0));
+    (e.*c.start)();
+    ASSERT_TRUE(runUntilIdle());
+    EXPECT_EQ(boxTexts(), std::vector<QString>{c.message});
+    EXPECT_EQ(lockedSetEnabled(), c.enabled);
+    EXPECT_EQ(e.ProgressBar1->value(), c.bar);
+    EXPECT_EQ(e.MSFlexGrid1->redraw(), true);
+    // A Write started now enables the whole set again at its end.
+    radio.clearFaults();
+    e.FONT_WRITE_Click();
+    ASSERT_TRUE(runUntilIdle());
+    EXPECT_EQ(lockedSetEnabled(), allEnabled());
+  }
+}
+
+// A glyph whose digits are garbled is not taken: the time-out resends by the table.
+TEST_F(FontTransferTest, GarbledGlyphRepliesAreResent) {
+  Form4 &e = openEditor();
+  for (const char bad : {'a', ':', ' '}) {
+    SCOPED_TRACE(bad);
+    shared().FontDots = {};
+    radio.clearLog();
+    dialogs->boxes.clear();
+    radio.failAddress(glyphAddress(2), 1, CloneFault::dataChar(7, bad));
+    e.READ_ALL_Click();
+    ASSERT_TRUE(runUntilIdle());
+    EXPECT_EQ(shared().FontDots, sim::sampleUserGlyphs());
+    EXPECT_EQ(glyphsOf(CloneCommandKind::Read),
+              (std::vector<int>{0, 1, 2, 0, 1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(boxTexts(), std::vector<QString>{"All Font Data Read" + kFinish});
+  }
+  // The single Read sends its read frame again.
+  shared().FontDots = {};
+  radio.clearLog();
+  radio.failAddress(glyphAddress(0), 1, CloneFault::dataChar(0, 'f'));
+  e.R_FONT_Click();
+  ASSERT_TRUE(runUntilIdle());
+  EXPECT_EQ(glyphsOf(CloneCommandKind::Read), (std::vector<int>{0, 0}));
+  EXPECT_EQ(shared().FontDots[0], sim::sampleUserGlyphs()[0]);
+}
+
+// Another program takes the port between the identification and the glyph frame.
+TEST_F(FontTransferTest, PortTakenBetweenFramesEndsWithPortError) {
+  Form4 &e = openEditor();
+  platform::CommPort thief;
+  thief.setCommPort(kFontRadioPort);
+  QObject::connect(e.ProgressBar1, &QProgressBar::valueChanged, &thief, [&](int v) {
+    if (v == 50 && !thief.portOpen())
+      thief.setPortOpen(true); // the editor's port is closed between its frames
+  });
+  e.R_FONT_Click();
+  ASSERT_TRUE(runUntilIdle());
+  EXPECT_EQ(boxTexts(), std::vector<QString>{"Port Error" + kError});
+  EXPECT_FALSE(e.MSComm1->portOpen());
+  EXPECT_FALSE(e.SIRIAL_TIMER->enabled());
+  EXPECT_EQ(lockedSetEnabled(), allEnabled());
+  EXPECT_EQ(e.MSFlexGrid1->highLight(), 1);
+  EXPECT_EQ(e.ProgressBar1->value(), 0);
+  runFor(300ms);
+  EXPECT_EQ(idents().size(), 1u) << "nothing more is sent";
+}
+
+// OK in the middle of Read ALL: the timer stops, the port closes and nothing more goes out.
+TEST_F(FontTransferTest, OkPressedMidTransferSendsNothingMore) {
+  Form4 &e = openEditor();
+  e.READ_ALL_Click();
+  ASSERT_TRUE(runUntil([&] { return radio.commands().size() >= 3; }));
+  e.Command1_Click();
+  EXPECT_FALSE(e.MSComm1->portOpen());
+  EXPECT_FALSE(e.SIRIAL_TIMER->enabled());
+  runFor(100ms); // the radio logs what had gone out before the close
+  const auto sent = radio.commands().size();
+  runFor(500ms); // longer than the time-out that would resend
+  EXPECT_EQ(radio.commands().size(), sent);
+  EXPECT_TRUE(dialogs->boxes.empty());
+  delete editor;
+  editor = nullptr;
+  runFor(50ms);
+}
+
+// A port that cannot be opened: each start shows "Port Error" and leaves the window usable.
+TEST_F(FontTransferTest, PortErrorFromEachStart) {
+  ASSERT_TRUE(QFile::link(programFile(QStringLiteral("gone")), programFile("COM9")));
+  shared().ComPortNo = 9;
+  Form4 &e = openEditor();
+  for (auto start : {&Form4::FONT_WRITE_Click, &Form4::R_FONT_Click, &Form4::WRITE_ALL_Click,
+                     &Form4::READ_ALL_Click}) {
+    dialogs->boxes.clear();
+    (e.*start)();
+    EXPECT_EQ(boxTexts(), std::vector<QString>{"Port Error" + kError});
+    EXPECT_EQ(e.COM_TYPE, 0);
+    EXPECT_FALSE(e.SIRIAL_TIMER->enabled());
+    EXPECT_EQ(lockedSetEnabled(), allEnabled());
+    EXPECT_EQ(e.MSFlexGrid1->highLight(), 1);
+  }
+}
+
+} // namespace
+} // namespace memedit::test
+
+int main(int argc, char **argv) {
+  return runQtTests<QApplication>(argc, argv);
+}
