@@ -18,6 +18,7 @@
 #include "memedit/editor/BankPage.h"
 #include "memedit/editor/BankRules.h"
 #include "memedit/editor/GroupBlock.h"
+#include "memedit/editor/OneTouchLists.h"
 #include "memedit/settings/SettingFrame.h"
 #include "platform/serial/CommPort.h"
 #include "platform/ui/FlexGrid.h"
@@ -207,7 +208,15 @@ void Form1::ALL_READ_Click() {
          ClearUnusedRows();
          return AbortFlag == 1 ? StepEnd::Aborted : end;
        },
-       [&] { return runMainWindowStep(*this, [this] { bankPage->READ_BANK_Click(); }); },
+       [&] {
+         const StepEnd end = runMainWindowStep(*this, [this] { bankPage->READ_BANK_Click(); });
+         // The keys read next name banks by number; the bank lists have to list the banks
+         // just read, or a key on a bank the old sizes left empty would show (and be written
+         // back as) another bank.
+         if (end != StepEnd::Aborted)
+           oneTouchLists->rebuildBankChoices();
+         return end;
+       },
        [&] { return runMainWindowStep(*this, [this] { READ_ONE_TOUCH_Click(); }); },
        [&] { return runMainWindowStep(*this, [this] { TITLE_READ_Click(); }); },
        [&] { return runMainWindowStep(*this, [this] { settingFrame->SETTING_READ_Click(); }); },

@@ -3,6 +3,7 @@
 #include "memedit/core/Form1.h"
 #include "memedit/files/DtmfFrame.h"
 #include "memedit/settings/SetModeTransfers.h"
+#include "memedit/settings/SettingFrame.h"
 #include "memedit/settings/SettingLines.h"
 #include "platform/ui/PickOnlyComboBox.h"
 
@@ -215,7 +216,13 @@ void SetModePage::applyPositions(const SetModePositions &p) {
 void SetModePage::applyLanguageTexts(int language) {
   const bool japanese = language == kLanguageJapanese;
   for (const CaptionText &c : captionTexts()) {
-    QWidget *w = form.findChild<QWidget *>(QString::fromLatin1(c.control));
+    // The panels' own controls first; the title frame's label lives on the common-set page.
+    const QString name = QString::fromLatin1(c.control);
+    QWidget *w = findChild<QWidget *>(name);
+    if (w == nullptr && form.settingFrame != nullptr)
+      w = form.settingFrame->findChild<QWidget *>(name);
+    if (w == nullptr)
+      w = form.findChild<QWidget *>(name);
     const QString text = fromUtf8(japanese ? c.japanese : c.english);
     if (auto *label = qobject_cast<QLabel *>(w))
       label->setText(text);

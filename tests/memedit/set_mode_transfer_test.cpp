@@ -220,7 +220,10 @@ TEST_F(SetModeReadTest, AsAStepOfReadAllNoSuccessMessage) {
 }
 
 TEST_F(SetModeReadTest, ClosingTheWindowMidTransferEndsWithoutAMessage) {
-  onceWhen([&] { return radio.counters().reads >= 2; }, [&] { f->close(); });
+  QObject::connect(f->Progress, &QLineEdit::textChanged, f, [&](const QString &text) {
+    if (text == QStringLiteral("20%"))
+      f->close();
+  });
   page().Set_Mode_Read_Click();
   runDeferredDeletes();
   EXPECT_TRUE(form.isNull());

@@ -174,6 +174,18 @@ TEST_F(SetModeWriteTest, ClicksDuringATransferDoNothing) {
   EXPECT_EQ(sim::dtmf(radio)[3 + 32], 0x07);
 }
 
+TEST_F(SetModeWriteTest, ClosingTheWindowMidWriteEndsWithoutAMessage) {
+  QObject::connect(f->Progress, &QLineEdit::textChanged, f, [&](const QString &text) {
+    if (text == QStringLiteral("65%"))
+      f->close();
+  });
+  page().Set_Mode_Write_Click();
+  runDeferredDeletes();
+  EXPECT_TRUE(form.isNull());
+  EXPECT_TRUE(dialogs->boxes.empty());
+  EXPECT_EQ(writesTo(0x01100), 0);
+}
+
 // ---- The DTMF frame's own "Read" and "Write" -----------------------------------------------
 
 using DtmfTransferTest = SetModeTest;
