@@ -3,12 +3,12 @@
 #include "memedit/core/ChannelLayout.h"
 #include "memedit/core/Form1.h"
 #include "memedit/editor/BankRules.h"
+#include "platform/ui/TextBox.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
@@ -27,24 +27,6 @@ constexpr int kBoxWidth = 48;
 constexpr int kSliderWidth = 120;
 constexpr int kTotalWidth = 64;
 const QColor kTotalRed(255, 0, 0);
-constexpr int kKeyEnter = 13;
-constexpr int kKeyBackspace = 8;
-constexpr int kFirstPrintable = 32;
-constexpr int kDeleteCode = 127;
-
-// The character a key types, as the box's key filter sees it; 0 for keys that type none
-// (arrows, Tab, Delete, shortcuts), which keep their usual work.
-int characterOf(const QKeyEvent &key) {
-  if (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier))
-    return 0;
-  const QString text = key.text();
-  if (text.size() != 1)
-    return 0;
-  const int code = text.at(0).unicode();
-  if (code == kKeyBackspace)
-    return code;
-  return code >= kFirstPrintable && code != kDeleteCode ? code : 0;
-}
 
 QLabel *heading(const QString &text, QWidget *parent) {
   auto *label = new QLabel(text, parent);
@@ -79,10 +61,13 @@ BankPage::BankPage(Form1 &f, QWidget *parent) : QWidget(parent), form(f) {
     connect(slider, &QSlider::valueChanged, this, [this, b](int value) { sliderMoved(b, value); });
     Slider1[b] = slider;
 
-    auto *box = new QLineEdit(QString::number(start[b]), this);
+    auto *box = new platform::TextBox(this);
+    box->setText(QString::number(start[b]));
     box->setObjectName(QStringLiteral("Text1_%1").arg(b));
     box->setFixedWidth(kBoxWidth);
-    box->installEventFilter(this);
+    connect(box, &platform::TextBox::KeyPress, this,
+            [this, b](int *keyAscii) { *keyAscii = Text1_KeyPress(b, *keyAscii); });
+    connect(box, &platform::TextBox::LostFocus, this, [this, b] { Text1_LostFocus(b); });
     Text1[b] = box;
     held[b] = start[b];
 
@@ -153,7 +138,7 @@ void BankPage::applySizes(const BankSizes &s) {
 
 void BankPage::recount() {
   std::int64_t total = 0;
-  for (QLineEdit *box : Text1)
+  for (const platform::TextBox *box : Text1)
     total += numericValueOfText(box->text().toStdString());
   showTotal(total);
 }
@@ -255,29 +240,13 @@ void BankPage::Bank_Clear_Click() {
   bankReset();
 }
 
-// ---- Keys and focus -----------------------------------------------------------------------------
+// ---- Focus -----------------------------------------------------------------------------
 
 bool BankPage::eventFilter(QObject *watched, QEvent *event) {
-  for (int b = 0; b < kBankCount; ++b) {
-    if (watched == Slider1[b] && event->type() == QEvent::FocusIn) {
-      Slider1_GotFocus(b);
-      break;
-    }
-    if (watched != Text1[b])
-      continue;
-    if (event->type() == QEvent::FocusOut) {
-      Text1_LostFocus(b);
-    } else if (event->type() == QEvent::KeyPress) {
-      auto *key = static_cast<QKeyEvent *>(event);
-      // Only character keys pass the filter; arrows, Delete and shortcuts keep their work.
-      const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-      const int code = enter ? kKeyEnter : characterOf(*key);
-      if (code == 0)
-        return false;
-      return Text1_KeyPress(b, code) == 0 || enter;
-    }
-    break;
-  }
+  if (event->type() == QEvent::FocusIn)
+    for (int b = 0; b < kBankCount; ++b)
+      if (watched == Slider1[b])
+        Slider1_GotFocus(b);
   return QWidget::eventFilter(watched, event);
 }
 

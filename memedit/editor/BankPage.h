@@ -24,6 +24,10 @@ class QLineEdit;
 class QPushButton;
 class QSlider;
 
+namespace platform {
+class TextBox;
+}
+
 namespace memedit {
 
 class Form1;
@@ -34,14 +38,14 @@ public:
   BankPage(Form1 &form, QWidget *parent);
 
   // ---- Controls ---------------------------------------------------------------------------
-  std::array<QSlider *, kBankCount> Slider1{}; // 0 to 1,000, small step 1, large step 5
-  std::array<QLineEdit *, kBankCount> Text1{}; // the size as decimal digits
-  QLineEdit *Total_Mem = nullptr;              // the total; typed keys are discarded
-  QPushButton *WRITE_BANK = nullptr;           // "Bank Write"
-  QPushButton *READ_BANK = nullptr;            // "Bank Read"
-  std::array<QPushButton *, 2> BANK_UP{};      // "Up", "Down"
-  QPushButton *Bank_Clear = nullptr;           // "Reset"
-  QPushButton *GROUP_SET = nullptr;            // "Bank_Link"
+  std::array<QSlider *, kBankCount> Slider1{};         // 0 to 1,000, small step 1, large step 5
+  std::array<platform::TextBox *, kBankCount> Text1{}; // the size as decimal digits
+  QLineEdit *Total_Mem = nullptr;                      // the total; typed keys are discarded
+  QPushButton *WRITE_BANK = nullptr;                   // "Bank Write"
+  QPushButton *READ_BANK = nullptr;                    // "Bank Read"
+  std::array<QPushButton *, 2> BANK_UP{};              // "Up", "Down"
+  QPushButton *Bank_Clear = nullptr;                   // "Reset"
+  QPushButton *GROUP_SET = nullptr;                    // "Bank_Link"
 
   // ---- Sizes from code --------------------------------------------------------------------
   BankSizes sizes() const; // the sliders' values
@@ -62,7 +66,7 @@ public:
   void Slider1_Click(int b);
   void Slider1_Scroll(int b) { Slider1_Click(b); }
   void Slider1_GotFocus(int b);
-  // Returns the key to pass on, 0 when it is discarded; Enter applies the box.
+  // Returns the key to let into the box, 0 when it is discarded; Enter applies the box.
   int Text1_KeyPress(int b, int keyAscii);
   void Text1_LostFocus(int b);
   void BANK_UP_Click(int index);

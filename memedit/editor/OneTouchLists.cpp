@@ -2,6 +2,7 @@
 
 #include "memedit/core/Form1.h"
 #include "memedit/core/SharedState.h"
+#include "platform/ui/PickOnlyComboBox.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -28,9 +29,9 @@ OneTouchLists::OneTouchLists(Form1 &f, QWidget *parent) : QWidget(parent), form(
   rows = new QGridLayout(this);
   rows->setContentsMargins(0, 0, 0, 0);
   for (int k = 0; k < kOneTouchKeyCount; ++k) {
-    COMMON_BANK[k] = new QComboBox(this);
+    COMMON_BANK[k] = new platform::PickOnlyComboBox(this);
     COMMON_BANK[k]->setObjectName(QStringLiteral("COMMON_BANK_%1").arg(k));
-    COMMON_CH[k] = new QComboBox(this);
+    COMMON_CH[k] = new platform::PickOnlyComboBox(this);
     COMMON_CH[k]->setObjectName(QStringLiteral("COMMON_CH_%1").arg(k));
     rows->addWidget(COMMON_BANK[k], k, 0);
     rows->addWidget(COMMON_CH[k], k, 1);

@@ -7,6 +7,7 @@
 #include "memedit/editor/BankPage.h"
 #include "memedit/editor/OneTouchLists.h"
 #include "platform/ui/FlexGrid.h"
+#include "platform/ui/TextBox.h"
 
 #include <QComboBox>
 #include <QKeyEvent>

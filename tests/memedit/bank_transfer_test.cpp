@@ -4,6 +4,7 @@
 #include "transfers_support.h"
 
 #include "memedit/editor/BankPage.h"
+#include "platform/ui/TextBox.h"
 #include "tests/sim/BankGroupRegions.h"
 
 #include <QFile>

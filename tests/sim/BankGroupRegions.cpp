@@ -69,6 +69,10 @@ RadioBankWords factoryBankSizes() {
   return sizes;
 }
 
+void putFactoryBankSizes(CloneRadio &radio) {
+  putBankSizes(radio, factoryBankSizes());
+}
+
 void putGroups(CloneRadio &radio, const RadioGroups &groups) {
   for (int g = 0; g < kRadioGroupCount; ++g) {
     RadioGroupRecord record{};

@@ -36,6 +36,8 @@ RadioBankWords bankWordsIn(const CloneRadio &radio);
 std::array<std::uint16_t, 7> bankFixedWordsIn(const CloneRadio &radio);
 // Banks 0 to 9 at 100, the rest 0: a radio fresh from the factory.
 RadioBankWords factoryBankSizes();
+// The bank block of a radio fresh from the factory (radiosim --factory).
+void putFactoryBankSizes(CloneRadio &radio);
 
 void putGroups(CloneRadio &radio, const RadioGroups &groups);
 RadioGroups groupsIn(const CloneRadio &radio);

@@ -5,6 +5,7 @@
 //
 // Each radio type is one entry in kRadios; --radio chooses among them.
 
+#include "tests/sim/BankGroupRegions.h"
 #include "tests/sim/BootLoaderRadio.h"
 #include "tests/sim/CloneRadio.h"
 #include "tests/sim/KeyTitleRegions.h"
@@ -41,6 +42,7 @@ struct Options {
 constexpr void (*kFactoryRegions[])(sim::CloneRadio &) = {
     sim::presetFactorySettingsRegions,
     sim::putFactoryKeysAndTitle,
+    sim::putFactoryBankSizes,
 };
 
 using RadioMain = int (*)(const Options &);
