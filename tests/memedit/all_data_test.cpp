@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QFile>
+#include <QMenu>
 #include <QPushButton>
 
 #include <map>
@@ -214,7 +215,10 @@ const std::pair<QString, QString> kError{"Error", " Error"};
 
 TEST_F(AllDataTest, ReadAllFillsEveryPageInOrderWithOneMessage) {
   presetEveryRegion();
-  f->ALL_READ_Click();
+  EXPECT_EQ(f->Tusin_Botton->title(), "Communication(&T)");
+  EXPECT_EQ(f->ALL_READ->text(), "Read All Data(&B)");
+  EXPECT_EQ(f->ALL_WRITE->text(), "Write All Data(&A)");
+  f->ALL_READ->trigger();
 
   EXPECT_EQ(shownBoxes(),
             (std::vector<std::pair<QString, QString>>{{"Success ALL DATA READ", " Finish"}}));
