@@ -66,8 +66,11 @@ void Form1::connectCommonSetPage() {
   connect(p->TITLE_READ, &QPushButton::clicked, this, &Form1::TITLE_READ_Click);
   connect(p->TITLE_WRITE, &QPushButton::clicked, this, &Form1::TITLE_WRITE_Click);
   // "No Setting" stands in each key's row, after its bank and channel lists.
-  for (int k = 0; k < kOneTouchKeyCount; ++k)
+  for (int k = 0; k < kOneTouchKeyCount; ++k) {
     oneTouchLists->rows->addWidget(p->NO_SET[k], k, 2);
+    p->refuseTypingIn(oneTouchLists->COMMON_BANK[k]);
+    p->refuseTypingIn(oneTouchLists->COMMON_CH[k]);
+  }
 }
 
 // Set-up step 12: the bank and channel lists of the nine one-touch keys.

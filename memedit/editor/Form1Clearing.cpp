@@ -42,6 +42,9 @@ void Form1::ALL_Reset_Click() {
   MSFlexGrid1->setHighLight(0);
   const int row = MSFlexGrid1->row();
   const int rowSel = MSFlexGrid1->rowSel();
+  // The bar follows the rows, but painting it a hundred times would take far longer than the
+  // clearing itself, which is over in a few milliseconds: it is painted once, at the end.
+  ProgressBar1->setUpdatesEnabled(false);
   for (int r = kFirstBankRow; r < kFirstBugRow; ++r) {
     if (!isClearableRow(r))
       continue;
@@ -51,6 +54,7 @@ void Form1::ALL_Reset_Click() {
   restoreSelection(*this, row, rowSel);
   ALL_Reset->setEnabled(true);
   ProgressBar1->setValue(0);
+  ProgressBar1->setUpdatesEnabled(true);
   MSFlexGrid1->setRedraw(true);
 }
 

@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace memedit {
 
 namespace {
@@ -133,6 +135,11 @@ void CommonSetPage::TITLE_CLEAR_Click() {
   Combo1->setCurrentIndex(kSlideOff);
 }
 
+void CommonSetPage::refuseTypingIn(QWidget *list) {
+  untypedLists.push_back(list);
+  list->installEventFilter(this);
+}
+
 void CommonSetPage::TITLE_TEXT_KeyPress(int *keyCode) {
   if (!titleAcceptsKey(titleText(), *keyCode))
     *keyCode = 0;
@@ -141,9 +148,13 @@ void CommonSetPage::TITLE_TEXT_KeyPress(int *keyCode) {
 // Keys reach the typing filter with their Shift-JIS code; editing keys without a character
 // (arrows, Delete) pass untouched.
 bool CommonSetPage::eventFilter(QObject *watched, QEvent *event) {
-  if (watched != TITLE_TEXT || event->type() != QEvent::KeyPress)
+  if (event->type() != QEvent::KeyPress)
     return QWidget::eventFilter(watched, event);
   auto *key = static_cast<QKeyEvent *>(event);
+  if (std::find(untypedLists.begin(), untypedLists.end(), watched) != untypedLists.end())
+    return !key->text().isEmpty() && key->text().at(0).isPrint();
+  if (watched != TITLE_TEXT)
+    return QWidget::eventFilter(watched, event);
   int code = 0;
   if (key->matches(QKeySequence::Paste))
     code = kPasteCode;

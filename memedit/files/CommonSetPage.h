@@ -8,6 +8,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -58,6 +59,9 @@ public:
   void Command2_Click(int index);
   // Reset: empty box, empty converted title, "OFF".
   void TITLE_CLEAR_Click();
+  // COMMON_BANK_KeyPress and COMMON_CH_KeyPress: a key's lists change only by picking an item,
+  // never by typing into them.
+  void refuseTypingIn(QWidget *list);
   // The typing filter: sets *keyCode to 0 to refuse a key (Shift-JIS code of a character,
   // 8 Backspace, 22 Ctrl+V).
   void TITLE_TEXT_KeyPress(int *keyCode);
@@ -68,6 +72,8 @@ protected:
 private:
   void createOneTouchFrame();
   void createTitleFrame();
+
+  std::vector<QWidget *> untypedLists;
 };
 
 } // namespace memedit

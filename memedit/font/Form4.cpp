@@ -15,6 +15,7 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -59,6 +60,14 @@ void Form4::createControls() {
   SIRIAL_TIMER->setInterval(kFontTimerMs);
   connect(MSComm1, &platform::CommPort::commEvent, this, &Form4::MSComm1_OnComm);
   connect(SIRIAL_TIMER, &platform::IntervalTimer::timer, this, &Form4::SIRIAL_TIMER_Timer);
+  replyCheck = new QTimer(this);
+  replyCheck->setSingleShot(true);
+  replyCheck->setTimerType(Qt::PreciseTimer);
+  connect(replyCheck, &QTimer::timeout, this, &Form4::awaitReply);
+  connect(MSComm1, &platform::CommPort::bytesReceived, this, [this] {
+    if (!replyCheck->isActive())
+      awaitReply();
+  });
 
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -117,6 +126,11 @@ void Form4::createControls() {
   ProgressBar1->setRange(0, 100);
   ProgressBar1->setValue(0);
   ProgressBar1->setTextVisible(false);
+  // A plain bar: the style's own bar renders a gradient into a fresh pixmap at every value,
+  // which costs a transfer more processor time than all of its exchanges together.
+  ProgressBar1->setStyleSheet(
+      QStringLiteral("QProgressBar { border: 1px solid #808080; background: white; }"
+                     "QProgressBar::chunk { background: #000080; }"));
   ProgressBar1->setGeometry(pixelsOf({1320, 8280, 5535, 255}));
   button(WRITE_ALL, "WRITE_ALL", "Write ALL", {1080, 7680, 855, 495}, &Form4::WRITE_ALL_Click);
   button(READ_ALL, "READ_ALL", "Read ALL", {2160, 7680, 855, 495}, &Form4::READ_ALL_Click);
@@ -310,6 +324,7 @@ void Form4::done(int result) {
   if (!closing) {
     closing = true;
     SIRIAL_TIMER->setEnabled(false);
+    replyCheck->stop();
     disconnect(MSComm1, nullptr, this, nullptr);
     disconnect(SIRIAL_TIMER, nullptr, this, nullptr);
     closePort();

@@ -28,6 +28,7 @@ class QMenu;
 class QMenuBar;
 class QProgressBar;
 class QPushButton;
+class QTimer;
 
 namespace platform {
 class CommPort;
@@ -152,6 +153,7 @@ private:
   void sendFrame(const std::uint8_t *bytes, std::size_t length);
   void sendByTable(FontFrame frame);
   void onSendEvent();
+  void awaitReply();
   void onReceiveEvent();
   void handleSingleReply();
   void handleBulkReply();
@@ -163,6 +165,9 @@ private:
 
   bool closing = false;
   bool autoReadDone = false;
+  // While part of a reply is in, the port stops waking the window for every byte that trickles
+  // in; this wakes it again once the rest can have crossed the line.
+  QTimer *replyCheck = nullptr;
 };
 
 } // namespace memedit

@@ -16,8 +16,10 @@
 #include <QComboBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 
 namespace memedit {
 
@@ -228,8 +230,30 @@ void Form4::onSendEvent() {
   const int length = static_cast<int>(step.replyLength);
   MSComm1->setRThreshold(length);
   timerOn();
-  if (MSComm1->portOpen() && MSComm1->inBufferCount() >= length)
+  awaitReply();
+}
+
+// Handles the reply once it is all in. Until then the window sleeps, without the port waking
+// it, until the rest can have crossed the line, and looks again; only the last millisecond is
+// left to the port's arrival events. So it does not wake for every few bytes that trickle in.
+void Form4::awaitReply() {
+  if (closing || COM_TYPE < kFontFirstState + kFontAwaitingReply ||
+      COM_TYPE > kFontLastState + kFontAwaitingReply || !MSComm1->portOpen())
+    return;
+  const int wanted = MSComm1->rThreshold();
+  const int waiting = MSComm1->inBufferCount();
+  if (waiting >= wanted) {
     onReceiveEvent();
+    return;
+  }
+  const auto rest = std::chrono::duration_cast<std::chrono::milliseconds>(MSComm1->byteTime() *
+                                                                          (wanted - waiting));
+  if (rest.count() < 1) {
+    MSComm1->setReceiveWatch(true); // wake on the next bytes
+    return;
+  }
+  MSComm1->setReceiveWatch(false);
+  replyCheck->start(rest);
 }
 
 void Form4::onReceiveEvent() {
@@ -237,6 +261,7 @@ void Form4::onReceiveEvent() {
       COM_TYPE > kFontLastState + kFontAwaitingReply)
     return;
   const FontTransferStep &step = *fontTransferStep(COM_TYPE);
+  replyCheck->stop();
   Bytes reply = MSComm1->input();
   closePort();
   // A glyph whose digits are garbled is not taken: the reply counts as missing, and the
@@ -395,6 +420,7 @@ void Form4::SIRIAL_TIMER_Timer() {
   if (closing)
     return;
   SIRIAL_TIMER->setEnabled(false);
+  replyCheck->stop();
   closePort();
   ++RetryCount;
   if (RetryCount > kFontRetryLimit) {
@@ -430,6 +456,7 @@ void Form4::endComError() {
 void Form4::endPortFailure() {
   COM_TYPE = 0;
   SIRIAL_TIMER->setEnabled(false);
+  replyCheck->stop();
   closePort();
   setLockedSetEnabled(true);
   MSFlexGrid1->setRedraw(true);

@@ -24,6 +24,12 @@ bool leavesControl(Qt::FocusReason reason) {
   return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
 }
 
+// Keys with a character code reach KeyPress; Tab and Escape move on or close the window, and
+// Delete edits, as they do without any filter.
+bool raisesKeyPress(QChar ch) {
+  return ch != QLatin1Char('\t') && ch != QLatin1Char('\x1b') && ch != QLatin1Char('\x7f');
+}
+
 } // namespace
 
 // ---- TextBox ----------------------------------------------------------------------------------
@@ -32,7 +38,7 @@ TextBox::TextBox(QWidget *parent) : QLineEdit(parent) {}
 
 void TextBox::keyPressEvent(QKeyEvent *e) {
   const QString typed = e->text();
-  if (typed.size() != 1) {
+  if (typed.size() != 1 || !raisesKeyPress(typed.at(0))) {
     QLineEdit::keyPressEvent(e);
     return;
   }

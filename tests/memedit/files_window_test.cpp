@@ -203,6 +203,20 @@ TEST_F(FilesTest, ABadFileChangesNothing) {
     EXPECT_EQ(shared().MemName, names);
     EXPECT_EQ(f.commonSetPage->titleText(), ":2~QZ");
   }
+  // A file beyond 16 MB is refused before anything is read into the window.
+  const QString big = programFile("big.K3");
+  writeFile(big,
+            QByteArray::fromStdString("header\r\n" + good) + QByteArray(16 * 1024 * 1024, 'x'));
+  open(f, big);
+  expectLastBox("This File don't Open", "Error");
+  EXPECT_EQ(gridCells(f), cells);
+  const QString bigCsv = programFile("big.CSV");
+  writeFile(bigCsv, QByteArray(16 * 1024 * 1024 + 1, ','));
+  dialogs->fileAnswers.push_back(bigCsv);
+  f.FILE_INPORT_Click();
+  expectLastBox("CSV File Error", " Error");
+  EXPECT_EQ(gridCells(f), cells);
+
   const QString txt = programFile("good.txt");
   writeFile(txt, QByteArray::fromStdString("header\r\n" + good));
   open(f, txt);
@@ -233,6 +247,10 @@ TEST_F(FilesTest, OpenClearsRowsButCallAndBugRows) {
   EXPECT_EQ(f.MSFlexGrid1->textMatrix(1404, kColFreq), "");
   EXPECT_NE(f.MSFlexGrid1->textMatrix(kFirstBugRow, kColFreq), "");
   EXPECT_EQ(f.commonSetPage->titleText(), ":2~QZ"); // no TITLE line: the box keeps its text
+  // An empty title line empties the box.
+  writeFile(path, "header\r\nTITLE\r\n");
+  open(f, path);
+  EXPECT_EQ(f.commonSetPage->titleText(), "");
   // The file holds no DTMF memory: the boxes are empty after it; the timings stay.
   EXPECT_EQ(f.setModePage->dtmfFrame()->memories().memory, (std::array<std::string, 10>{}));
   EXPECT_EQ(f.setModePage->dtmfFrame()->memories().wait, 10);

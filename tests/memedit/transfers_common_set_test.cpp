@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 
 namespace memedit::test {
 namespace {
@@ -183,6 +184,18 @@ TEST_F(CommonSetTransfers, ResetThenWriteSendsNoCharacters) {
   page().setTitleText("A");
   f->TITLE_WRITE_Click();
   EXPECT_EQ(sim::titleIn(radio).codes[0], 'A');
+}
+
+TEST_F(CommonSetTransfers, TypingNeverChangesAKeysLists) {
+  lists().chooseBank(0, 0);
+  const auto type = [](QWidget *w, Qt::Key key, const char *text) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString::fromLatin1(text));
+    QApplication::sendEvent(w, &press);
+  };
+  type(lists().COMMON_BANK[0], Qt::Key_5, "5");
+  type(lists().COMMON_CH[0], Qt::Key_9, "9");
+  EXPECT_EQ(lists().COMMON_BANK[0]->currentIndex(), 0);
+  EXPECT_EQ(lists().COMMON_CH[0]->currentIndex(), 0);
 }
 
 TEST_F(CommonSetTransfers, TitleBoxTakesOnlyWhatTheRadioShows) {

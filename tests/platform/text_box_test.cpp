@@ -49,6 +49,11 @@ TEST(TextBox, KeyPressDecidesEachTypedKey) {
   EXPECT_EQ(seen, (std::vector<int>{'a', 'x', 'b', 22}));
   key(&box, Qt::Key_Backspace, QStringLiteral("\b"));
   EXPECT_EQ(box.text(), QStringLiteral("a"));
+  // Delete edits without asking the filter.
+  box.setCursorPosition(0);
+  key(&box, Qt::Key_Delete, QStringLiteral("\x7f"));
+  EXPECT_EQ(box.text(), QString());
+  EXPECT_EQ(seen.size(), 5u);
 }
 
 TEST(TextBox, LostFocusOnlyWhenTheFocusMovesToAnotherControl) {
