@@ -39,6 +39,9 @@ TEST_F(FontTransferTest, WriteThenReadTheSelectedGlyph) {
   const GlyphDots drawn = shared().FontDots[1];
   e.FONT_WRITE_Click();
   EXPECT_EQ(lockedSetEnabled(), std::vector<bool>(11, false));
+  e.READ_ALL_Click(); // a second start leaves the running transfer alone
+  EXPECT_EQ(e.COM_TYPE, 1);
+  EXPECT_EQ(e.MSFlexGrid1->highLight(), 1);
   ASSERT_TRUE(runUntilIdle());
   EXPECT_EQ(sim::userGlyph(radio, 1), drawn);
   EXPECT_EQ(boxTexts(), std::vector<QString>{"Success Font Write" + kFinish});
@@ -114,6 +117,8 @@ TEST_F(FontTransferTest, TimeOutsAreResentUntilComError) {
   shortTimeOuts(); // nothing answers from here on
   e.R_FONT_Click();
   ASSERT_TRUE(runUntilIdle());
+  // The last identification may still be on its way into the radio's log.
+  EXPECT_TRUE(radio.waitForCommands(16, 2s));
   EXPECT_EQ(idents().size(), 16u) << "five time-outs were counted before";
   EXPECT_EQ(boxTexts().back(), "Com Error" + kError);
   EXPECT_EQ(e.RetryCount, 0);
@@ -124,6 +129,7 @@ TEST_F(FontTransferTest, TimeOutsAreResentUntilComError) {
   radio.clearLog();
   e.WRITE_ALL_Click(); // starts from 0
   ASSERT_TRUE(runUntilIdle());
+  EXPECT_TRUE(radio.waitForCommands(21, 2s));
   EXPECT_EQ(idents().size(), 21u);
 }
 
