@@ -9,6 +9,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -48,7 +49,16 @@ CommonSetPage::CommonSetPage(QWidget *parent) : QWidget(parent) {
 void CommonSetPage::createOneTouchFrame() {
   oneTouchFrame = new QGroupBox(QStringLiteral("OneTouch Memory"), this);
   auto *frame = new QVBoxLayout(oneTouchFrame);
+  auto *headings = new QHBoxLayout;
+  for (const char *text : {"Key No", "Bank", "CH"})
+    headings->addWidget(new QLabel(QString::fromLatin1(text), oneTouchFrame), 1);
+  headings->addStretch(1);
+  frame->addLayout(headings);
   auto *rows = new QHBoxLayout;
+  auto *keyNumbers = new QVBoxLayout;
+  for (std::size_t k = 0; k < NO_SET.size(); ++k)
+    keyNumbers->addWidget(new QLabel(QString::number(k + 1), oneTouchFrame));
+  rows->addLayout(keyNumbers);
   oneTouchListsPlace = new QVBoxLayout;
   rows->addLayout(oneTouchListsPlace, 1);
   auto *checks = new QVBoxLayout;
@@ -135,6 +145,18 @@ void CommonSetPage::TITLE_CLEAR_Click() {
   Combo1->setCurrentIndex(kSlideOff);
 }
 
+// Text composed by an input method arrives without key presses: each of its characters goes
+// through the typing filter as if typed, and a refused one refuses the whole text.
+bool CommonSetPage::refusesComposedText(const QString &text) const {
+  std::string box = titleText();
+  for (const char32_t c : text.toUcs4()) {
+    if (!titleAcceptsKey(box, platform::text::shiftJisCode(c)))
+      return true;
+    box += QString::fromUcs4(&c, 1).toStdString();
+  }
+  return false;
+}
+
 void CommonSetPage::refuseTypingIn(QWidget *list) {
   untypedLists.push_back(list);
   list->installEventFilter(this);
@@ -148,6 +170,8 @@ void CommonSetPage::TITLE_TEXT_KeyPress(int *keyCode) {
 // Keys reach the typing filter with their Shift-JIS code; editing keys without a character
 // (arrows, Delete) pass untouched.
 bool CommonSetPage::eventFilter(QObject *watched, QEvent *event) {
+  if (watched == TITLE_TEXT && event->type() == QEvent::InputMethod)
+    return refusesComposedText(static_cast<QInputMethodEvent *>(event)->commitString());
   if (event->type() != QEvent::KeyPress)
     return QWidget::eventFilter(watched, event);
   auto *key = static_cast<QKeyEvent *>(event);

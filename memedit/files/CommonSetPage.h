@@ -72,6 +72,7 @@ protected:
 private:
   void createOneTouchFrame();
   void createTitleFrame();
+  bool refusesComposedText(const QString &text) const;
 
   std::vector<QWidget *> untypedLists;
 };

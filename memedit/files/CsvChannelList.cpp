@@ -2,8 +2,8 @@
 
 #include "memedit/core/MemRecordCodec.h"
 #include "memedit/core/ValueTables.h"
-#include "memedit/files/FileNumber.h"
 #include "memedit/files/NameText.h"
+#include "memedit/settings/SettingLines.h"
 #include "platform/text/ShiftJis.h"
 
 #include <algorithm>
@@ -123,9 +123,9 @@ std::string fiveDecimals(std::string number) {
 }
 
 std::optional<int> dcsIndexByValue(std::string_view text) {
-  const double value = memfile::numberValue(text);
+  const double value = readFileValue(text);
   for (int k = 0; k < kDcsCount; ++k)
-    if (memfile::numberValue(DcsList[k]) == value)
+    if (readFileValue(DcsList[k]) == value)
       return k;
   return std::nullopt;
 }
@@ -258,8 +258,8 @@ bool passesFrequencyTest(std::string_view field) {
   }
   // The decimals are added as they are written, not scaled by their count: "145.5" is tested as
   // 145.00005 MHz. Only the whole MHz decide the bands.
-  const double v = std::nearbyint(memfile::numberValue(whole) * kTenHzPerMhz) +
-                   std::nearbyint(memfile::numberValue(fraction));
+  const double v =
+      std::nearbyint(readFileValue(whole) * kTenHzPerMhz) + std::nearbyint(readFileValue(fraction));
   for (const auto &band : kBlockedBands)
     if (v >= static_cast<double>(band[0]) && v <= static_cast<double>(band[1]))
       return false;

@@ -1,6 +1,5 @@
 #include "memedit/files/MemoryFileReader.h"
 
-#include "memedit/files/FileNumber.h"
 #include "memedit/files/MemoryFileWriter.h"
 #include "memedit/files/NameText.h"
 #include "memedit/settings/SettingLines.h"
@@ -41,7 +40,7 @@ public:
     return out;
   }
   std::optional<int> number(std::size_t pos, std::size_t width) const {
-    return fieldNumber(field(pos, width));
+    return readFileNumber(field(pos, width));
   }
   // The number of the field, when it lies within [low, high].
   std::optional<int> numberIn(std::size_t pos, std::size_t width, int low, int high) const {

@@ -5,7 +5,7 @@
 // Lines are told apart by their tag; line 1 is skipped whatever it holds, lines of a wrong
 // length or of another tag are skipped, and reading goes on past "File End". Positions count
 // characters from 1 (a double-byte character counts one); a field is taken by its position and
-// width and read as memfile::fieldNumber reads it.
+// width and read as the set-mode lines read theirs (readFileNumber).
 
 #include "memedit/files/MemoryFile.h"
 

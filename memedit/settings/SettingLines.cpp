@@ -87,15 +87,19 @@ std::vector<std::string> settingLines(const SetModePositions &positions) {
   return lines;
 }
 
-std::optional<int> readFileNumber(std::string_view text) {
+double readFileValue(std::string_view text) {
   std::string compact;
   for (const char c : text)
     if (!isBlank(c))
       compact += c;
   const std::string number = numberPrefix(compact);
   if (number.empty())
-    return 0;
-  const double value = std::strtod(number.c_str(), nullptr);
+    return 0.0;
+  return std::strtod(number.c_str(), nullptr);
+}
+
+std::optional<int> readFileNumber(std::string_view text) {
+  const double value = readFileValue(text);
   if (!std::isfinite(value))
     return std::nullopt;
   const double rounded = std::nearbyint(value); // the default rounding: a half to even

@@ -54,5 +54,7 @@ void mergeSettingLine(SetModePositions &positions, const SettingLine &line);
 
 // The number reading of the file format; nullopt when it does not fit 16 bits.
 std::optional<int> readFileNumber(std::string_view text);
+// The same reading before rounding, for numbers beyond 16 bits (the CSV list's frequencies).
+double readFileValue(std::string_view text);
 
 } // namespace memedit

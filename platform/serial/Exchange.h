@@ -18,11 +18,10 @@
 // timer has ticked during the wait or is found stopped. Starting the timer is the caller's (or
 // exchange()'s) business, so one time-out may cover several waits.
 //
-// The radio echoes every byte it receives, so a reply must begin with an exact copy of the
-// frame just sent: a reply that does not is rejected, as is one longer than expected (where
-// the length is exact). send()
-// discards whatever waits on the port before it writes, so late bytes of an earlier reply
-// cannot land in front of this one.
+// The radio echoes every byte it receives, so a reply must begin with an exact copy of what
+// was sent: a reply that does not answers another command and is rejected, as is one longer
+// than expected (where the length is exact). send() discards whatever waits on the port before
+// it writes, so late bytes of an earlier reply cannot land in front of this one.
 //
 // Usage (a window with its own port, 200 ms timer and close flag):
 //
@@ -40,8 +39,6 @@
 
 #include <QObject>
 
-class QEventLoop;
-
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -50,13 +47,15 @@ class QEventLoop;
 #include <string_view>
 #include <vector>
 
+class QEventLoop;
+
 namespace platform {
 
 class CommPort;
 class IntervalTimer;
 
 enum class ExchangeOutcome {
-  Accepted,   // exactly the expected length, beginning with the echo of the frame sent
+  Accepted,   // the expected length (exactly or at least), beginning with the echo
   Rejected,   // enough bytes came, but too many of them or with an echo that differs
   TimedOut,   // the time-out came first; nothing was taken
   Aborted,    // the abort condition came first; nothing was taken, port and timer untouched

@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QFile>
 #include <QPushButton>
 
 #include <map>
@@ -402,6 +403,18 @@ TEST_F(AllDataTest, WriteAllFailures) {
   dialogs->boxes.clear();
   f->READ_Botton_Click();
   expectOneBox("Success", " Finish");
+}
+
+TEST_F(AllDataTest, PortFailureInTheGroupAndGlyphPhaseEndsWithPortErrorAlone) {
+  // The port goes away while the settings step writes its last DTMF frame.
+  onceWhen([this] { return writesTo("dtmf") >= 3; },
+           [this] { QFile::remove(programFile(QStringLiteral("COM%1").arg(kRadioPort))); });
+  f->ALL_WRITE_Click();
+  EXPECT_EQ(shownBoxes(), (std::vector<std::pair<QString, QString>>{{"Port Error", " Error"}}));
+  EXPECT_EQ(f->AllMode, Form1::kAllModeFailed);
+  EXPECT_EQ(f->TusinState, 0);
+  EXPECT_EQ(writesTo("group"), 0);
+  EXPECT_FALSE(f->MSComm1->portOpen());
 }
 
 // ---- Closing the window during a run ------------------------------------------------------------

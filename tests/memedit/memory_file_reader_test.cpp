@@ -1,7 +1,6 @@
 // The memory file reader: lines into a MemoryFileContent, every bad line refusing the whole file,
 // and the writer's lines read back as they were written.
 
-#include "memedit/files/FileNumber.h"
 #include "memedit/files/MemoryFileReader.h"
 #include "memedit/files/MemoryFileWriter.h"
 
@@ -16,28 +15,6 @@ std::vector<std::string> fileOf(std::vector<std::string> body) {
 }
 
 const std::string kExampleLine = "CH00120145.5000000428108080002000.6001ABC";
-
-TEST(FileNumberTest, ReadsFieldsTheForgivingWay) {
-  const std::pair<const char *, std::optional<int>> cases[] = {
-      {"007", 7},
-      {" 1 2", 12},
-      {"", 0},
-      {"x", 0},
-      {"-01", -1},
-      {"2.5", 2},
-      {"3.5", 4},
-      {"1e2", 100},
-      {"1e", 1},
-      {"12a3", 12},
-      {"99999", std::nullopt},
-      {"+4", 4},
-      {"-", 0},
-      {".5", 0},
-      {"0.51", 1},
-  };
-  for (const auto &[text, value] : cases)
-    EXPECT_EQ(fieldNumber(text), value) << text;
-}
 
 TEST(ChannelLineReaderTest, WorkedExampleGivesTheCellsAndArrays) {
   const auto ch = parseChannelLine(kExampleLine);

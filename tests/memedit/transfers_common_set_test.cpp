@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 
 namespace memedit::test {
@@ -210,6 +211,15 @@ TEST_F(CommonSetTransfers, TitleBoxTakesOnlyWhatTheRadioShows) {
   key = 8;
   page().TITLE_TEXT_KeyPress(&key);
   EXPECT_EQ(key, 8);
+  // Text from an input method goes through the same filter.
+  page().setTitleText(std::string(13, 'A'));
+  QInputMethodEvent composed;
+  composed.setCommitString(QStringLiteral("あい"));
+  QApplication::sendEvent(page().TITLE_TEXT, &composed);
+  EXPECT_EQ(page().titleText(), std::string(13, 'A'));
+  composed.setCommitString(QStringLiteral("あ"));
+  QApplication::sendEvent(page().TITLE_TEXT, &composed);
+  EXPECT_EQ(page().titleText(), std::string(13, 'A') + "あ");
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <termios.h>
@@ -331,6 +332,38 @@ TEST_F(CommPortTest, AHungUpLineEndsQuietly) {
   EXPECT_EQ(port.inBufferCount(), 0);
   EXPECT_TRUE(port.input().empty());
   port.setPortOpen(false);
+}
+
+// With the watch off the port does not wake anyone for arriving bytes, yet counts and takes
+// them; turned on again, the next arrival is announced.
+TEST_F(CommPortTest, WithTheWatchOffArrivalsAreCountedButNotAnnounced) {
+  port.setPortOpen(true);
+  int arrivals = 0;
+  QObject::connect(&port, &CommPort::bytesReceived, [&] { ++arrivals; });
+  port.setReceiveWatch(false);
+  pty.send("abc");
+  settle();
+  EXPECT_EQ(arrivals, 0);
+  EXPECT_EQ(port.inBufferCount(), 3);
+  settle();
+  EXPECT_EQ(arrivals, 0);
+  port.setReceiveWatch(true);
+  pty.send("d");
+  ASSERT_TRUE(runUntil([&] { return arrivals > 0; }));
+  EXPECT_EQ(port.input(), bytesOf("abcd"));
+  port.setReceiveWatch(false);
+  port.setPortOpen(false);
+  port.setPortOpen(true);
+  EXPECT_TRUE(port.receiveWatch()); // every opening watches again
+}
+
+TEST_F(CommPortTest, ByteTimeCountsEveryBitOnTheLine) {
+  const std::pair<const char *, long> cases[] = {
+      {"57600,n,8,1", 174}, {"38400,n,8,1", 261}, {"9600,e,7,2", 1146}, {"9600,n,8,1", 1042}};
+  for (const auto &[settings, us] : cases) {
+    port.setSettings(settings);
+    EXPECT_EQ(port.byteTime().count(), us) << settings;
+  }
 }
 
 } // namespace

@@ -1,0 +1,327 @@
+// "Read All Data" and "Write All Data" run by the real handlers, headless, against the simulated
+// radio preset with every region (channels, bank sizes, one-touch keys, title, settings with
+// write protection and DTMF memories, the eight user glyphs, the groups), paced at 57,600 baud.
+// Read-all opens the font editor and the group dialog as it does for the user; message boxes are
+// recorded.
+//
+// The radio runs in a child process, so the CPU time this process spends is memedit's alone.
+// Figures printed, for each run:
+//   wall time / wire time. The wire time is counted as memedit_transfer_bench counts it: each
+//     exchange needs at least its reply bytes plus one byte time. Target <= 1.03.
+//   CPU time / wall time of this process over the run. Target <= 0.02.
+//
+// Usage: memedit_alldata_bench [grid]
+//   grid  the interval in microseconds on which the simulated line hands paced bytes over
+//         (default 1000)
+#include "bench/ChildPipe.h"
+#include "memedit/core/Form1.h"
+#include "memedit/core/MemRecordCodec.h"
+#include "memedit/core/SharedState.h"
+#include "platform/serial/CommPort.h"
+#include "tests/sim/BankGroupRegions.h"
+#include "tests/sim/CloneRadio.h"
+#include "tests/sim/FontGlyphs.h"
+#include "tests/sim/KeyTitleRegions.h"
+#include "tests/sim/SettingsRegion.h"
+#include "tests/support/RecordingDialogs.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using memedit::Bytes;
+using sim::kWireBytesPerSecond;
+
+constexpr double kWallTarget = 1.03;
+constexpr double kCpuTarget = 0.02;
+constexpr long kDefaultReleaseUs = 1000;
+constexpr std::uint32_t kRecordsBytes = 64 * memedit::kChannelCount;
+
+// ---- The radio's image ------------------------------------------------------------------------
+
+// Two rows in three hold a channel, with a name on most.
+Bytes radioRecords() {
+  using namespace memedit;
+  Bytes image(kRecordsBytes, 0x00);
+  for (int row = 1; row <= kLastRow; ++row) {
+    if (row % 3 == 0)
+      continue;
+    ChannelRow ch;
+    ch.memUsed = 1;
+    ch.stepIdx = static_cast<std::uint8_t>(row % kStepCount);
+    ch.cells[kColFreq] = formatFrequency(144000000 + static_cast<std::uint32_t>(row % 400) * 12500);
+    ch.cells[kColMode] = MemModeCode[row % 4];
+    ch.cells[kColToneType] = MemToneTypeCode[row % 6];
+    ch.cells[kColShift] = ShiftList[row % kShiftCount];
+    ch.cells[kColShiftFreq] = "0.600MHz";
+    ch.memName = row % 4 == 0 ? "" : "CH" + std::to_string(row) + "①";
+    const MemRecordBytes record = encodeMemRecord(row, ch);
+    std::copy(record.begin(), record.end(),
+              image.begin() + (rowAddress(row) - kFirstRecordAddress));
+  }
+  return image;
+}
+
+sim::RadioBankWords bankWords() {
+  sim::RadioBankWords sizes{};
+  for (int b = 0; b < 10; ++b)
+    sizes[b] = 100;
+  return sizes;
+}
+
+sim::RadioKeys keys() {
+  sim::RadioKeys k = sim::factoryKeys();
+  k[0] = {2, 17};
+  k[4] = {9, 99};
+  return k;
+}
+
+sim::RadioTitle title() {
+  sim::RadioTitle t;
+  for (int i = 0; i < 8; ++i)
+    t.codes[i] = static_cast<std::uint16_t>('A' + i);
+  t.slideOn = true;
+  return t;
+}
+
+sim::RadioGroups groups() {
+  sim::RadioGroups g{};
+  for (int i = 0; i < sim::kRadioGroupCount; ++i)
+    for (int b = 0; b < sim::kRadioBankCount; ++b)
+      g[i][b] = (b + i) % 4 == 0;
+  return g;
+}
+
+void presetEveryRegion(sim::CloneRadio &radio) {
+  radio.setMemory(memedit::kFirstRecordAddress, radioRecords());
+  sim::putBankSizes(radio, bankWords());
+  sim::putKeys(radio, keys());
+  sim::putTitle(radio, title());
+  sim::presetFactorySettingsRegions(radio);
+  sim::presetUserGlyphs(radio, sim::sampleUserGlyphs());
+  sim::putGroups(radio, groups());
+}
+
+bool regionsAsPreset(const sim::CloneRadio &radio) {
+  return radio.memory(memedit::kFirstRecordAddress, kRecordsBytes) == radioRecords() &&
+         sim::bankWordsIn(radio) == bankWords() && sim::keysIn(radio) == keys() &&
+         sim::titleIn(radio) == title() && sim::groupsIn(radio) == groups() &&
+         sim::userGlyphs(radio) == sim::sampleUserGlyphs();
+}
+
+// ---- The child process that serves the radio --------------------------------------------------
+
+struct Totals {
+  std::uint64_t toProgram = 0;
+  std::uint64_t fromProgram = 0;
+  std::uint64_t exchanges = 0;
+};
+
+[[noreturn]] void serveRadio(int toParent, int fromParent, long releaseUs) {
+  sim::CloneRadio radio;
+  radio.link().setReleaseInterval(std::chrono::microseconds(releaseUs));
+  presetEveryRegion(radio);
+  radio.start();
+  bench::writeString(toParent, radio.slavePath());
+  char request = 0;
+  while (bench::readAll(fromParent, &request, 1) && request != 'Q') {
+    if (request == 'P') { // pacing
+      std::int32_t bps = 0;
+      bench::readAll(fromParent, &bps, sizeof bps);
+      radio.setPacing(bps);
+      bench::writeAll(toParent, &request, 1);
+    } else if (request == 'T') { // line totals
+      const Totals t{radio.link().bytesToProgram(), radio.link().bytesFromProgram(),
+                     radio.counters().exchanges};
+      bench::writeAll(toParent, &t, sizeof t);
+    } else if (request == 'W') { // wipe every region
+      radio.fillMemory(0x00);
+      bench::writeAll(toParent, &request, 1);
+    } else if (request == 'C') { // compare with the preset
+      const char same = regionsAsPreset(radio) ? 1 : 0;
+      bench::writeAll(toParent, &same, 1);
+    }
+  }
+  radio.stop();
+  std::_Exit(0);
+}
+
+class RadioProcess {
+public:
+  bool start(long releaseUs) {
+    int up[2], down[2];
+    if (::pipe(up) != 0 || ::pipe(down) != 0)
+      return false;
+    child = ::fork();
+    if (child < 0)
+      return false;
+    if (child == 0) {
+      ::close(up[0]);
+      ::close(down[1]);
+      serveRadio(up[1], down[0], releaseUs);
+    }
+    ::close(up[1]);
+    ::close(down[0]);
+    in = up[0];
+    out = down[1];
+    return bench::readString(in, slave);
+  }
+  void setPacing(std::int32_t bps) {
+    bench::writeAll(out, "P", 1);
+    bench::writeAll(out, &bps, sizeof bps);
+    ack();
+  }
+  Totals totals() {
+    Totals t;
+    bench::writeAll(out, "T", 1);
+    bench::readAll(in, &t, sizeof t);
+    return t;
+  }
+  void wipe() {
+    bench::writeAll(out, "W", 1);
+    ack();
+  }
+  bool asPreset() {
+    bench::writeAll(out, "C", 1);
+    char same = 0;
+    bench::readAll(in, &same, 1);
+    return same == 1;
+  }
+  void stop() {
+    bench::writeAll(out, "Q", 1);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+  }
+
+  std::string slave;
+
+private:
+  void ack() {
+    char a = 0;
+    bench::readAll(in, &a, 1);
+  }
+  pid_t child = -1;
+  int in = -1, out = -1;
+};
+
+// ---- Measuring --------------------------------------------------------------------------------
+
+struct Run {
+  double wall = 0;
+  double cpu = 0;
+  Totals line;
+  QString result;
+  int messages = 0;
+};
+
+template <typename Handler>
+Run measure(RadioProcess &radio, platform::RecordingDialogs &dialogs, Handler handler) {
+  dialogs.boxes.clear();
+  const Totals before = radio.totals();
+  const double cpuBefore = bench::cpuSeconds();
+  const auto wallBefore = std::chrono::steady_clock::now();
+  handler();
+  Run run;
+  run.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
+  run.cpu = bench::cpuSeconds() - cpuBefore;
+  const Totals after = radio.totals();
+  run.line = {after.toProgram - before.toProgram, after.fromProgram - before.fromProgram,
+              after.exchanges - before.exchanges};
+  run.messages = static_cast<int>(dialogs.boxes.size());
+  run.result = dialogs.boxes.empty() ? QStringLiteral("(no message)") : dialogs.boxes[0].text;
+  return run;
+}
+
+bool report(const char *name, const Run &run, const char *expected, bool dataOk) {
+  const double wire =
+      static_cast<double>(run.line.toProgram + run.line.exchanges) / kWireBytesPerSecond;
+  std::printf("%s, paced at %d bytes/s\n", name, kWireBytesPerSecond);
+  std::printf("  result            %s (%d message); data as expected: %s\n",
+              run.result.toUtf8().constData(), run.messages, dataOk ? "yes" : "NO");
+  std::printf("  exchanges         %llu; bytes to radio %llu, from radio %llu\n",
+              static_cast<unsigned long long>(run.line.exchanges),
+              static_cast<unsigned long long>(run.line.fromProgram),
+              static_cast<unsigned long long>(run.line.toProgram));
+  std::printf("  wall time         %.3f s\n", run.wall);
+  std::printf("  wire time         %.3f s ((reply bytes + 1) per exchange / %d bytes/s)\n", wire,
+              kWireBytesPerSecond);
+  std::printf("  wall / wire       %.4f (target <= %.2f)\n", run.wall / wire, kWallTarget);
+  std::printf("  CPU time          %.3f s\n", run.cpu);
+  std::printf("  CPU / wall        %.4f (target <= %.2f)\n", run.cpu / run.wall, kCpuTarget);
+  return run.result == QString::fromLatin1(expected) && run.messages == 1 && dataOk &&
+         run.wall / wire <= kWallTarget && run.cpu / run.wall <= kCpuTarget;
+}
+
+// What read-all put into the window: the channel table, the glyphs and the groups.
+bool windowHoldsThePreset(memedit::Form1 &form) {
+  using namespace memedit;
+  const Bytes image = radioRecords();
+  for (int row = 1; row <= kLastRow; ++row) {
+    const std::size_t at = rowAddress(row) - kFirstRecordAddress;
+    MemRecordBytes expected{};
+    std::copy(image.begin() + at, image.begin() + at + kRecordSize, expected.begin());
+    const ChannelRow shown = form.channelOfRow(row);
+    if (shown.memUsed == 0 ? expected[0] != 0 : encodeMemRecord(row, shown) != expected)
+      return false;
+  }
+  const sim::UserGlyphs glyphs = sim::sampleUserGlyphs();
+  for (int g = 0; g < kFontGlyphCount; ++g)
+    if (shared().FontDots[g] != glyphs[g])
+      return false;
+  const sim::RadioGroups g = groups();
+  for (int i = 0; i < kGroupCount; ++i)
+    for (int b = 0; b < kBankCount; ++b)
+      if ((shared().GroupMatrix[i][b] == 1) != g[i][b])
+        return false;
+  return true;
+}
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+  const long releaseUs = argc > 1 ? std::max(100L, std::atol(argv[1])) : kDefaultReleaseUs;
+  RadioProcess radio;
+  if (!radio.start(releaseUs))
+    return 2;
+  std::printf("simulated line delivers paced bytes on a %ld us grid\n", releaseUs);
+
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QApplication app(argc, argv);
+  QTemporaryDir dir;
+  if (!QFile::link(QString::fromStdString(radio.slave), QDir(dir.path()).filePath("COM1")))
+    return 2;
+  platform::CommPort::setProgramDir(dir.path());
+  platform::ScopedRecordingDialogs dialogs;
+  auto *form = new memedit::Form1;
+  form->show();
+  const auto shownAt = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() - shownAt < std::chrono::milliseconds(300))
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  memedit::shared().ComPortNo = 1;
+
+  radio.setPacing(kWireBytesPerSecond);
+  const Run read = measure(radio, *dialogs, [&] { form->ALL_READ_Click(); });
+  const bool readOk =
+      report("Read All Data", read, "Success ALL DATA READ", windowHoldsThePreset(*form));
+  radio.wipe();
+  const Run write = measure(radio, *dialogs, [&] { form->ALL_WRITE_Click(); });
+  const bool writeOk = report("Write All Data", write, "Success", radio.asPreset());
+
+  delete form;
+  radio.stop();
+  return readOk && writeOk ? 0 : 1;
+}
