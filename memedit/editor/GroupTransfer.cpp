@@ -56,7 +56,9 @@ bool Form5::WaitGroupReply(int n) {
     return false;
   if (result.outcome == platform::ExchangeOutcome::PortFailed)
     throw platform::CommPortError(result.error);
-  RxBuf = result.reply;
+  // A reply the link refused (too long, or not echoing the frame) is no reply at all.
+  if (result.outcome == platform::ExchangeOutcome::Accepted)
+    RxBuf = result.reply;
   closePort();
   platform::doEvents();
   return !stopping();

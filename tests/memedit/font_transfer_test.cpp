@@ -114,6 +114,8 @@ TEST_F(FontTransferTest, TimeOutsAreResentUntilComError) {
   shortTimeOuts(); // nothing answers from here on
   e.R_FONT_Click();
   ASSERT_TRUE(runUntilIdle());
+  // The last identification may still be on its way into the radio's log.
+  EXPECT_TRUE(radio.waitForCommands(16, 2s));
   EXPECT_EQ(idents().size(), 16u) << "five time-outs were counted before";
   EXPECT_EQ(boxTexts().back(), "Com Error" + kError);
   EXPECT_EQ(e.RetryCount, 0);
@@ -124,6 +126,7 @@ TEST_F(FontTransferTest, TimeOutsAreResentUntilComError) {
   radio.clearLog();
   e.WRITE_ALL_Click(); // starts from 0
   ASSERT_TRUE(runUntilIdle());
+  EXPECT_TRUE(radio.waitForCommands(21, 2s));
   EXPECT_EQ(idents().size(), 21u);
 }
 
