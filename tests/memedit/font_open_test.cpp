@@ -7,6 +7,7 @@
 #include "platform/ui/Twips.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QTimer>
@@ -127,6 +128,24 @@ TEST_F(FontOpenTest, ReadAllStepWithASilentRadioLeavesTheEditorOpen) {
   EXPECT_FALSE(f->Command1_Click());
   ASSERT_EQ(dialogs->boxes.size(), 1u);
   EXPECT_EQ(dialogs->boxes[0].text, "Com Error");
+}
+
+// A port error in the Read ALL that the editor starts as it loads: "Port Error" while it loads,
+// then the editor opens and stays open until the user closes it.
+TEST_F(FontOpenTest, ReadAllStepWithAPortErrorLeavesTheEditorOpen) {
+  ASSERT_TRUE(QFile::link(programFile(QStringLiteral("gone")), programFile("COM9")));
+  shared().ComPortNo = 9;
+  shared().AllSeq = 1;
+  whenModal<Form4>([&](Form4 &e) {
+    ASSERT_EQ(dialogs->boxes.size(), 1u);
+    EXPECT_EQ(dialogs->boxes[0].text, "Port Error");
+    EXPECT_EQ(e.COM_TYPE, 0);
+    EXPECT_TRUE(e.FONT_WRITE->isEnabled());
+    e.Command1_Click();
+  });
+  EXPECT_FALSE(f->Command1_Click());
+  EXPECT_EQ(dialogs->boxes.size(), 1u);
+  EXPECT_EQ(shared().AllSeq, 1);
 }
 
 TEST_F(FontOpenTest, VersionBox) {

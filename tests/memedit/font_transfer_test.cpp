@@ -39,6 +39,9 @@ TEST_F(FontTransferTest, WriteThenReadTheSelectedGlyph) {
   const GlyphDots drawn = shared().FontDots[1];
   e.FONT_WRITE_Click();
   EXPECT_EQ(lockedSetEnabled(), std::vector<bool>(11, false));
+  e.READ_ALL_Click(); // a second start leaves the running transfer alone
+  EXPECT_EQ(e.COM_TYPE, 1);
+  EXPECT_EQ(e.MSFlexGrid1->highLight(), 1);
   ASSERT_TRUE(runUntilIdle());
   EXPECT_EQ(sim::userGlyph(radio, 1), drawn);
   EXPECT_EQ(boxTexts(), std::vector<QString>{"Success Font Write" + kFinish});
