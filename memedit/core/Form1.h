@@ -8,6 +8,7 @@
 //   Form1Codec.cpp     the channel record on the grid's current row
 //   Form1Pages.cpp     what the later pages contribute to set-up and TusinEnd
 //   Form1Transfers.cpp the channel transfers (buttons of the memory page)
+//   Form1AllData.cpp   read-all and write-all (menu "Communication(&T)")
 //   editor/Form1DetailEdit.cpp  the table's keys, the detail dialog's hand-off and write-back
 //   editor/Form1Clearing.cpp    emptying channels, "Up" / "Down", Fn_VisibleRows
 //
