@@ -147,7 +147,7 @@ int main(int argc, char *argv[]) {
   bool flashMatches = true;
   for (std::uint32_t a = fwload::kFirstAddress;
        a < fwload::kBootBlockFirstLine * fwload::kLineBytes; ++a)
-    flashMatches = flashMatches && flash[a - fwload::kFirstAddress] == window.flashImage().At(a);
+    flashMatches = flashMatches && flash[a - fwload::kFirstAddress] == window.flashImage().at(a);
 
   const double wire =
       static_cast<double>(std::max(totals.fromProgram, totals.toProgram)) / kWireBytesPerSecond;

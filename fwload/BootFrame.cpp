@@ -19,7 +19,7 @@ constexpr std::size_t kEraseEntrySize = 4;
 constexpr std::size_t kProgramAddressOffset = kFramePayloadOffset;
 constexpr std::size_t kProgramDataOffset = kProgramAddressOffset + 3;
 
-BootFrame FrameShell(char first, char second) {
+BootFrame frameShell(char first, char second) {
   BootFrame frame;
   frame.fill(kFrameFill);
   std::copy(kFrameMark.begin(), kFrameMark.end(), frame.begin() + kFrameMarkOffset);
@@ -28,20 +28,20 @@ BootFrame FrameShell(char first, char second) {
   return frame;
 }
 
-void Seal(BootFrame &frame) {
-  frame[kFrameSumOffset] = BootFrameSum(frame);
+void seal(BootFrame &frame) {
+  frame[kFrameSumOffset] = bootFrameSum(frame);
 }
 
-void PutBigEndian(BootFrame &frame, std::size_t offset, std::uint32_t value, std::size_t bytes) {
+void putBigEndian(BootFrame &frame, std::size_t offset, std::uint32_t value, std::size_t bytes) {
   for (std::size_t i = 0; i < bytes; ++i)
     frame[offset + i] = static_cast<std::uint8_t>(value >> (8 * (bytes - 1 - i)));
 }
 
-bool HasCrLf(std::span<const std::uint8_t> reply, std::size_t at) {
+bool hasCrLf(std::span<const std::uint8_t> reply, std::size_t at) {
   return reply[at] == kCR && reply[at + 1] == kLF;
 }
 
-bool Letters(std::span<const std::uint8_t> reply, std::size_t at, std::string_view pair) {
+bool letters(std::span<const std::uint8_t> reply, std::size_t at, std::string_view pair) {
   return reply[at] == static_cast<std::uint8_t>(pair[0]) &&
          reply[at + 1] == static_cast<std::uint8_t>(pair[1]);
 }
@@ -69,58 +69,58 @@ constexpr std::array<AnswerName, 7> kStatusAnswers{{{"OK", Answer::OK},
                                                     {"03", Answer::Pin03}}};
 
 template <std::size_t N>
-AnswerCode Lookup(const std::array<AnswerName, N> &table, std::span<const std::uint8_t> reply,
+AnswerCode lookup(const std::array<AnswerName, N> &table, std::span<const std::uint8_t> reply,
                   std::size_t at) {
   for (const AnswerName &name : table)
-    if (Letters(reply, at, name.letters))
+    if (letters(reply, at, name.letters))
       return name.code;
   return Answer::Other;
 }
 
-bool Holds(std::span<const std::uint8_t> reply, std::size_t offset, std::size_t size) {
+bool holds(std::span<const std::uint8_t> reply, std::size_t offset, std::size_t size) {
   return offset <= reply.size() && reply.size() - offset >= size;
 }
 
 } // namespace
 
-std::uint8_t BootFrameSum(const BootFrame &frame) {
+std::uint8_t bootFrameSum(const BootFrame &frame) {
   const std::uint32_t sum = std::accumulate(frame.begin() + kFrameCommandOffset,
                                             frame.begin() + kFrameSumOffset, std::uint32_t{0});
   return static_cast<std::uint8_t>(sum & 0xFF);
 }
 
-BootFrame BuildEraseFrame(bool bootBlockMode) {
-  BootFrame frame = FrameShell('B', 'E');
+BootFrame buildEraseFrame(bool bootBlockMode) {
+  BootFrame frame = frameShell('B', 'E');
   std::size_t offset = kEraseListOffset;
   for (std::uint32_t block : kEraseBlockList) {
-    PutBigEndian(frame, offset, block, kEraseEntrySize);
+    putBigEndian(frame, offset, block, kEraseEntrySize);
     offset += kEraseEntrySize;
   }
-  PutBigEndian(frame, offset, bootBlockMode ? kBootEraseBlock : kNoEraseBlock, kEraseEntrySize);
-  Seal(frame);
+  putBigEndian(frame, offset, bootBlockMode ? kBootEraseBlock : kNoEraseBlock, kEraseEntrySize);
+  seal(frame);
   return frame;
 }
 
-BootFrame BuildProgramFrame(const FlashImage &image, std::uint32_t blockFirstLine) {
-  BootFrame frame = FrameShell('P', 'G');
-  PutBigEndian(frame, kProgramAddressOffset, blockFirstLine * kLineBytes, 3);
+BootFrame buildProgramFrame(const FlashImage &image, std::uint32_t blockFirstLine) {
+  BootFrame frame = frameShell('P', 'G');
+  putBigEndian(frame, kProgramAddressOffset, blockFirstLine * kLineBytes, 3);
   std::size_t offset = kProgramDataOffset;
   for (std::uint32_t line = blockFirstLine; line < blockFirstLine + kBlockLines; ++line) {
-    const FlashLine &bytes = image.Line(line);
+    const FlashLine &bytes = image.line(line);
     std::copy(bytes.begin(), bytes.end(), frame.begin() + static_cast<std::ptrdiff_t>(offset));
     offset += kLineBytes;
   }
-  Seal(frame);
+  seal(frame);
   return frame;
 }
 
-BootFrame BuildEndFrame() {
-  BootFrame frame = FrameShell('E', 'D');
-  Seal(frame);
+BootFrame buildEndFrame() {
+  BootFrame frame = frameShell('E', 'D');
+  seal(frame);
   return frame;
 }
 
-TextExchange ConnectExchange(int mode) {
+TextExchange connectExchange(int mode) {
   switch (mode) {
   case 0:
     return {"QX~E\r", 25, 5};
@@ -132,54 +132,54 @@ TextExchange ConnectExchange(int mode) {
 }
 
 AnswerCode DecodeAnswer(std::span<const std::uint8_t> reply, std::size_t offset) {
-  if (!Holds(reply, offset, kLoaderAnswerSize) || !HasCrLf(reply, offset + 2))
+  if (!holds(reply, offset, kLoaderAnswerSize) || !hasCrLf(reply, offset + 2))
     return Answer::Other;
-  return Lookup(kLoaderAnswers, reply, offset);
+  return lookup(kLoaderAnswers, reply, offset);
 }
 
 AnswerCode DecodeStatusAnswer(std::span<const std::uint8_t> reply, std::size_t offset) {
-  if (!Holds(reply, offset, kStatusAnswerSize) || !HasCrLf(reply, offset) ||
-      !HasCrLf(reply, offset + 4))
+  if (!holds(reply, offset, kStatusAnswerSize) || !hasCrLf(reply, offset) ||
+      !hasCrLf(reply, offset + 4))
     return Answer::Other;
-  return Lookup(kStatusAnswers, reply, offset + 2);
+  return lookup(kStatusAnswers, reply, offset + 2);
 }
 
-AnswerCode IdentifyResult(std::span<const std::uint8_t> reply) {
+AnswerCode identifyResult(std::span<const std::uint8_t> reply) {
   if (reply.size() < kIdentExchange.replyLength)
     return Answer::Other;
   const AnswerCode code = DecodeStatusAnswer(reply, kIdentExchange.answerOffset);
   return code == Answer::OK || code == Answer::RE ? code : Answer::Other;
 }
 
-AnswerCode ConnectResult(std::span<const std::uint8_t> reply, int mode) {
-  const TextExchange exchange = ConnectExchange(mode);
+AnswerCode connectResult(std::span<const std::uint8_t> reply, int mode) {
+  const TextExchange exchange = connectExchange(mode);
   if (reply.size() < exchange.replyLength)
     return Answer::Other;
   const AnswerCode code = DecodeAnswer(reply, exchange.answerOffset);
   return code == Answer::OK || code == Answer::CT ? code : Answer::Other;
 }
 
-bool EndsEraseAttempts(AnswerCode code) {
+bool endsEraseAttempts(AnswerCode code) {
   return code == Answer::OK || code == Answer::BE;
 }
-bool EndsProgramAttempts(AnswerCode code) {
+bool endsProgramAttempts(AnswerCode code) {
   return code == Answer::OK || code == Answer::PG;
 }
-bool EndsEndAttempts(AnswerCode code) {
+bool endsEndAttempts(AnswerCode code) {
   return code == Answer::OK || code == Answer::ED;
 }
 
-AnswerCode FrameAnswer(std::span<const std::uint8_t> reply) {
+AnswerCode frameAnswer(std::span<const std::uint8_t> reply) {
   if (reply.size() < kFrameReplyLength)
     return Answer::Other;
   return DecodeAnswer(reply, kFrameAnswerOffset);
 }
 
-bool IsBootBlockCode(std::string_view pinText) {
+bool isBootBlockCode(std::string_view pinText) {
   return pinText == kAccessCode;
 }
 
-std::string BuildPortPinCommand(std::string_view pin, int portMode) {
+std::string buildPortPinCommand(std::string_view pin, int portMode) {
   std::string command = "QX~P";
   command += pin;
   command += static_cast<char>('0' + std::clamp(portMode, 0, 3));
@@ -187,13 +187,13 @@ std::string BuildPortPinCommand(std::string_view pin, int portMode) {
   return command;
 }
 
-AnswerCode PortPinResult(std::span<const std::uint8_t> reply) {
+AnswerCode portPinResult(std::span<const std::uint8_t> reply) {
   if (reply.size() < kPinReplyLength)
     return Answer::Other;
   return DecodeStatusAnswer(reply, kPinAnswerOffset);
 }
 
-std::string_view PortPinAnswerText(AnswerCode code) {
+std::string_view portPinAnswerText(AnswerCode code) {
   switch (code) {
   case Answer::OK:
     return "OK";

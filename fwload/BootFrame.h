@@ -31,16 +31,16 @@ inline constexpr std::uint8_t kFrameFill = 0xFF;
 using BootFrame = std::array<std::uint8_t, kBootFrameSize>;
 
 // Low byte of the sum of bytes 2..1030.
-std::uint8_t BootFrameSum(const BootFrame &frame);
+std::uint8_t bootFrameSum(const BootFrame &frame);
 
 // "BE": eight erase-block top addresses, the boot block ninth (FF FF FF FF outside boot-block
 // mode), then 0xFF.
-BootFrame BuildEraseFrame(bool bootBlockMode);
+BootFrame buildEraseFrame(bool bootBlockMode);
 // "PG": the block's flash address (24 bits, big-endian) in bytes 4..6, then its 64 lines x 16
 // bytes in bytes 7..1030.
-BootFrame BuildProgramFrame(const FlashImage &image, std::uint32_t blockFirstLine);
+BootFrame buildProgramFrame(const FlashImage &image, std::uint32_t blockFirstLine);
 // "ED": payload all 0xFF.
-BootFrame BuildEndFrame();
+BootFrame buildEndFrame();
 
 // The erase-block top addresses in frame order; the ninth slot is the boot block.
 inline constexpr std::array<std::uint32_t, 8> kEraseBlockList{
@@ -60,7 +60,7 @@ struct TextExchange {
 inline constexpr TextExchange kIdentExchange{"QX~QZ-K3E\r", 16, 10};
 // ConnectLoader: mode 0 "QX~E", mode 1 "FL", mode 2 (flash mode) "QX~FLASH". Modes outside 0..2
 // give mode 2's exchange (no caller passes them).
-TextExchange ConnectExchange(int mode);
+TextExchange connectExchange(int mode);
 inline constexpr int kFlashMode = 2;
 
 // Frame exchange: the frame goes out in two pieces within the 520-byte output buffer; the first
@@ -104,30 +104,30 @@ AnswerCode DecodeStatusAnswer(std::span<const std::uint8_t> reply, std::size_t o
 
 // Results of IdentifyRadio and ConnectLoader from a reply of `count` bytes: the codes kept
 // (0/13 and 0/3), everything else (short reply included) 8.
-AnswerCode IdentifyResult(std::span<const std::uint8_t> reply);
-AnswerCode ConnectResult(std::span<const std::uint8_t> reply, int mode);
+AnswerCode identifyResult(std::span<const std::uint8_t> reply);
+AnswerCode connectResult(std::span<const std::uint8_t> reply, int mode);
 
 // Whether a frame reply ends the attempts: at least 1,036 bytes and an answer the command takes
 // ("BE"/"OK" for erase, "PG"/"OK" for program, "ED"/"OK" for end). The code is the answer.
-bool EndsEraseAttempts(AnswerCode code);
-bool EndsProgramAttempts(AnswerCode code);
-bool EndsEndAttempts(AnswerCode code);
+bool endsEraseAttempts(AnswerCode code);
+bool endsProgramAttempts(AnswerCode code);
+bool endsEndAttempts(AnswerCode code);
 // DecodeAnswer at 1,032 when the reply is complete, else 8.
-AnswerCode FrameAnswer(std::span<const std::uint8_t> reply);
+AnswerCode frameAnswer(std::span<const std::uint8_t> reply);
 
 // ---- port pin and boot-block mode ----------------------------------------------------------
 
 inline constexpr std::string_view kAccessCode = "KESTREL";
 // Whole text, case-sensitive, untrimmed.
-bool IsBootBlockCode(std::string_view pinText);
+bool isBootBlockCode(std::string_view pinText);
 
 inline constexpr std::size_t kPinReplyLength = 14;
 inline constexpr std::size_t kPinAnswerOffset = 8;
 // "QX~P" + pin text unchanged + mode digit ('0'..'3') + CR.
-std::string BuildPortPinCommand(std::string_view pin, int portMode);
+std::string buildPortPinCommand(std::string_view pin, int portMode);
 // DecodeStatusAnswer at offset 8 when at least 14 bytes came, else 8.
-AnswerCode PortPinResult(std::span<const std::uint8_t> reply);
+AnswerCode portPinResult(std::span<const std::uint8_t> reply);
 // What Text2 shows for a pin result, UTF-8: "OK", "NG", "L出力", "H出力", "L入力", "H入力", "???".
-std::string_view PortPinAnswerText(AnswerCode code);
+std::string_view portPinAnswerText(AnswerCode code);
 
 } // namespace fwload

@@ -4,7 +4,7 @@
 
 namespace fwload {
 
-void LoadBuiltInImage(FlashImage &image) {
+void loadBuiltInImage(FlashImage &image) {
   image.ClearFlashImage();
   // The built-in lines are valid; the parse results need no look.
   for (std::string_view line : BuiltInLines())

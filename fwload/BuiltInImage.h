@@ -15,6 +15,6 @@ inline constexpr std::int32_t BuiltInLineCount = 7931;
 // image/firmware_E411.mot when the build is configured.
 std::span<const std::string_view> BuiltInLines();
 // The start-up load: clear the image, then parse every built-in line into it.
-void LoadBuiltInImage(FlashImage &image);
+void loadBuiltInImage(FlashImage &image);
 
 } // namespace fwload

@@ -17,7 +17,7 @@ constexpr std::string_view kHexEnding = "HEX";
 constexpr std::size_t kMaxLineChars = 4096;
 
 // Reads one line without its LF; false at the end of the input.
-bool ReadLine(std::istream &in, std::string &line) {
+bool readLine(std::istream &in, std::string &line) {
   line.clear();
   std::streambuf *buffer = in.rdbuf();
   if (buffer == nullptr)
@@ -38,31 +38,31 @@ bool ReadLine(std::istream &in, std::string &line) {
 }
 
 // A line as the file holds it, without the CR of a CR LF end.
-std::string_view WithoutCarriageReturn(const std::string &line) {
+std::string_view withoutCarriageReturn(const std::string &line) {
   std::string_view view = line;
   if (!view.empty() && view.back() == '\r')
     view.remove_suffix(1);
   return view;
 }
 
-FirmwareLoad Refused(ParseResult code, std::int32_t lineNumber) {
+FirmwareLoad refused(ParseResult code, std::int32_t lineNumber) {
   FirmwareLoad load;
   load.parseResult = code;
   load.lineNumber = lineNumber;
-  load.message = code == kOutOfImage ? FileOpenErrorMessage() : ParseErrorMessage(code, lineNumber);
+  load.message = code == kOutOfImage ? fileOpenErrorMessage() : parseErrorMessage(code, lineNumber);
   return load;
 }
 
-FirmwareLoad OpenError(std::int32_t lineNumber) {
+FirmwareLoad openError(std::int32_t lineNumber) {
   FirmwareLoad load;
   load.lineNumber = lineNumber;
-  load.message = FileOpenErrorMessage();
+  load.message = fileOpenErrorMessage();
   return load;
 }
 
 } // namespace
 
-bool IsHexFileName(std::string_view name) {
+bool isHexFileName(std::string_view name) {
   if (name.size() < kHexEnding.size())
     return false;
   const std::string_view ending = name.substr(name.size() - kHexEnding.size());
@@ -72,32 +72,32 @@ bool IsHexFileName(std::string_view name) {
   return true;
 }
 
-LoadMessage ParseErrorMessage(ParseResult code, std::int32_t lineNumber) {
+LoadMessage parseErrorMessage(ParseResult code, std::int32_t lineNumber) {
   return {"Error Code = " + std::to_string(code) + " ; line number = " + std::to_string(lineNumber),
           "Error", MessageIcon::Exclamation};
 }
 
-LoadMessage FileOpenErrorMessage() {
+LoadMessage fileOpenErrorMessage() {
   return {"File Open Error", "ERROR", MessageIcon::Critical};
 }
 
-FirmwareLoad LoadFirmwareStream(std::istream &in, bool hex, FlashImage &image) {
+FirmwareLoad loadFirmwareStream(std::istream &in, bool hex, FlashImage &image) {
   FlashImage scratch;
   HexContext context;
   std::int32_t lineNumber = 0;
   std::string line;
-  while (ReadLine(in, line)) {
+  while (readLine(in, line)) {
     ++lineNumber;
-    const std::string_view text = WithoutCarriageReturn(line);
+    const std::string_view text = withoutCarriageReturn(line);
     const ParseResult result =
         hex ? ParseHexLine(text, scratch, context) : ParseMotLine(text, scratch);
-    if (result != ParseCode::Accepted)
-      return Refused(result, lineNumber);
+    if (result != ParseCode::kAccepted)
+      return refused(result, lineNumber);
   }
   // A file that marks no line used (no data, or nothing but erased bytes 0xFF) would let Start
   // erase the radio and program nothing: it is refused like a file that cannot be read.
-  if (scratch.UsedLineCount() == 0)
-    return OpenError(lineNumber);
+  if (scratch.usedLineCount() == 0)
+    return openError(lineNumber);
   image = std::move(scratch);
   FirmwareLoad load;
   load.loaded = true;
@@ -108,11 +108,11 @@ FirmwareLoad LoadFirmwareStream(std::istream &in, bool hex, FlashImage &image) {
 FirmwareLoad LoadFirmwareFile(const std::filesystem::path &fileName, FlashImage &image) {
   std::error_code error;
   if (fileName.empty() || !std::filesystem::is_regular_file(fileName, error))
-    return OpenError(0);
+    return openError(0);
   std::ifstream in(fileName, std::ios::binary);
   if (!in)
-    return OpenError(0);
-  FirmwareLoad load = LoadFirmwareStream(in, IsHexFileName(fileName.string()), image);
+    return openError(0);
+  FirmwareLoad load = loadFirmwareStream(in, isHexFileName(fileName.string()), image);
   load.opened = true;
   return load;
 }

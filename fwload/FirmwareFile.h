@@ -33,18 +33,18 @@ struct FirmwareLoad {
 };
 
 // True when the name's last three characters, in upper case, are "HEX".
-bool IsHexFileName(std::string_view name);
+bool isHexFileName(std::string_view name);
 
 // Parses lines (LF or CR LF ends) with the Intel HEX or the S-record parser into a scratch
 // image; replaces `image` only on success. No message for success.
-FirmwareLoad LoadFirmwareStream(std::istream &in, bool hex, FlashImage &image);
+FirmwareLoad loadFirmwareStream(std::istream &in, bool hex, FlashImage &image);
 // Opens the named file and loads it; a file that cannot be opened or read gives
 // "File Open Error" titled "ERROR" and leaves the image alone.
 FirmwareLoad LoadFirmwareFile(const std::filesystem::path &fileName, FlashImage &image);
 
 // "Error Code = 9 ; line number = 3" titled "Error" with the exclamation icon.
-LoadMessage ParseErrorMessage(ParseResult code, std::int32_t lineNumber);
+LoadMessage parseErrorMessage(ParseResult code, std::int32_t lineNumber);
 // "File Open Error" titled "ERROR" with the error icon.
-LoadMessage FileOpenErrorMessage();
+LoadMessage fileOpenErrorMessage();
 
 } // namespace fwload

@@ -8,11 +8,11 @@ namespace fwload {
 
 namespace {
 
-std::size_t LineIndex(std::uint32_t line) {
+std::size_t lineIndex(std::uint32_t line) {
   return line - kFirstLine;
 }
 
-std::string UpperHex(std::uint64_t value, int minDigits) {
+std::string upperHex(std::uint64_t value, int minDigits) {
   char buffer[24];
   std::snprintf(buffer, sizeof buffer, "%0*llX", minDigits, static_cast<unsigned long long>(value));
   return buffer;
@@ -20,7 +20,7 @@ std::string UpperHex(std::uint64_t value, int minDigits) {
 
 } // namespace
 
-int HexDigitValue(char c) {
+int hexDigitValue(char c) {
   if (c >= '0' && c <= '9')
     return c - '0';
   if (c >= 'A' && c <= 'F')
@@ -42,65 +42,65 @@ void FlashImage::ClearFlashImage() {
   storedBytes_ = 0;
 }
 
-bool FlashImage::StoreByte(std::uint32_t line, std::uint32_t column, std::uint8_t value) {
-  if (!IsImageLine(line) || column >= kLineBytes)
+bool FlashImage::storeByte(std::uint32_t line, std::uint32_t column, std::uint8_t value) {
+  if (!isImageLine(line) || column >= kLineBytes)
     return false;
   if (value < kErasedByte)
-    used_[LineIndex(line)] = true;
-  lines_[LineIndex(line)][column] = value;
+    used_[lineIndex(line)] = true;
+  lines_[lineIndex(line)][column] = value;
   ++storedBytes_;
   return true;
 }
 
-std::uint8_t FlashImage::Byte(std::uint32_t line, std::uint32_t column) const {
-  return lines_.at(LineIndex(line)).at(column);
+std::uint8_t FlashImage::byte(std::uint32_t line, std::uint32_t column) const {
+  return lines_.at(lineIndex(line)).at(column);
 }
 
-const FlashLine &FlashImage::Line(std::uint32_t line) const {
-  return lines_.at(LineIndex(line));
+const FlashLine &FlashImage::line(std::uint32_t line) const {
+  return lines_.at(lineIndex(line));
 }
 
 bool FlashImage::LineUsed(std::uint32_t line) const {
-  return used_.at(LineIndex(line));
+  return used_.at(lineIndex(line));
 }
 
-std::size_t FlashImage::UsedLineCount() const {
+std::size_t FlashImage::usedLineCount() const {
   return static_cast<std::size_t>(std::count(used_.begin(), used_.end(), true));
 }
 
-bool BlockHoldsData(const FlashImage &image, std::uint32_t firstLine) {
+bool blockHoldsData(const FlashImage &image, std::uint32_t firstLine) {
   for (std::uint32_t line = firstLine; line < firstLine + kBlockLines; ++line)
-    if (FlashImage::IsImageLine(line) && image.LineUsed(line))
+    if (FlashImage::isImageLine(line) && image.LineUsed(line))
       return true;
   return false;
 }
 
-std::vector<std::uint32_t> BlocksToProgram(const FlashImage &image, bool bootBlockMode) {
+std::vector<std::uint32_t> blocksToProgram(const FlashImage &image, bool bootBlockMode) {
   std::vector<std::uint32_t> blocks;
-  for (std::uint32_t line = kFirstLine; line <= LastProgramLine(bootBlockMode); line += kBlockLines)
-    if (BlockHoldsData(image, line))
+  for (std::uint32_t line = kFirstLine; line <= lastProgramLine(bootBlockMode); line += kBlockLines)
+    if (blockHoldsData(image, line))
       blocks.push_back(line);
   return blocks;
 }
 
 bool holdsLineToProgram(const FlashImage &image, bool bootBlockMode) {
-  for (std::uint32_t line = kFirstLine; line <= LastProgramLine(bootBlockMode); ++line)
+  for (std::uint32_t line = kFirstLine; line <= lastProgramLine(bootBlockMode); ++line)
     if (image.LineUsed(line))
       return true;
   return false;
 }
 
-std::string LineAddressText(std::uint32_t line) {
-  return UpperHex(line, 1) + "0";
+std::string lineAddressText(std::uint32_t line) {
+  return upperHex(line, 1) + "0";
 }
 
-std::uint64_t ReadHexAddressText(std::string_view text) {
+std::uint64_t readHexAddressText(std::string_view text) {
   constexpr std::uint64_t kSaturated = std::numeric_limits<std::uint32_t>::max();
   std::uint64_t value = 0;
   for (char c : text) {
     if (c == ' ')
       continue;
-    const int digit = HexDigitValue(c);
+    const int digit = hexDigitValue(c);
     if (digit < 0)
       break;
     value = std::min<std::uint64_t>(value * 16 + static_cast<unsigned>(digit), kSaturated);
@@ -108,23 +108,23 @@ std::uint64_t ReadHexAddressText(std::string_view text) {
   return value;
 }
 
-std::uint32_t ImageByteSum(const FlashImage &image, std::uint64_t first, std::uint64_t last) {
+std::uint32_t imageByteSum(const FlashImage &image, std::uint64_t first, std::uint64_t last) {
   first = std::max<std::uint64_t>(first, kFirstAddress);
   last = std::min<std::uint64_t>(last, kLastAddress);
   std::uint32_t sum = 0;
   for (std::uint64_t address = first; address <= last; ++address)
-    sum += image.At(static_cast<std::uint32_t>(address));
+    sum += image.at(static_cast<std::uint32_t>(address));
   return sum;
 }
 
-std::string FormatCheckSum(std::uint32_t sum) {
-  return UpperHex(sum, 1);
+std::string formatCheckSum(std::uint32_t sum) {
+  return upperHex(sum, 1);
 }
 
-std::string FormatDumpLine(const FlashImage &image, std::uint32_t line) {
-  std::string text = UpperHex(std::uint64_t{line} * kLineBytes, 5) + " ";
-  for (std::uint8_t byte : image.Line(line))
-    text += " " + UpperHex(byte, 2);
+std::string formatDumpLine(const FlashImage &image, std::uint32_t line) {
+  std::string text = upperHex(std::uint64_t{line} * kLineBytes, 5) + " ";
+  for (std::uint8_t byte : image.line(line))
+    text += " " + upperHex(byte, 2);
   return text + "\r\n";
 }
 

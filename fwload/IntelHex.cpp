@@ -22,72 +22,72 @@ enum RecordType : char {
   kStartSegment = '3',
 };
 
-std::uint32_t DataByte(std::string_view line, std::uint32_t k) {
-  return ReadHexField(line, kDataPos + 2 * std::size_t{k}, 2);
+std::uint32_t dataByte(std::string_view line, std::uint32_t k) {
+  return readHexField(line, kDataPos + 2 * std::size_t{k}, 2);
 }
 
 // Every byte from the count to the checksum sums to 0 modulo 256.
-bool ChecksumMatches(std::string_view line) {
+bool checksumMatches(std::string_view line) {
   std::uint32_t sum = 0;
   for (std::size_t pos = kCountPos; pos + 1 < line.size(); pos += 2)
-    sum += ReadHexField(line, pos, 2);
+    sum += readHexField(line, pos, 2);
   return (sum & 0xFF) == 0;
 }
 
-ParseResult StoreSegment(std::string_view line, std::uint32_t count, HexContext &context) {
+ParseResult storeSegment(std::string_view line, std::uint32_t count, HexContext &context) {
   if (count != kSegmentBytes)
-    return ParseCode::LengthMismatch;
-  if (!ChecksumMatches(line))
-    return ParseCode::BadChecksum;
-  context.segment = DataByte(line, 0) * 256 + DataByte(line, 1);
-  return ParseCode::Accepted;
+    return ParseCode::kLengthMismatch;
+  if (!checksumMatches(line))
+    return ParseCode::kBadChecksum;
+  context.segment = dataByte(line, 0) * 256 + dataByte(line, 1);
+  return ParseCode::kAccepted;
 }
 
-ParseResult StoreData(std::string_view line, std::uint32_t count, FlashImage &image,
+ParseResult storeData(std::string_view line, std::uint32_t count, FlashImage &image,
                       const HexContext &context) {
-  const std::uint32_t offset = ReadHexField(line, kOffsetPos, 4);
+  const std::uint32_t offset = readHexField(line, kOffsetPos, 4);
   const std::uint32_t address = context.segment * 16 + offset;
   const std::uint32_t lineNumber = address / kLineBytes;
   const std::uint32_t startByte = address % kLineBytes;
-  if (!FlashImage::IsImageLine(lineNumber))
-    return ParseCode::LineOutside;
+  if (!FlashImage::isImageLine(lineNumber))
+    return ParseCode::kLineOutside;
   if (startByte > kLineBytes - 1)
-    return ParseCode::StartAbove15; // kept for the order of the tests; a digit never exceeds 15
+    return ParseCode::kStartAbove15; // kept for the order of the tests; a digit never exceeds 15
   if (startByte + count > kLineBytes)
-    return ParseCode::RunsPastLine;
-  if (!ChecksumMatches(line))
-    return ParseCode::BadChecksum;
+    return ParseCode::kRunsPastLine;
+  if (!checksumMatches(line))
+    return ParseCode::kBadChecksum;
   for (std::uint32_t k = 0; k < count; ++k)
-    image.StoreByte(lineNumber, startByte + k, static_cast<std::uint8_t>(DataByte(line, k)));
-  return ParseCode::Accepted;
+    image.storeByte(lineNumber, startByte + k, static_cast<std::uint8_t>(dataByte(line, k)));
+  return ParseCode::kAccepted;
 }
 
 } // namespace
 
 ParseResult ParseHexLine(std::string_view line, FlashImage &image, HexContext &context) {
   if (line.empty() || line[0] != ':')
-    return ParseCode::NoStartMark;
+    return ParseCode::kNoStartMark;
   if (line.size() < kMinimumLength)
-    return line == kHexEndOfFileLine ? ParseCode::Accepted : ParseCode::ShortLine;
-  const std::uint32_t count = ReadHexField(line, kCountPos, 2);
+    return line == kHexEndOfFileLine ? ParseCode::kAccepted : ParseCode::kShortLine;
+  const std::uint32_t count = readHexField(line, kCountPos, 2);
   if (count > kMaxCount)
-    return ParseCode::CountAbove16;
+    return ParseCode::kCountAbove16;
   if (line.size() != kFrameChars + 2 * std::size_t{count})
-    return ParseCode::LengthMismatch;
+    return ParseCode::kLengthMismatch;
   if (line[kTypeHighPos] != '0')
-    return ParseCode::TypeNotZero;
+    return ParseCode::kTypeNotZero;
   const char type = line[kTypeLowPos];
   // The type digit is read as a decimal digit: a character that is none reads as 0, data.
   if (type == kData || type < '0' || type > '9')
-    return StoreData(line, count, image, context);
+    return storeData(line, count, image, context);
   switch (type) {
   case kExtendedSegment:
-    return StoreSegment(line, count, context);
+    return storeSegment(line, count, context);
   case kEndOfFile:
   case kStartSegment:
-    return ParseCode::Accepted;
+    return ParseCode::kAccepted;
   default: // 04..09
-    return ParseCode::TypeRefused;
+    return ParseCode::kTypeRefused;
   }
 }
 

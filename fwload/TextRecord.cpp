@@ -12,7 +12,7 @@ namespace {
 constexpr std::size_t kLineAddressOffset = 0;
 constexpr std::size_t kLineDataOffset = 2;
 
-void PutShortRecord(TextRecord &record, std::uint8_t first, std::uint8_t second) {
+void putShortRecord(TextRecord &record, std::uint8_t first, std::uint8_t second) {
   record[0] = first;
   record[1] = second;
   record[2] = 0x0D;
@@ -21,40 +21,40 @@ void PutShortRecord(TextRecord &record, std::uint8_t first, std::uint8_t second)
 
 } // namespace
 
-TextModeLayout TextLayout(int mode) {
+TextModeLayout textLayout(int mode) {
   if (mode == 1)
     return {43, kTextFrameSize};
   return {40, kTextRecordSize};
 }
 
-bool LineFitsTextRecord(std::uint32_t line) {
+bool lineFitsTextRecord(std::uint32_t line) {
   return line <= kTextRecordLastLine;
 }
 
 bool BuildLineRecord(TextRecord &record, const FlashImage &image, std::uint32_t line) {
-  if (!LineFitsTextRecord(line) || !FlashImage::IsImageLine(line))
+  if (!lineFitsTextRecord(line) || !FlashImage::isImageLine(line))
     return false;
   record[kLineAddressOffset] = static_cast<std::uint8_t>(line / 16);
   record[kLineAddressOffset + 1] = static_cast<std::uint8_t>((line % 16) * 16);
-  const FlashLine &bytes = image.Line(line);
+  const FlashLine &bytes = image.line(line);
   std::copy(bytes.begin(), bytes.end(), record.begin() + kLineDataOffset);
   return true;
 }
 
 void BuildEraseRecord(TextRecord &record) {
-  PutShortRecord(record, 0x01, 0x01);
+  putShortRecord(record, 0x01, 0x01);
 }
 void BuildEndRecord(TextRecord &record) {
-  PutShortRecord(record, 0x00, 0x00);
+  putShortRecord(record, 0x00, 0x00);
 }
 void BuildOkRecord(TextRecord &record) {
-  PutShortRecord(record, 'O', 'K');
+  putShortRecord(record, 'O', 'K');
 }
 void BuildNgRecord(TextRecord &record) {
-  PutShortRecord(record, 'N', 'G');
+  putShortRecord(record, 'N', 'G');
 }
 
-TextFrame BuildTextFrame(const TextRecord &record) {
+TextFrame buildTextFrame(const TextRecord &record) {
   TextFrame frame{};
   std::copy(kTextFramePrefix.begin(), kTextFramePrefix.end(), frame.begin());
   std::copy(record.begin(), record.end(), frame.begin() + kTextFramePrefix.size());
@@ -72,13 +72,13 @@ int VerifyTextAnswer(const TextRecord &record, std::span<const std::uint8_t> rep
   return 1;
 }
 
-bool EndsTextCommandAttempts(std::int16_t code) {
+bool endsTextCommandAttempts(std::int16_t code) {
   return code == Answer::OK || code == Answer::ED || code == Answer::BE;
 }
 
-bool ImageFitsTextRecords(const FlashImage &image) {
+bool imageFitsTextRecords(const FlashImage &image) {
   for (std::uint32_t line = kTextWriteFirstLine; line <= kTextWriteLastLine; ++line)
-    if (image.LineUsed(line) && !LineFitsTextRecord(line))
+    if (image.LineUsed(line) && !lineFitsTextRecord(line))
       return false;
   return true;
 }

@@ -25,18 +25,18 @@ struct TextModeLayout {
   std::size_t minimumCount;
   std::size_t answerOffset;
 };
-TextModeLayout TextLayout(int mode);
+TextModeLayout textLayout(int mode);
 
 // Line record of line L: bytes 0..1 the line's flash address 16 x L as 16 bits big-endian, bytes
 // 2..17 the line's 16 image bytes. Only lines up to 0x0FFF fit.
 inline constexpr std::uint32_t kTextRecordLastLine = 0x0FFF;
-bool LineFitsTextRecord(std::uint32_t line);
+bool lineFitsTextRecord(std::uint32_t line);
 
 // The builders write only their own bytes (line record 0..17, the others 0..3); the rest of the
 // one record buffer keeps what an earlier record left there.
 // The line record's 16 address bits reach line 0x0FFF only, below every image line, so the
 // builder refuses every line (false, nothing written): the text-mode write cannot send the image,
-// which is why the text sequence checks ImageFitsTextRecords before it erases.
+// which is why the text sequence checks imageFitsTextRecords before it erases.
 bool BuildLineRecord(TextRecord &record, const FlashImage &image, std::uint32_t line);
 void BuildEraseRecord(TextRecord &record); // 01 01 CR LF
 void BuildEndRecord(TextRecord &record);   // 00 00 CR LF
@@ -44,7 +44,7 @@ void BuildOkRecord(TextRecord &record);    // "OK" CR LF
 void BuildNgRecord(TextRecord &record);    // "NG" CR LF
 
 // "CL~" then the 20 record bytes.
-TextFrame BuildTextFrame(const TextRecord &record);
+TextFrame buildTextFrame(const TextRecord &record);
 
 // 1 when reply bytes offset..offset+19 equal the record, 0 at the first difference, -1 when the
 // reply ends before a difference or the last byte.
@@ -52,13 +52,13 @@ int VerifyTextAnswer(const TextRecord &record, std::span<const std::uint8_t> rep
                      std::size_t offset);
 
 // SendTextCommand ends its attempts on "OK", "ED" or "BE".
-bool EndsTextCommandAttempts(std::int16_t code);
+bool endsTextCommandAttempts(std::int16_t code);
 
 // The lines the text-mode write walks: 0xC000..0xFEFF.
 inline constexpr std::uint32_t kTextWriteFirstLine = kFirstLine;
 inline constexpr std::uint32_t kTextWriteLastLine = kNormalLastLine;
 // Checked before the text sequence erases: every used line of the write range must fit a line
 // record, or the write could send nothing after the radio has been erased.
-bool ImageFitsTextRecords(const FlashImage &image);
+bool imageFitsTextRecords(const FlashImage &image);
 
 } // namespace fwload

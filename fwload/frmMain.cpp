@@ -72,8 +72,8 @@ QFont uiFont(double points) {
 } // namespace
 
 frmMain::frmMain(QWidget *parent) : QMainWindow(parent) {
-  BuildLayout();
-  BuildMenu();
+  buildLayout();
+  buildMenu();
   MSComm1.setSettings(kSettings38400);
   MSComm1.setInBufferSize(kInBufferBytes);
   MSComm1.setOutBufferSize(kOutBufferBytes);
@@ -87,7 +87,7 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent) {
 
 frmMain::~frmMain() = default;
 
-void frmMain::BuildLayout() {
+void frmMain::buildLayout() {
   setWindowTitle(QString::fromUtf8(kCaption));
   // Fixed single border, no minimize or maximize box.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -119,11 +119,11 @@ void frmMain::BuildLayout() {
   bar->setTextVisible(false);
   bar->setVisible(false);
 
-  BuildServicePanel(client);
-  BuildHiddenControls(client);
+  buildServicePanel(client);
+  buildHiddenControls(client);
 }
 
-void frmMain::BuildMenu() {
+void frmMain::buildMenu() {
   mnuSetting = menuBar()->addMenu(QStringLiteral("COM"));
   mnuPort = mnuSetting->addMenu(QStringLiteral("COM port"));
   for (int i = 1; i <= kComPorts; ++i) {
@@ -133,7 +133,7 @@ void frmMain::BuildMenu() {
   }
 }
 
-void frmMain::BuildServicePanel(QWidget *client) {
+void frmMain::buildServicePanel(QWidget *client) {
   Text1 = textBox(client, "", 1560, 2640, 1095, 270);
   Text1->installEventFilter(this);
 
@@ -178,7 +178,7 @@ void frmMain::BuildServicePanel(QWidget *client) {
     w->setVisible(false);
 }
 
-void frmMain::BuildHiddenControls(QWidget *client) {
+void frmMain::buildHiddenControls(QWidget *client) {
   Frame1 = new QGroupBox(QStringLiteral("baud rate"), client);
   place(Frame1, 3600, 2400, 1455, 1095);
   const char *const rates[] = {"9600", "38400", "57600"};
@@ -219,7 +219,7 @@ void frmMain::BuildHiddenControls(QWidget *client) {
 void frmMain::Form_Load() {
   mnuCom_Click(1);
   DblClickCount = 0;
-  LoadBuiltInImage(Image);
+  loadBuiltInImage(image);
 }
 
 int frmMain::GetCOM() const {
@@ -230,16 +230,16 @@ int frmMain::GetCOM() const {
 }
 
 bool frmMain::BootBlockMode() const {
-  return IsBootBlockCode(txtPinNumber->text().toStdString());
+  return isBootBlockCode(txtPinNumber->text().toStdString());
 }
 
 // While a command runs the pick is refused: the triggered item has already toggled its own mark,
 // so the marks are put back as they were.
 void frmMain::mnuCom_Click(int index) {
-  if (!Busy)
-    ComMark = index;
+  if (!running)
+    comMark = index;
   for (int i = 1; i <= kComPorts; ++i)
-    mnuCom[i]->setChecked(i == ComMark);
+    mnuCom[i]->setChecked(i == comMark);
 }
 
 void frmMain::Timer1_Timer() {
@@ -252,8 +252,8 @@ void frmMain::cmdXalit_Click() {
     return;
   // Erasing is the first thing the loader does: an image with nothing to write in this run's
   // range would leave the radio with empty flash, so nothing is sent at all.
-  if (!holdsLineToProgram(Image, RunBootBlockMode)) {
-    Report(QStringLiteral("Write failed."), QStringLiteral("NG"), vbExclamation);
+  if (!holdsLineToProgram(image, runBootBlockMode)) {
+    report(QStringLiteral("Write failed."), QStringLiteral("NG"), vbExclamation);
     return;
   }
   cmdXalit->setEnabled(false);
@@ -261,9 +261,9 @@ void frmMain::cmdXalit_Click() {
   bar->setVisible(true);
   const AnswerCode result = IdentifyRadio();
   if (result == Answer::OK && !AbortFlag)
-    RunMacro(kFlashMode);
+    runMacro(kFlashMode);
   else
-    Report(result == Answer::RE ? QStringLiteral("Region error") : QStringLiteral("Error"),
+    report(result == Answer::RE ? QStringLiteral("Region error") : QStringLiteral("Error"),
            QStringLiteral("NG"), vbExclamation);
   bar->setVisible(false);
   cmdXalit->setEnabled(true);
@@ -272,50 +272,50 @@ void frmMain::cmdXalit_Click() {
 void frmMain::cmdMacro_Click(int index) {
   BusyScope run(*this);
   if (run)
-    RunMacro(index);
+    runMacro(index);
 }
 
-void frmMain::RunMacro(int index) {
+void frmMain::runMacro(int index) {
   if (index < 0 || index > kFlashMode)
     return;
   cmdMacro[index]->setEnabled(false);
   if (index == kFlashMode)
-    RunFrameSequence();
+    runFrameSequence();
   else
-    RunTextSequence(index);
+    runTextSequence(index);
   cmdMacro[index]->setEnabled(true);
 }
 
-void frmMain::RunFrameSequence() {
-  if (!StepSucceeded(ConnectLoader(kFlashMode) == Answer::CT, "Connect failed.") ||
-      !StepSucceeded(SendBlockErase() == StepResult::answered(Answer::BE), "Erase failed.") ||
-      !StepSucceeded(ProgramFlash() == kStepDone, "Write failed.") ||
-      !StepSucceeded(SendFlashEnd() == StepResult::answered(Answer::ED), "Disconnect failed."))
+void frmMain::runFrameSequence() {
+  if (!stepSucceeded(ConnectLoader(kFlashMode) == Answer::CT, "Connect failed.") ||
+      !stepSucceeded(SendBlockErase() == StepResult::answered(Answer::BE), "Erase failed.") ||
+      !stepSucceeded(ProgramFlash() == kStepDone, "Write failed.") ||
+      !stepSucceeded(SendFlashEnd() == StepResult::answered(Answer::ED), "Disconnect failed."))
     return;
-  Report(QStringLiteral("Completed."), QStringLiteral("OK"), 0);
+  report(QStringLiteral("Completed."), QStringLiteral("OK"), 0);
   Text1->setText(QStringLiteral("Completed."));
 }
 
 // A step of a sequence: true when it succeeded; otherwise its failure message and the sequence
 // stops. A close of the window during the step stops the sequence silently.
-bool frmMain::StepSucceeded(bool succeeded, const char *failText) {
+bool frmMain::stepSucceeded(bool succeeded, const char *failText) {
   if (AbortFlag)
     return false;
   if (succeeded)
     return true;
-  Report(QString::fromUtf8(failText), QStringLiteral("NG"), vbExclamation);
+  report(QString::fromUtf8(failText), QStringLiteral("NG"), vbExclamation);
   return false;
 }
 
 // The outcome of a step, unless the user closed the window meanwhile: then nobody waits for it.
-void frmMain::Report(const QString &text, const QString &title, int icon) {
+void frmMain::report(const QString &text, const QString &title, int icon) {
   if (AbortFlag)
     return;
   platform::MsgBox(text, platform::vbOKOnly | icon, title, this);
 }
 
 void frmMain::closeEvent(QCloseEvent *event) {
-  if (Busy) {
+  if (running) {
     // Stopping a run leaves the radio in its boot loader, half written: the user decides. While
     // the question is open the run waits on; a second close meanwhile asks nothing more.
     if (AbortFlag || closeAsked || !confirmStop()) {
@@ -326,7 +326,7 @@ void frmMain::closeEvent(QCloseEvent *event) {
     // port, and close the window when it has returned.
     AbortFlag = true;
     Timer1.setEnabled(false);
-    Wire.wakeUp();
+    wire.wakeUp();
     event->ignore();
     return;
   }

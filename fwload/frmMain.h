@@ -127,8 +127,8 @@ public:
   int GetCOM() const;
   // True while the pin box holds the access code.
   bool BootBlockMode() const;
-  const FlashImage &flashImage() const { return Image; }
-  bool busy() const { return Busy; }
+  const FlashImage &flashImage() const { return image; }
+  bool busy() const { return running; }
 
   // ---- event procedures --------------------------------------------------------------------
   void Form_Load();
@@ -168,17 +168,17 @@ private:
   // while the run was on the stack.
   class BusyScope {
   public:
-    explicit BusyScope(frmMain &window) : w(window), acquired(!window.Busy) {
+    explicit BusyScope(frmMain &window) : w(window), acquired(!window.running) {
       if (!acquired)
         return;
-      w.Busy = true;
+      w.running = true;
       w.AbortFlag = false;
-      w.RunBootBlockMode = w.BootBlockMode();
+      w.runBootBlockMode = w.BootBlockMode();
     }
     ~BusyScope() {
       if (!acquired)
         return;
-      w.Busy = false;
+      w.running = false;
       if (w.AbortFlag)
         w.close();
     }
@@ -192,24 +192,24 @@ private:
   };
   enum class LineSettings { AllOptions, LowOptionsOnly };
 
-  void BuildLayout();
-  void BuildMenu();
-  void BuildServicePanel(QWidget *client);
-  void BuildHiddenControls(QWidget *client);
+  void buildLayout();
+  void buildMenu();
+  void buildServicePanel(QWidget *client);
+  void buildHiddenControls(QWidget *client);
 
   // ---- sequences ---------------------------------------------------------------------------
-  void RunMacro(int index);
-  void RunFrameSequence();
-  void RunTextSequence(int mode);
-  bool StepSucceeded(bool succeeded, const char *failText);
-  void RunStep(QPushButton *button, bool hourglass, const std::function<bool()> &step,
+  void runMacro(int index);
+  void runFrameSequence();
+  void runTextSequence(int mode);
+  bool stepSucceeded(bool succeeded, const char *failText);
+  void runStep(QPushButton *button, bool hourglass, const std::function<bool()> &step,
                const char *okText, const char *failText);
-  void Report(const QString &text, const QString &title, int icon);
+  void report(const QString &text, const QString &title, int icon);
   // Asks whether a close during a run stops it; true for "Yes".
   bool confirmStop();
 
   // ---- link ----------------------------------------------------------------------------------
-  void ApplyLineSettings(LineSettings which);
+  void applyLineSettings(LineSettings which);
   // Runs `body` with the port open and closes it again; false when the port failed, which
   // leaves the command's result at its failure value.
   bool LinkEnvelope(LineSettings which, const std::function<void()> &body);
@@ -217,8 +217,8 @@ private:
   int ExchangeFrame(int mode);
   void GatherReply(std::size_t threshold, std::size_t target);
   void WaitForInput(std::size_t count);
-  int ConcludeExchange(std::size_t replyLength);
-  void StartExchange(const std::uint8_t *bytes, std::size_t n);
+  int concludeExchange(std::size_t replyLength);
+  void startExchange(const std::uint8_t *bytes, std::size_t n);
 
   // ---- boot-loader commands ----------------------------------------------------------------
   // The status and connect commands give the radio's answer code (8 when none came).
@@ -227,34 +227,34 @@ private:
   StepResult SendBlockErase();
   StepResult ProgramFlash();
   StepResult SendFlashEnd();
-  StepResult SendFrameCommand(int tries, bool (*ends)(AnswerCode));
+  StepResult sendFrameCommand(int tries, bool (*ends)(AnswerCode));
   AnswerCode SendPortPinCmd();
 
   // ---- text mode -----------------------------------------------------------------------------
   StepResult SendTextCommand(const std::string &command, int mode, int block);
   StepResult ProgramFlashText(int mode);
-  bool ProgramTextLine(int mode, std::uint32_t line, bool &fits);
+  bool programTextLine(int mode, std::uint32_t line, bool &fits);
 
   // ---- files ---------------------------------------------------------------------------------
   void LoadFirmwareFile(const QString &fileName);
   bool ShowOpenDialog();
 
-  FlashImage Image;
+  FlashImage image;
   BootFrame TxFrame{};
-  TextRecord TxRecord{};
+  TextRecord txRecord{};
   std::vector<std::uint8_t> LoaderReply;
   std::int16_t DblClickCount = 0;
-  int ComMark = 0; // the COM item the user last picked
+  int comMark = 0; // the COM item the user last picked
   QString CommonDialog1FileName;
 
   // Run state: one command or sequence at a time, the boot-block choice taken when it began,
   // and the close that arrived while it ran.
-  bool Busy = false;
-  bool RunBootBlockMode = false;
+  bool running = false;
+  bool runBootBlockMode = false;
   bool AbortFlag = false;
   bool closeAsked = false; // the stop question is open
   // The link's one wait, over MSComm1 and Timer1, aborted by a close.
-  platform::Link Wire{MSComm1, Timer1, platform::AbortCondition([this] { return AbortFlag; })};
+  platform::Link wire{MSComm1, Timer1, platform::AbortCondition([this] { return AbortFlag; })};
 };
 
 } // namespace fwload

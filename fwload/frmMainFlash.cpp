@@ -14,7 +14,7 @@ AnswerCode frmMain::IdentifyRadio() {
   AnswerCode result = Answer::Other;
   LinkEnvelope(LineSettings::AllOptions, [this, &result] {
     ExchangeText(kIdentExchange.command, kIdentExchange.replyLength);
-    result = IdentifyResult(LoaderReply);
+    result = identifyResult(LoaderReply);
   });
   return result;
 }
@@ -24,20 +24,20 @@ AnswerCode frmMain::ConnectLoader(int mode) {
       mode == kFlashMode ? LineSettings::AllOptions : LineSettings::LowOptionsOnly;
   AnswerCode result = Answer::Other;
   LinkEnvelope(which, [this, mode, &result] {
-    const TextExchange exchange = ConnectExchange(mode);
+    const TextExchange exchange = connectExchange(mode);
     ExchangeText(exchange.command, exchange.replyLength);
-    result = ConnectResult(LoaderReply, mode);
+    result = connectResult(LoaderReply, mode);
   });
   return result;
 }
 
 // Sends TxFrame until an answer ends the attempts or `tries` attempts have failed.
-StepResult frmMain::SendFrameCommand(int tries, bool (*ends)(AnswerCode)) {
+StepResult frmMain::sendFrameCommand(int tries, bool (*ends)(AnswerCode)) {
   StepResult result = kStepFailed;
   const bool portWorked = LinkEnvelope(LineSettings::AllOptions, [&] {
     for (int attempt = 0; attempt < tries && !AbortFlag; ++attempt) {
       ExchangeFrame(kFlashMode);
-      const AnswerCode code = FrameAnswer(LoaderReply);
+      const AnswerCode code = frameAnswer(LoaderReply);
       if (!AbortFlag && ends(code)) {
         result = StepResult::answered(code);
         return;
@@ -48,18 +48,18 @@ StepResult frmMain::SendFrameCommand(int tries, bool (*ends)(AnswerCode)) {
 }
 
 // The boot block is erased only in boot-block mode, as taken when the run began. An "OK"
-// answer ends the tries like "BE" (EndsEraseAttempts), but the erase step wants "BE": a loader
+// answer ends the tries like "BE" (endsEraseAttempts), but the erase step wants "BE": a loader
 // that answers the erase frame "OK" makes the step fail ("Erase failed."), as it always has.
 StepResult frmMain::SendBlockErase() {
-  TxFrame = BuildEraseFrame(RunBootBlockMode);
-  return SendFrameCommand(kEraseTries, EndsEraseAttempts);
+  TxFrame = buildEraseFrame(runBootBlockMode);
+  return sendFrameCommand(kEraseTries, endsEraseAttempts);
 }
 
 // As with the erase: "OK" ends the tries, but only "ED" counts as a finished flash exchange;
 // an "OK" makes the step fail ("Disconnect failed.").
 StepResult frmMain::SendFlashEnd() {
-  TxFrame = BuildEndFrame();
-  return SendFrameCommand(kEndTries, EndsEndAttempts);
+  TxFrame = buildEndFrame();
+  return sendFrameCommand(kEndTries, endsEndAttempts);
 }
 
 // One "PG" frame per block that holds data; Text1 and the bar follow every block, empty ones
@@ -67,18 +67,18 @@ StepResult frmMain::SendFlashEnd() {
 StepResult frmMain::ProgramFlash() {
   StepResult result = kStepFailed;
   const bool portWorked = LinkEnvelope(LineSettings::AllOptions, [this, &result] {
-    const std::uint32_t lastLine = LastProgramLine(RunBootBlockMode);
+    const std::uint32_t lastLine = lastProgramLine(runBootBlockMode);
     for (std::uint32_t line = kFirstLine; line <= lastLine; line += kBlockLines) {
-      Text1->setText(QString::fromStdString(LineAddressText(line)));
+      Text1->setText(QString::fromStdString(lineAddressText(line)));
       bar->setValue(static_cast<int>(line));
-      if (!BlockHoldsData(Image, line))
+      if (!blockHoldsData(image, line))
         continue;
       for (int attempt = 0;; ++attempt) {
         if (attempt == kProgramTries || AbortFlag)
           return;
-        TxFrame = BuildProgramFrame(Image, line);
+        TxFrame = buildProgramFrame(image, line);
         ExchangeFrame(kFlashMode);
-        if (!AbortFlag && EndsProgramAttempts(FrameAnswer(LoaderReply)))
+        if (!AbortFlag && endsProgramAttempts(frameAnswer(LoaderReply)))
           break;
       }
     }
@@ -95,8 +95,8 @@ AnswerCode frmMain::SendPortPinCmd() {
   const std::string pin = platform::text::qToShiftJis(txtPinNumber->text());
   AnswerCode result = Answer::Other;
   LinkEnvelope(LineSettings::LowOptionsOnly, [this, &pin, mode, &result] {
-    ExchangeText(BuildPortPinCommand(pin, mode), kPinReplyLength);
-    result = PortPinResult(LoaderReply);
+    ExchangeText(buildPortPinCommand(pin, mode), kPinReplyLength);
+    result = portPinResult(LoaderReply);
   });
   return result;
 }

@@ -19,7 +19,7 @@ std::string_view asChars(const std::uint8_t *bytes, std::size_t n) {
 
 // The baud options. The older commands know only the two lower rates: with "57600" chosen they
 // keep whatever settings the port has.
-void frmMain::ApplyLineSettings(LineSettings which) {
+void frmMain::applyLineSettings(LineSettings which) {
   const char *wanted = nullptr;
   if (optBPS[0]->isChecked())
     wanted = kSettings9600;
@@ -35,7 +35,7 @@ void frmMain::ApplyLineSettings(LineSettings which) {
 bool frmMain::LinkEnvelope(LineSettings which, const std::function<void()> &body) {
   bool portWorked = true;
   try {
-    ApplyLineSettings(which);
+    applyLineSettings(which);
     if (!MSComm1.portOpen()) {
       MSComm1.setCommPort(GetCOM());
       MSComm1.setDTREnable(true);
@@ -56,26 +56,26 @@ bool frmMain::LinkEnvelope(LineSettings which, const std::function<void()> &body
 }
 
 // Starts an exchange: bytes a timed-out try left behind must not shift this try's reply.
-void frmMain::StartExchange(const std::uint8_t *bytes, std::size_t n) {
-  Wire.send(std::span(bytes, n));
+void frmMain::startExchange(const std::uint8_t *bytes, std::size_t n) {
+  wire.send(std::span(bytes, n));
   Timer1.setEnabled(true);
 }
 
 // Serves the window's events until `count` bytes are waiting, Timer1 has run out or the window
 // is being closed (the one wait of the link, platform::Link).
 void frmMain::WaitForInput(std::size_t count) {
-  (void)Wire.waitFor(static_cast<int>(count));
+  (void)wire.waitFor(static_cast<int>(count));
 }
 
 // The reply of a text command: everything waiting once `replyLength` bytes are in or at the
 // time-out. A reply that does not begin with the command's echo answers another command: it is
 // dropped, so the caller sees a missing answer and tries again.
 int frmMain::ExchangeText(std::string_view command, std::size_t replyLength) {
-  StartExchange(reinterpret_cast<const std::uint8_t *>(command.data()), command.size());
+  startExchange(reinterpret_cast<const std::uint8_t *>(command.data()), command.size());
   WaitForInput(replyLength);
   Timer1.setEnabled(false);
   LoaderReply = MSComm1.input();
-  return ConcludeExchange(replyLength);
+  return concludeExchange(replyLength);
 }
 
 // Takes everything waiting into LoaderReply each time at least `threshold` bytes wait, until
@@ -92,13 +92,13 @@ void frmMain::GatherReply(std::size_t threshold, std::size_t target) {
 
 // Judges the bytes the exchange took: a complete reply must begin with the echo of everything
 // sent; a shorter one is returned as it is (a missing answer to the caller).
-int frmMain::ConcludeExchange(std::size_t replyLength) {
+int frmMain::concludeExchange(std::size_t replyLength) {
   const auto length = static_cast<int>(replyLength);
   const platform::WaitEnd end = LoaderReply.size() >= replyLength ? platform::WaitEnd::Enough
                                 : AbortFlag                       ? platform::WaitEnd::Aborted
                                                                   : platform::WaitEnd::TimedOut;
   const platform::ExchangeResult result =
-      Wire.conclude(end, LoaderReply, length, platform::ReplyLength::AtLeast);
+      wire.conclude(end, LoaderReply, length, platform::ReplyLength::AtLeast);
   if (result.outcome == platform::ExchangeOutcome::Rejected)
     LoaderReply.clear();
   return static_cast<int>(LoaderReply.size());
@@ -110,27 +110,27 @@ int frmMain::ConcludeExchange(std::size_t replyLength) {
 int frmMain::ExchangeFrame(int mode) {
   LoaderReply.clear();
   if (mode == kFlashMode) {
-    ApplyLineSettings(LineSettings::AllOptions);
-    StartExchange(TxFrame.data(), kFrameFirstPiece);
+    applyLineSettings(LineSettings::AllOptions);
+    startExchange(TxFrame.data(), kFrameFirstPiece);
     GatherReply(kFrameFirstTake, kFrameFirstTake);
     if (!AbortFlag) {
       MSComm1.output(asChars(TxFrame.data() + kFrameFirstPiece, kFrameSecondPiece));
       GatherReply(kFrameSecondTake, kFrameReplyLength);
     }
     Timer1.setEnabled(false);
-    return ConcludeExchange(kFrameReplyLength);
+    return concludeExchange(kFrameReplyLength);
   } else if (mode == 0 || mode == 1) {
-    ApplyLineSettings(LineSettings::LowOptionsOnly);
-    const TextModeLayout layout = TextLayout(mode);
+    applyLineSettings(LineSettings::LowOptionsOnly);
+    const TextModeLayout layout = textLayout(mode);
     if (mode == 1) {
-      const TextFrame framed = BuildTextFrame(TxRecord);
-      StartExchange(framed.data(), framed.size());
+      const TextFrame framed = buildTextFrame(txRecord);
+      startExchange(framed.data(), framed.size());
     } else {
-      StartExchange(TxRecord.data(), TxRecord.size());
+      startExchange(txRecord.data(), txRecord.size());
     }
     GatherReply(layout.minimumCount, layout.minimumCount);
     Timer1.setEnabled(false);
-    return ConcludeExchange(layout.minimumCount);
+    return concludeExchange(layout.minimumCount);
   }
   return 0;
 }

@@ -56,10 +56,10 @@ void frmMain::cmdCheckSum_Click() {
   BusyScope run(*this);
   if (!run)
     return;
-  const std::uint64_t first = ReadHexAddressText(txtCsStt->text().toStdString());
-  const std::uint64_t last = ReadHexAddressText(txtCsStp->text().toStdString());
-  const std::uint32_t sum = ImageByteSum(Image, first, last);
-  platform::MsgBox(QString::fromStdString(FormatCheckSum(sum)), platform::vbOKOnly,
+  const std::uint64_t first = readHexAddressText(txtCsStt->text().toStdString());
+  const std::uint64_t last = readHexAddressText(txtCsStp->text().toStdString());
+  const std::uint32_t sum = imageByteSum(image, first, last);
+  platform::MsgBox(QString::fromStdString(formatCheckSum(sum)), platform::vbOKOnly,
                    QStringLiteral("CHECK SUM"), this);
 }
 
@@ -69,13 +69,13 @@ void frmMain::Command2_Click() {
     return;
   Command2->setEnabled(false);
   const AnswerCode result = SendPortPinCmd();
-  Text2->setText(QString::fromUtf8(PortPinAnswerText(result)));
+  Text2->setText(QString::fromUtf8(portPinAnswerText(result)));
   Command2->setEnabled(true);
 }
 
 // One step of the service panel: the button is disabled meanwhile (or the pointer shows the
 // hourglass), and the outcome comes in a box titled "OK" or "NG".
-void frmMain::RunStep(QPushButton *button, bool hourglass, const std::function<bool()> &step,
+void frmMain::runStep(QPushButton *button, bool hourglass, const std::function<bool()> &step,
                       const char *okText, const char *failText) {
   BusyScope run(*this);
   if (!run)
@@ -85,9 +85,9 @@ void frmMain::RunStep(QPushButton *button, bool hourglass, const std::function<b
   else
     button->setEnabled(false);
   if (step())
-    Report(QString::fromUtf8(okText), QStringLiteral("OK"), 0);
+    report(QString::fromUtf8(okText), QStringLiteral("OK"), 0);
   else
-    Report(QString::fromUtf8(failText), QStringLiteral("NG"), vbExclamation);
+    report(QString::fromUtf8(failText), QStringLiteral("NG"), vbExclamation);
   if (hourglass)
     unsetCursor();
   else
@@ -95,55 +95,55 @@ void frmMain::RunStep(QPushButton *button, bool hourglass, const std::function<b
 }
 
 void frmMain::Command1_Click() {
-  RunStep(
+  runStep(
       Command1, false, [this] { return ConnectLoader(0) == Answer::OK; }, "Connected.",
       "Connect failed.");
 }
 
 void frmMain::Command4_Click() {
-  RunStep(
+  runStep(
       Command4, false, [this] { return ConnectLoader(1) == Answer::OK; }, "Connected.",
       "Connect failed.");
 }
 
 void frmMain::Command11_Click() {
-  RunStep(
+  runStep(
       Command11, false, [this] { return ConnectLoader(kFlashMode) == Answer::CT; }, "Connected.",
       "Connect failed.");
 }
 
 void frmMain::Command8_Click() {
-  RunStep(
+  runStep(
       Command8, false, [this] { return SendBlockErase() == StepResult::answered(Answer::BE); },
       "Erased.", "Erase failed.");
 }
 
 void frmMain::Command9_Click() {
-  RunStep(
+  runStep(
       Command9, true, [this] { return ProgramFlash() == kStepDone; }, "Write OK.", "Write failed.");
 }
 
 void frmMain::Command10_Click() {
-  RunStep(
+  runStep(
       Command10, false, [this] { return SendFlashEnd() == StepResult::answered(Answer::ED); },
       "Disconnected.", "Disconnect failed.");
 }
 
 void frmMain::Command7_Click() {
-  RunStep(
+  runStep(
       Command7, false,
       [this] { return SendTextCommand(kEraseCommand, 1, 0) == StepResult::answered(Answer::OK); },
       "Erased.", "Erase failed.");
 }
 
 void frmMain::Command6_Click() {
-  RunStep(
+  runStep(
       Command6, true, [this] { return ProgramFlashText(1) == kStepDone; }, "Write completed.",
       "Write failed.");
 }
 
 void frmMain::Command5_Click() {
-  RunStep(
+  runStep(
       Command5, false,
       [this] { return SendTextCommand(kEndCommand, 1, 0) == StepResult::answered(Answer::OK); },
       "Disconnected.", "Disconnect failed.");
@@ -191,11 +191,11 @@ bool frmMain::ShowOpenDialog() {
 void frmMain::LoadFirmwareFile(const QString &fileName) {
   setCursor(Qt::WaitCursor);
   const FirmwareLoad load = fwload::LoadFirmwareFile(
-      std::filesystem::path(QFile::encodeName(fileName).toStdString()), Image);
+      std::filesystem::path(QFile::encodeName(fileName).toStdString()), image);
   if (!load.opened)
     unsetCursor();
   if (load.message)
-    Report(QString::fromStdString(load.message->text), QString::fromStdString(load.message->title),
+    report(QString::fromStdString(load.message->text), QString::fromStdString(load.message->title),
            iconFlag(load.message->icon));
   unsetCursor();
 }

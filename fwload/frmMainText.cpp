@@ -12,16 +12,16 @@ namespace {
 constexpr StepResult kTextAnsweredOk = StepResult::answered(Answer::OK);
 } // namespace
 
-// Ends its tries on "OK", "ED" or "BE" (EndsTextCommandAttempts); the steps count only "OK" as
+// Ends its tries on "OK", "ED" or "BE" (endsTextCommandAttempts); the steps count only "OK" as
 // done, so an "ED" or "BE" answer ends the command as failed.
 StepResult frmMain::SendTextCommand(const std::string &command, int mode, int /*block*/) {
-  const TextModeLayout layout = TextLayout(mode);
+  const TextModeLayout layout = textLayout(mode);
   StepResult result = kStepFailed;
   const bool portWorked = LinkEnvelope(LineSettings::LowOptionsOnly, [&] {
     if (command == kEraseCommand)
-      BuildEraseRecord(TxRecord);
+      BuildEraseRecord(txRecord);
     else if (command == kEndCommand)
-      BuildEndRecord(TxRecord);
+      BuildEndRecord(txRecord);
     else
       return;
     for (int attempt = 0; attempt < kTextTries && !AbortFlag; ++attempt) {
@@ -29,7 +29,7 @@ StepResult frmMain::SendTextCommand(const std::string &command, int mode, int /*
       if (AbortFlag || static_cast<std::size_t>(count) < layout.minimumCount)
         continue;
       const AnswerCode code = DecodeAnswer(LoaderReply, layout.answerOffset);
-      if (EndsTextCommandAttempts(code)) {
+      if (endsTextCommandAttempts(code)) {
         result = StepResult::answered(code);
         return;
       }
@@ -40,19 +40,19 @@ StepResult frmMain::SendTextCommand(const std::string &command, int mode, int /*
 
 // One attempt at one line: the line record, its returned copy, then OK (or NG on a bad copy).
 // `fits` turns false for a line that a line record cannot carry; nothing is sent then.
-bool frmMain::ProgramTextLine(int mode, std::uint32_t line, bool &fits) {
-  const TextModeLayout layout = TextLayout(mode);
-  fits = BuildLineRecord(TxRecord, Image, line);
+bool frmMain::programTextLine(int mode, std::uint32_t line, bool &fits) {
+  const TextModeLayout layout = textLayout(mode);
+  fits = BuildLineRecord(txRecord, image, line);
   if (!fits)
     return false;
   if (static_cast<std::size_t>(ExchangeFrame(mode)) < layout.minimumCount || AbortFlag)
     return false;
-  if (VerifyTextAnswer(TxRecord, LoaderReply, layout.answerOffset) != 1) {
-    BuildNgRecord(TxRecord);
+  if (VerifyTextAnswer(txRecord, LoaderReply, layout.answerOffset) != 1) {
+    BuildNgRecord(txRecord);
     ExchangeFrame(mode);
     return false;
   }
-  BuildOkRecord(TxRecord);
+  BuildOkRecord(txRecord);
   return static_cast<std::size_t>(ExchangeFrame(mode)) >= layout.minimumCount && !AbortFlag &&
          DecodeAnswer(LoaderReply, layout.answerOffset) == Answer::OK;
 }
@@ -61,14 +61,14 @@ StepResult frmMain::ProgramFlashText(int mode) {
   StepResult result = kStepFailed;
   const bool portWorked = LinkEnvelope(LineSettings::LowOptionsOnly, [&] {
     for (std::uint32_t line = kTextWriteFirstLine; line <= kTextWriteLastLine; ++line) {
-      Text1->setText(QString::fromStdString(LineAddressText(line)));
-      if (!Image.LineUsed(line))
+      Text1->setText(QString::fromStdString(lineAddressText(line)));
+      if (!image.LineUsed(line))
         continue;
       for (int attempt = 0;; ++attempt) {
         if (attempt == kTextTries || AbortFlag)
           return;
         bool fits = true;
-        if (ProgramTextLine(mode, line, fits))
+        if (programTextLine(mode, line, fits))
           break;
         if (!fits) {
           // A record cannot carry the line's address: the run-time error of the write.
@@ -85,34 +85,34 @@ StepResult frmMain::ProgramFlashText(int mode) {
 // The text sequence. A line record carries only a 16-bit address, so an image with a used line
 // above 0x0FFF cannot be written this way: refuse before anything is sent, rather than erase
 // the radio and then fail at the first line.
-void frmMain::RunTextSequence(int mode) {
-  if (!ImageFitsTextRecords(Image)) {
-    Report(QStringLiteral("Write failed."), QStringLiteral("NG"), vbExclamation);
+void frmMain::runTextSequence(int mode) {
+  if (!imageFitsTextRecords(image)) {
+    report(QStringLiteral("Write failed."), QStringLiteral("NG"), vbExclamation);
     return;
   }
-  if (!StepSucceeded(ConnectLoader(mode) == Answer::OK, "Connect failed.") ||
-      !StepSucceeded(SendTextCommand(kEraseCommand, mode, 0) == kTextAnsweredOk, "Erase failed.") ||
-      !StepSucceeded(ProgramFlashText(mode) == kStepDone, "Write failed.") ||
-      !StepSucceeded(SendTextCommand(kEndCommand, mode, 0) == kTextAnsweredOk,
+  if (!stepSucceeded(ConnectLoader(mode) == Answer::OK, "Connect failed.") ||
+      !stepSucceeded(SendTextCommand(kEraseCommand, mode, 0) == kTextAnsweredOk, "Erase failed.") ||
+      !stepSucceeded(ProgramFlashText(mode) == kStepDone, "Write failed.") ||
+      !stepSucceeded(SendTextCommand(kEndCommand, mode, 0) == kTextAnsweredOk,
                      "Disconnect failed."))
     return;
-  Report(QStringLiteral("FLASH Memory writing completed."), QStringLiteral("OK"), 0);
+  report(QStringLiteral("FLASH Memory writing completed."), QStringLiteral("OK"), 0);
 }
 
 void frmMain::cmbErase_Click() {
-  RunStep(
+  runStep(
       cmbErase, false, [this] { return SendTextCommand(kEraseCommand, 0, 0) == kTextAnsweredOk; },
       "Erased.", "Erase failed.");
 }
 
 void frmMain::cmbWrite_Click() {
-  RunStep(
+  runStep(
       cmbWrite, true, [this] { return ProgramFlashText(0) == kStepDone; }, "Write OK.",
       "Write failed.");
 }
 
 void frmMain::cmbEnd_Click() {
-  RunStep(
+  runStep(
       cmbEnd, false, [this] { return SendTextCommand(kEndCommand, 0, 0) == kTextAnsweredOk; },
       "Disconnected", "Disconnect failed.");
 }

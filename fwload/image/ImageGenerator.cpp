@@ -45,14 +45,14 @@ struct Run {
 };
 
 // Unused lines between two runs of a region: short gaps that never empty a block.
-std::uint32_t GapLines(std::size_t region, std::uint32_t gap) {
+std::uint32_t gapLines(std::size_t region, std::uint32_t gap) {
   if (region == 0)
     return gap % 9 == 3 ? 4 : 5; // 42 gaps of 5 and 5 of 4: 230 lines
   return gap == 0 ? 4 : 5;       // 4 + 4 x 5: 24 lines
 }
 
 // Splits `total` lines into `count` even run lengths that vary a little around their mean.
-std::vector<std::uint32_t> RunLengths(std::uint32_t total, std::uint32_t count) {
+std::vector<std::uint32_t> runLengths(std::uint32_t total, std::uint32_t count) {
   const std::uint32_t base = total / count / 2 * 2;
   std::vector<std::uint32_t> lengths(count, base);
   std::uint32_t rest = total - base * count;
@@ -68,18 +68,18 @@ std::vector<std::uint32_t> RunLengths(std::uint32_t total, std::uint32_t count) 
 
 // Bytes left unfilled at the end of each run: 14 runs of 6, 84 bytes in all; the last run ends
 // exactly at 0xFFFFF.
-std::uint32_t TailGap(std::uint32_t run) {
+std::uint32_t tailGap(std::uint32_t run) {
   return run % 4 == 1 ? 6 : 0;
 }
 
 // 1,408 aligned records of 32 bytes: 25 per run, 26 in eight runs.
-std::uint32_t AlignedRecords(std::uint32_t run) {
+std::uint32_t alignedRecords(std::uint32_t run) {
   return run % 7 == 0 ? 26 : 25;
 }
 
 // Length of the short record after the aligned ones: 1..31, never 16 (that would leave the next
 // record aligned), and short enough to leave the closing record at least one byte.
-std::uint32_t FirstShort(std::uint32_t run, std::uint32_t tailGap) {
+std::uint32_t firstShort(std::uint32_t run, std::uint32_t tailGap) {
   std::uint32_t length = 1 + (run * 11) % 31;
   if (length == kLineBytes)
     length -= 1;
@@ -88,28 +88,28 @@ std::uint32_t FirstShort(std::uint32_t run, std::uint32_t tailGap) {
   return length;
 }
 
-std::vector<Run> LayOutRuns() {
+std::vector<Run> layOutRuns() {
   std::vector<Run> runs;
   std::uint32_t number = 0;
   for (std::size_t r = 0; r < kRegions.size(); ++r) {
     const Region &region = kRegions[r];
     std::uint32_t gapTotal = 0;
     for (std::uint32_t g = 0; g + 1 < region.runs; ++g)
-      gapTotal += GapLines(r, g);
+      gapTotal += gapLines(r, g);
     const std::vector<std::uint32_t> lengths =
-        RunLengths(region.endLine - region.firstLine - gapTotal, region.runs);
+        runLengths(region.endLine - region.firstLine - gapTotal, region.runs);
     std::uint32_t line = region.firstLine;
     for (std::uint32_t i = 0; i < region.runs; ++i, ++number) {
       Run run;
       run.firstLine = line;
       run.lines = lengths[i];
-      run.aligned = AlignedRecords(number);
+      run.aligned = alignedRecords(number);
       run.unaligned = run.lines / 2 - 1 - run.aligned;
-      const std::uint32_t tail = TailGap(number);
-      run.firstShort = FirstShort(number, tail);
+      const std::uint32_t tail = tailGap(number);
+      run.firstShort = firstShort(number, tail);
       run.closingShort = kRecordBytes - tail - run.firstShort;
       runs.push_back(run);
-      line += run.lines + (i + 1 < region.runs ? GapLines(r, i) : 0);
+      line += run.lines + (i + 1 < region.runs ? gapLines(r, i) : 0);
     }
   }
   return runs;
@@ -126,7 +126,7 @@ public:
     std::snprintf(field, sizeof field, "%06X", static_cast<unsigned>(address));
     text_ += field;
     for (std::uint32_t k = 0; k < length; ++k) {
-      const std::uint32_t byte = NextByte();
+      const std::uint32_t byte = nextByte();
       sum += byte;
       std::snprintf(field, sizeof field, "%02X", static_cast<unsigned>(byte));
       text_ += field;
@@ -135,12 +135,12 @@ public:
     text_ += field;
     address += length;
   }
-  void Raw(const char *line) { text_ += line; }
-  std::string Take() { return std::move(text_); }
+  void raw(const char *line) { text_ += line; }
+  std::string take() { return std::move(text_); }
 
 private:
   // Never 0xFF, so every line a record touches counts as used.
-  std::uint32_t NextByte() {
+  std::uint32_t nextByte() {
     state_ = state_ * 1103515245u + 12345u;
     return (state_ >> 16) % 0xFF;
   }
@@ -151,10 +151,10 @@ private:
 
 } // namespace
 
-std::string MakeFirmwareImageText() {
+std::string makeFirmwareImageText() {
   Writer out;
-  out.Raw("S0030000FC\n");
-  for (const Run &run : LayOutRuns()) {
+  out.raw("S0030000FC\n");
+  for (const Run &run : layOutRuns()) {
     std::uint32_t address = run.firstLine * kLineBytes;
     for (std::uint32_t i = 0; i < run.aligned; ++i)
       out.Record(address, kRecordBytes);
@@ -163,8 +163,8 @@ std::string MakeFirmwareImageText() {
       out.Record(address, kRecordBytes);
     out.Record(address, run.closingShort);
   }
-  out.Raw("S804000000FB\n");
-  return out.Take();
+  out.raw("S804000000FB\n");
+  return out.take();
 }
 
 } // namespace fwload

@@ -8,6 +8,6 @@
 namespace fwload {
 
 // The whole file, one record per line, each line ended by LF.
-std::string MakeFirmwareImageText();
+std::string makeFirmwareImageText();
 
 } // namespace fwload

@@ -8,7 +8,7 @@
 #include <iostream>
 
 int main(int argc, char **argv) {
-  const std::string text = fwload::MakeFirmwareImageText();
+  const std::string text = fwload::makeFirmwareImageText();
   if (argc < 2) {
     std::cout << text;
     return std::cout ? 0 : 1;

@@ -86,12 +86,12 @@ std::string zeroPadded(std::uint64_t value, std::size_t width) {
   return digits;
 }
 
-const std::array<std::string, kColumnCount> ColumnHeadings = {
+const std::array<std::string, kColumnCount> kColumnHeadings = {
     "",        "Freqency", "mode",  "step",       "Carrier", "Tone/DCS", "Tx-tone",
     "Rx-tone", "DCS",      "Shift", "Shift-Freq", "Skip",    "Name"};
 
-const std::array<int, kColumnCount> ColumnWidthsTwips = {1200, 1350, 550, 700,  1,   800, 800,
-                                                         800,  600,  600, 1000, 550, 3000};
+const std::array<int, kColumnCount> kColumnWidthsTwips = {1200, 1350, 550, 700,  1,   800, 800,
+                                                          800,  600,  600, 1000, 550, 3000};
 
 const std::array<std::int16_t, kDualMapSize> DualMap = buildDualMap();
 

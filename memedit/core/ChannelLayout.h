@@ -47,8 +47,8 @@ inline constexpr int kColShiftFreq = 10;
 inline constexpr int kColSkip = 11;
 inline constexpr int kColName = 12;
 
-extern const std::array<std::string, kColumnCount> ColumnHeadings;
-extern const std::array<int, kColumnCount> ColumnWidthsTwips;
+extern const std::array<std::string, kColumnCount> kColumnHeadings;
+extern const std::array<int, kColumnCount> kColumnWidthsTwips;
 
 // Start values of the per-channel arrays.
 inline constexpr std::uint8_t kStartToneIdx = 8;

@@ -34,13 +34,13 @@ QString widestText(const QFontMetrics &metrics, const std::vector<std::string> &
 } // namespace
 
 int fittedColumnWidth(const platform::FlexGrid &grid, int col) {
-  const int laidOut = ColumnWidthsTwips[col];
+  const int laidOut = kColumnWidthsTwips[col];
   if (col == kColCarrier)
     return laidOut;
   int width = laidOut;
-  if (!ColumnHeadings[col].empty())
+  if (!kColumnHeadings[col].empty())
     width =
-        std::max(width, grid.textWidthTwips(0, col, QString::fromStdString(ColumnHeadings[col])));
+        std::max(width, grid.textWidthTwips(0, col, QString::fromStdString(kColumnHeadings[col])));
   const QFontMetrics metrics(grid.font());
   // A name is at its widest with the widest thing a slot can show in every slot.
   const QString widest = col == kColName ? widestText(metrics, nameSlotTexts()).repeated(kNameSlots)

@@ -8,7 +8,7 @@ class FlexGrid;
 
 namespace memedit {
 
-// Twips for column `col` of the channel table: its laid-out width (ColumnWidthsTwips) or the
+// Twips for column `col` of the channel table: its laid-out width (kColumnWidthsTwips) or the
 // width its heading and its widest possible cell text need, whichever is larger. The carrier
 // column keeps its 1 twip: it is hidden on purpose.
 int fittedColumnWidth(const platform::FlexGrid &grid, int col);

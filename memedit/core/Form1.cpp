@@ -194,7 +194,7 @@ void Form1::Form_Load() {
 void Form1::writeHeadings() {
   const int savedRow = MSFlexGrid1->row();
   for (int c = 1; c < kColumnCount; ++c)
-    MSFlexGrid1->setTextMatrix(0, c, fromUtf8(ColumnHeadings[c]));
+    MSFlexGrid1->setTextMatrix(0, c, fromUtf8(kColumnHeadings[c]));
   MSFlexGrid1->setRow(savedRow);
 }
 

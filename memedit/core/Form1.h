@@ -131,7 +131,7 @@ public:
   int SelCount = 0;
   int SelDone = 0;
   int PassFrame = 0;
-  PassTable PassWork; // PassOrder and PassTable of the last SendPassListFirst
+  PassTable passWork; // PassOrder and PassTable of the last SendPassListFirst
 
   // ---- Set-up (Form1.cpp) -----------------------------------------------------------------
   void Form_Load();
@@ -200,7 +200,7 @@ public:
   void MEM_ONE_READ_Click();
   void MEM_ONE_WRITE_Click();
   void ClearUnusedRows();
-  // Rebuilds PassWork from the PASS rows and sends frame 1 of the pass table; then frame k
+  // Rebuilds passWork from the PASS rows and sends frame 1 of the pass table; then frame k
   // (2..12) of that same table. Frame 12 sets the busy code 201.
   void SendPassListFirst();
   void SendPassListBlock(int k);

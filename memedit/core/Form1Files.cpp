@@ -18,6 +18,7 @@
 #include "memedit/files/CommonSetPage.h"
 #include "memedit/files/CsvChannelList.h"
 #include "memedit/files/DtmfFrame.h"
+#include "memedit/files/FileText.h"
 #include "memedit/files/MemoryFileReader.h"
 #include "memedit/files/MemoryFileWriter.h"
 #include "memedit/files/TitleCodec.h"
@@ -69,10 +70,11 @@ std::vector<std::string> decodedLines(const std::string &bytes) {
   return lines;
 }
 
+// The CSV list's lines; a control character in a cell or a stored name goes in as a blank.
 std::string encodedLines(const std::vector<std::string> &lines) {
   std::string bytes;
   for (const std::string &line : lines) {
-    bytes += platform::text::toShiftJis(line);
+    bytes += platform::text::toShiftJis(blankControlChars(line));
     bytes += memfile::kLineEnd;
   }
   return bytes;

@@ -472,12 +472,12 @@ void Form1::SendPassListFirst() {
     rows[p].inUse = s.MemUsed[channelIndexOfRow(row)] == 1;
     rows[p].frequencyText = MSFlexGrid1->textMatrix(row, kColFreq).toStdString();
   }
-  PassWork = buildPassTable(rows);
-  sendRegionFrame(passListFrame(PassWork, 1));
+  passWork = buildPassTable(rows);
+  sendRegionFrame(passListFrame(passWork, 1));
 }
 
 void Form1::SendPassListBlock(int k) {
-  const Bytes frame = passListFrame(PassWork, k);
+  const Bytes frame = passListFrame(passWork, k);
   if (k == kPassFrameCount)
     TusinState = kBusyPassLast;
   sendRegionFrame(frame);

@@ -22,13 +22,13 @@ struct DataRecord {
 };
 
 // Address and length of an S2 line, from its fields.
-DataRecord ReadS2(std::string_view line) {
-  return {ReadHexField(line, 4, 6), ReadHexField(line, 2, 2) - 4};
+DataRecord readS2(std::string_view line) {
+  return {readHexField(line, 4, 6), readHexField(line, 2, 2) - 4};
 }
 
 class BuiltInImageTest : public ::testing::Test {
 protected:
-  void SetUp() override { LoadBuiltInImage(image); }
+  void SetUp() override { loadBuiltInImage(image); }
   FlashImage image;
 };
 
@@ -50,8 +50,8 @@ TEST_F(BuiltInImageTest, DataRecordsHaveTheStatedShape) {
   FlashImage scratch;
   for (std::size_t i = 1; i + 1 < lines.size(); ++i) {
     // The parser checks the count against the length and the checksum.
-    ASSERT_EQ(ParseMotLine(lines[i], scratch), ParseCode::Accepted) << "line " << i;
-    const DataRecord record = ReadS2(lines[i]);
+    ASSERT_EQ(ParseMotLine(lines[i], scratch), ParseCode::kAccepted) << "line " << i;
+    const DataRecord record = readS2(lines[i]);
     ASSERT_GE(record.address, nextFree) << "line " << i << " not ascending or overlapping";
     nextFree = record.address + record.length;
     if (record.length == 32) {
@@ -71,11 +71,11 @@ TEST_F(BuiltInImageTest, DataRecordsHaveTheStatedShape) {
   EXPECT_EQ(shortRecords, 112u);
   EXPECT_EQ(lineStarts, 1464u);
   EXPECT_EQ(bytes, 251852u);
-  EXPECT_EQ(ReadS2(lines[1]).address, 0xC0000u);
+  EXPECT_EQ(readS2(lines[1]).address, 0xC0000u);
   EXPECT_EQ(nextFree, 0x100000u); // the last record ends at 0xFFFFF
 
-  EXPECT_EQ(image.StoredByteCount(), 251852u);
-  EXPECT_EQ(image.UsedLineCount(), 15746u);
+  EXPECT_EQ(image.storedByteCount(), 251852u);
+  EXPECT_EQ(image.usedLineCount(), 15746u);
   EXPECT_EQ(touchedLines.size(), 15746u);
   for (std::uint32_t line : touchedLines)
     ASSERT_TRUE(image.LineUsed(line)) << std::hex << "line " << line << " touched but not used";
@@ -85,16 +85,16 @@ TEST_F(BuiltInImageTest, BlocksHoldingDataLeaveOutTheSixEmptyOnes) {
   std::vector<std::uint32_t> empty;
   std::uint32_t used = 0;
   for (std::uint32_t block = 0; block < kBlockCount; ++block) {
-    if (BlockHoldsData(image, BlockFirstLine(block)))
+    if (blockHoldsData(image, blockFirstLine(block)))
       ++used;
     else
-      empty.push_back(BlockFirstLine(block) * kLineBytes);
+      empty.push_back(blockFirstLine(block) * kLineBytes);
   }
   EXPECT_EQ(used, 250u);
   EXPECT_EQ(empty,
             (std::vector<std::uint32_t>{0xF7400, 0xF7800, 0xF7C00, 0xFE400, 0xFE800, 0xFF800}));
-  EXPECT_EQ(BlocksToProgram(image, false).size(), 247u);
-  EXPECT_EQ(BlocksToProgram(image, true).size(), 250u);
+  EXPECT_EQ(blocksToProgram(image, false).size(), 247u);
+  EXPECT_EQ(blocksToProgram(image, true).size(), 250u);
 }
 
 TEST(BuiltInImageSource, CommittedFileMatchesTheGenerator) {
@@ -103,7 +103,7 @@ TEST(BuiltInImageSource, CommittedFileMatchesTheGenerator) {
     joined += line;
     joined += '\n';
   }
-  EXPECT_TRUE(joined == MakeFirmwareImageText())
+  EXPECT_TRUE(joined == makeFirmwareImageText())
       << "fwload/image/firmware_E411.mot is out of date: regenerate it with fwload_make_image";
 }
 
@@ -113,7 +113,7 @@ TEST(BuiltInImageSource, CommittedFileLoadsLikeTheBuiltInLines) {
   if (!std::filesystem::exists(file))
     GTEST_SKIP() << "source tree not found at " << file;
   FlashImage fromFile, builtIn;
-  LoadBuiltInImage(builtIn);
+  loadBuiltInImage(builtIn);
   const FirmwareLoad load = LoadFirmwareFile(file, fromFile);
   EXPECT_TRUE(load.loaded);
   EXPECT_FALSE(load.message);

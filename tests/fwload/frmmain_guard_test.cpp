@@ -10,7 +10,7 @@
 namespace {
 
 using namespace fwtest;
-using fwload_test::SRecordLine;
+using fwload_test::sRecordLine;
 
 struct FrmMainGuard : FrmMainRig {
   // Loads a file through the drop box; the boxes are cleared afterwards.
@@ -34,15 +34,15 @@ struct FrmMainGuard : FrmMainRig {
 
 TEST_F(FrmMainGuard, NothingToProgramSendsNothing) {
   // Data only in the boot block: outside boot-block mode the run would erase and write nothing.
-  load("boot.mot", {SRecordLine('2', 0xFF000, std::vector<std::uint8_t>(16, 0x5A))});
+  load("boot.mot", {sRecordLine('2', 0xFF000, std::vector<std::uint8_t>(16, 0x5A))});
   ASSERT_TRUE(boxes().empty());
-  ASSERT_EQ(w->flashImage().UsedLineCount(), 1u);
+  ASSERT_EQ(w->flashImage().usedLineCount(), 1u);
   expectWriteFailedAndNothingSent();
 
   // A file of erased bytes only is refused; the image stays as it was.
   const fwload::FlashImage before = w->flashImage();
   boxes().clear();
-  load("erased.mot", {SRecordLine('2', 0xC0000, std::vector<std::uint8_t>(16, 0xFF))});
+  load("erased.mot", {sRecordLine('2', 0xC0000, std::vector<std::uint8_t>(16, 0xFF))});
   ASSERT_EQ(boxes().size(), 1u);
   EXPECT_EQ(boxes()[0].text, "File Open Error");
   EXPECT_EQ(boxes()[0].title, "ERROR");
@@ -81,7 +81,7 @@ TEST_F(CloseDuringRun, NoKeepsTheRunGoing) {
   ASSERT_EQ(boxes().size(), 2u);
   EXPECT_EQ(boxes()[1].text, "Completed.");
   EXPECT_TRUE(w->isVisible());
-  EXPECT_EQ(radio->frames("PG").size(), fwload::BlocksToProgram(w->flashImage(), false).size());
+  EXPECT_EQ(radio->frames("PG").size(), fwload::blocksToProgram(w->flashImage(), false).size());
   EXPECT_EQ(radio->frames("ED").size(), 1u);
 }
 

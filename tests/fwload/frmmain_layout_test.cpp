@@ -76,7 +76,7 @@ TEST_F(FrmMainLayout, WindowAndVisibleControls) {
   EXPECT_EQ(w->bar->minimum(), 49152);
   EXPECT_EQ(w->bar->maximum(), 65535);
 
-  EXPECT_EQ(w->flashImage().UsedLineCount(), 15746u);
+  EXPECT_EQ(w->flashImage().usedLineCount(), 15746u);
 }
 
 TEST_F(FrmMainLayout, ComMenuPicksOnePort) {

@@ -29,7 +29,7 @@ struct FrmMainLink : FrmMainRig {};
 // credited to a refused frame, the window would move on and that block would never be written.
 TEST_F(FrmMainLink, AnswersJustAfterTheTimeOutAreNeverCreditedToAnotherFrame) {
   const int timeoutMs = static_cast<int>(fwload::kExchangeTimeoutMs * kShortTimeScale);
-  const auto blocks = fwload::BlocksToProgram(w->flashImage(), false);
+  const auto blocks = fwload::blocksToProgram(w->flashImage(), false);
   ASSERT_GT(blocks.size(), 2u);
   setFaults([&](auto &f) {
     f.answerDelay = std::chrono::milliseconds(timeoutMs + 50);
@@ -63,7 +63,7 @@ TEST_F(FrmMainLink, AnswersJustAfterTheTimeOutAreNeverCreditedToAnotherFrame) {
   for (std::uint32_t line : blocks) {
     const std::uint32_t a = line * fwload::kLineBytes;
     for (std::uint32_t i = 0; i < fwload::kLineBytes * fwload::kBlockLines; ++i)
-      ASSERT_EQ(flash[a + i - Radio::kFlashBase], w->flashImage().At(a + i)) << std::hex << a + i;
+      ASSERT_EQ(flash[a + i - Radio::kFlashBase], w->flashImage().at(a + i)) << std::hex << a + i;
   }
 }
 

@@ -18,8 +18,8 @@
 namespace {
 
 using namespace fwtest;
-using fwload_test::HexRecordLine;
-using fwload_test::SRecordLine;
+using fwload_test::hexRecordLine;
+using fwload_test::sRecordLine;
 
 using FrmMainService = FrmMainRig;
 
@@ -68,17 +68,17 @@ TEST_F(FrmMainService, ByteSumOfTheImage) {
   const auto &image = w->flashImage();
   std::uint32_t top = 0;
   for (std::uint32_t a = 0xE0000; a <= 0xFFFFF; ++a)
-    top += image.At(a);
+    top += image.at(a);
   const struct {
     const char *first, *last;
     QString sum;
   } cases[] = {
       {"E0000", "FFFFF", QString::number(top, 16).toUpper()},
-      {"c0000", "C0000", QString::number(image.At(0xC0000), 16).toUpper()},
-      {" C 0000", "C0000zz", QString::number(image.At(0xC0000), 16).toUpper()},
+      {"c0000", "C0000", QString::number(image.at(0xC0000), 16).toUpper()},
+      {" C 0000", "C0000zz", QString::number(image.at(0xC0000), 16).toUpper()},
       {"FFFFF", "C0000", "0"},
       {"", "BFFFF", "0"}, // wholly below the image
-      {"FFFFF", "FFFFFFFFF", QString::number(image.At(0xFFFFF), 16).toUpper()}, // clipped
+      {"FFFFF", "FFFFFFFFF", QString::number(image.at(0xFFFFF), 16).toUpper()}, // clipped
   };
   for (const auto &c : cases) {
     w->txtCsStt->setText(c.first);
@@ -207,7 +207,7 @@ TEST_F(FrmMainFiles, DroppedFileReplacesTheImageOnlyWhenAccepted) {
   const fwload::FlashImage builtIn = w->flashImage();
   // A refused line: the image keeps what it held.
   const QString bad = write(
-      "bad.mot", {SRecordLine('0', 0, {}), SRecordLine('2', 0xC0000, fwload_test::Bytes(16)), "X"});
+      "bad.mot", {sRecordLine('0', 0, {}), sRecordLine('2', 0xC0000, fwload_test::Bytes(16)), "X"});
   drop({QUrl::fromLocalFile(bad)});
   ASSERT_EQ(boxes().size(), 1u);
   EXPECT_EQ(boxes()[0].text, "Error Code = 9 ; line number = 3");
@@ -219,12 +219,12 @@ TEST_F(FrmMainFiles, DroppedFileReplacesTheImageOnlyWhenAccepted) {
   // A good file, dropped with another one: only the first is loaded.
   boxes().clear();
   const QString good =
-      write("good.mot", {SRecordLine('2', 0xD0010, {0x01, 0x02, 0x03}), SRecordLine('8', 0, {})});
+      write("good.mot", {sRecordLine('2', 0xD0010, {0x01, 0x02, 0x03}), sRecordLine('8', 0, {})});
   drop({QUrl::fromLocalFile(good), QUrl::fromLocalFile(bad)});
   EXPECT_TRUE(boxes().empty());
   EXPECT_EQ(w->Text3->text(), good);
-  EXPECT_EQ(w->flashImage().UsedLineCount(), 1u);
-  EXPECT_EQ(w->flashImage().At(0xD0011), 0x02);
+  EXPECT_EQ(w->flashImage().usedLineCount(), 1u);
+  EXPECT_EQ(w->flashImage().at(0xD0011), 0x02);
 
   // Start programs the loaded image: one block.
   w->cmdXalit_Click();
@@ -294,22 +294,22 @@ TEST_F(FrmMainFiles, PointerAndButtonWhileAMessageIsShown) {
 
 TEST_F(FrmMainFiles, MotAndHexOfTheSameBytesLoadTheSameImage) {
   const auto data = fwload_test::Bytes(16, 0x40);
-  const QString mot = write("same.mot", {SRecordLine('2', 0xC1230, data)});
-  const QString hex = write("same.HEX", {HexRecordLine(2, 0, {0xC0, 0x00}),
-                                         HexRecordLine(0, 0x1230, data), ":00000001FF"});
+  const QString mot = write("same.mot", {sRecordLine('2', 0xC1230, data)});
+  const QString hex = write("same.HEX", {hexRecordLine(2, 0, {0xC0, 0x00}),
+                                         hexRecordLine(0, 0x1230, data), ":00000001FF"});
   drop({QUrl::fromLocalFile(mot)});
   const fwload::FlashImage fromMot = w->flashImage();
   drop({QUrl::fromLocalFile(hex)});
   EXPECT_TRUE(boxes().empty());
   EXPECT_TRUE(w->flashImage() == fromMot);
-  EXPECT_EQ(w->flashImage().At(0xC1230), 0x40);
+  EXPECT_EQ(w->flashImage().at(0xC1230), 0x40);
 }
 
 TEST_F(FrmMainFiles, OpenDialogLoadsTheChosenFile) {
-  const QString good = write("pick.mot", {SRecordLine('2', 0xE0000, {0x11})});
+  const QString good = write("pick.mot", {sRecordLine('2', 0xE0000, {0x11})});
   dialogs->fileAnswers.push_back(std::nullopt); // cancelled
   w->OpenFirmwareFile();
-  EXPECT_EQ(w->flashImage().UsedLineCount(), 15746u);
+  EXPECT_EQ(w->flashImage().usedLineCount(), 15746u);
   dialogs->fileAnswers.push_back(good);
   w->OpenFirmwareFile();
   ASSERT_EQ(dialogs->fileRequests.size(), 2u);
@@ -320,7 +320,7 @@ TEST_F(FrmMainFiles, OpenDialogLoadsTheChosenFile) {
   EXPECT_TRUE(req.fileMustExist);
   EXPECT_FALSE(req.save);
   EXPECT_EQ(w->Text3->text(), good);
-  EXPECT_EQ(w->flashImage().UsedLineCount(), 1u);
+  EXPECT_EQ(w->flashImage().usedLineCount(), 1u);
   EXPECT_TRUE(boxes().empty());
 }
 

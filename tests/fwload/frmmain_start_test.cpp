@@ -26,10 +26,10 @@ constexpr std::size_t kBlocksWithBootBlock = 250;
                                            const FlashImage &image, std::uint32_t from,
                                            std::uint32_t to) {
   for (std::uint32_t a = from; a < to; ++a)
-    if (flash[a - Radio::kFlashBase] != image.At(a))
+    if (flash[a - Radio::kFlashBase] != image.at(a))
       return ::testing::AssertionFailure()
              << std::hex << "flash " << a << " holds " << int(flash[a - Radio::kFlashBase])
-             << ", image " << int(image.At(a));
+             << ", image " << int(image.at(a));
   return ::testing::AssertionSuccess();
 }
 
@@ -42,7 +42,7 @@ std::vector<std::uint32_t> programmedAddresses(const std::vector<Radio::Received
 
 std::vector<std::uint32_t> blockAddresses(const FlashImage &image, bool bootBlockMode) {
   std::vector<std::uint32_t> r;
-  for (std::uint32_t line : fwload::BlocksToProgram(image, bootBlockMode))
+  for (std::uint32_t line : fwload::blocksToProgram(image, bootBlockMode))
     r.push_back(line * fwload::kLineBytes);
   return r;
 }

@@ -23,7 +23,7 @@ struct FrmMainTextMode : FrmMainRig {
   // write never covers.
   void loadBootBlockOnlyImage() {
     drop({QUrl::fromLocalFile(
-        write("boot.mot", {fwload_test::SRecordLine('2', 0xFF000, {0x12, 0x34})}))});
+        write("boot.mot", {fwload_test::sRecordLine('2', 0xFF000, {0x12, 0x34})}))});
     ASSERT_TRUE(boxes().empty());
   }
 };

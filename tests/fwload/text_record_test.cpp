@@ -31,24 +31,24 @@ TEST(TextRecord, ShortRecordsWriteOnlyTheirFirstFourBytes) {
 
 TEST(TextRecord, NoImageLineFitsALineRecord) {
   FlashImage image;
-  image.StoreByte(0xC000, 0, 0x12);
+  image.storeByte(0xC000, 0, 0x12);
   TextRecord record{};
   EXPECT_FALSE(BuildLineRecord(record, image, 0xC000));
   EXPECT_EQ(record, TextRecord{}); // nothing written
-  EXPECT_TRUE(LineFitsTextRecord(0x0FFF));
-  EXPECT_FALSE(LineFitsTextRecord(0x1000));
+  EXPECT_TRUE(lineFitsTextRecord(0x0FFF));
+  EXPECT_FALSE(lineFitsTextRecord(0x1000));
 }
 
 TEST(TextRecord, FramePutsCLTildeBeforeTheRecord) {
   TextRecord record{};
   BuildOkRecord(record);
-  const TextFrame frame = BuildTextFrame(record);
+  const TextFrame frame = buildTextFrame(record);
   EXPECT_EQ(std::string(frame.begin(), frame.begin() + 5), "CL~OK");
   EXPECT_TRUE(std::equal(record.begin(), record.end(), frame.begin() + 3));
-  EXPECT_EQ(TextLayout(0).minimumCount, 40u);
-  EXPECT_EQ(TextLayout(0).answerOffset, 20u);
-  EXPECT_EQ(TextLayout(1).minimumCount, 43u);
-  EXPECT_EQ(TextLayout(1).answerOffset, 23u);
+  EXPECT_EQ(textLayout(0).minimumCount, 40u);
+  EXPECT_EQ(textLayout(0).answerOffset, 20u);
+  EXPECT_EQ(textLayout(1).minimumCount, 43u);
+  EXPECT_EQ(textLayout(1).answerOffset, 23u);
 }
 
 TEST(TextRecord, VerifyComparesTheReturnedCopy) {
@@ -68,19 +68,19 @@ TEST(TextRecord, VerifyComparesTheReturnedCopy) {
 
 TEST(TextRecord, CommandAttemptsEndOnOkEdOrBe) {
   for (std::int16_t code = 0; code <= 13; ++code)
-    EXPECT_EQ(EndsTextCommandAttempts(code), code == 0 || code == 2 || code == 4) << code;
+    EXPECT_EQ(endsTextCommandAttempts(code), code == 0 || code == 2 || code == 4) << code;
 }
 
 TEST(TextRecord, WriteIsCheckedBeforeTheErase) {
   FlashImage image;
-  EXPECT_TRUE(ImageFitsTextRecords(image)); // nothing to write
-  image.StoreByte(0xFF00, 0, 0x00);         // the text write never covers the boot block
-  EXPECT_TRUE(ImageFitsTextRecords(image));
-  image.StoreByte(0xFEFF, 15, 0x00);
-  EXPECT_FALSE(ImageFitsTextRecords(image));
+  EXPECT_TRUE(imageFitsTextRecords(image)); // nothing to write
+  image.storeByte(0xFF00, 0, 0x00);         // the text write never covers the boot block
+  EXPECT_TRUE(imageFitsTextRecords(image));
+  image.storeByte(0xFEFF, 15, 0x00);
+  EXPECT_FALSE(imageFitsTextRecords(image));
   FlashImage builtIn;
-  LoadBuiltInImage(builtIn);
-  EXPECT_FALSE(ImageFitsTextRecords(builtIn));
+  loadBuiltInImage(builtIn);
+  EXPECT_FALSE(imageFitsTextRecords(builtIn));
 }
 
 } // namespace

@@ -68,11 +68,11 @@ TEST(ChannelLayout, EveryRecordBelongsToExactlyOneRow) {
 }
 
 TEST(ChannelLayout, ColumnsAndRowKinds) {
-  EXPECT_EQ(ColumnHeadings[kColFreq], "Freqency");
-  EXPECT_EQ(ColumnHeadings[kColCarrier], "Carrier");
-  EXPECT_EQ(ColumnHeadings[kColShiftFreq], "Shift-Freq");
-  EXPECT_EQ(ColumnWidthsTwips[kColCarrier], 1);
-  EXPECT_EQ(ColumnWidthsTwips[kColName], 3000);
+  EXPECT_EQ(kColumnHeadings[kColFreq], "Freqency");
+  EXPECT_EQ(kColumnHeadings[kColCarrier], "Carrier");
+  EXPECT_EQ(kColumnHeadings[kColShiftFreq], "Shift-Freq");
+  EXPECT_EQ(kColumnWidthsTwips[kColCarrier], 1);
+  EXPECT_EQ(kColumnWidthsTwips[kColName], 3000);
   EXPECT_TRUE(isCallRow(1401) && isCallRow(1403) && !isCallRow(1404));
   EXPECT_TRUE(isPassRow(1404) && isPassRow(1503) && !isPassRow(1504));
   EXPECT_TRUE(isBugRow(1604) && isBugRow(1623) && !isBugRow(1603));

@@ -40,8 +40,8 @@ TEST_F(ColumnWidthTest, EveryTextFitsItsColumn) {
   for (int c = 0; c < kColumnCount; ++c) {
     if (c == kColCarrier)
       continue;
-    EXPECT_GE(grid.colWidth(c), ColumnWidthsTwips[c]) << c; // never narrower than laid out
-    int widest = metrics.horizontalAdvance(QString::fromStdString(ColumnHeadings[c]));
+    EXPECT_GE(grid.colWidth(c), kColumnWidthsTwips[c]) << c; // never narrower than laid out
+    int widest = metrics.horizontalAdvance(QString::fromStdString(kColumnHeadings[c]));
     for (const std::string &text : columnCellTexts(c))
       widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdString(text)));
     if (c == kColName) // sixteen slots of the widest thing a slot can show

@@ -30,7 +30,7 @@ const std::string kRest = "\"FM\",\"5KHz\",\"JR\",\"None\",\"88.5Hz\",\"88.5Hz\"
 TEST(CsvExportTest, LinesQuoteEveryFieldAndTakeTheStoredName) {
   std::array<std::string, kColumnCount> heading;
   for (int c = 1; c < kColumnCount; ++c)
-    heading[c] = ColumnHeadings[c];
+    heading[c] = kColumnHeadings[c];
   const std::string top = csvLine(0, heading, "");
   EXPECT_EQ(top, "\"\",\"Freqency\",\"mode\",\"step\",\"Carrier\",\"Tone/DCS\",\"Tx-tone\","
                  "\"Rx-tone\",\"DCS\",\"Shift\",\"Shift-Freq\",\"Skip\",\"Name\",\"0\"");

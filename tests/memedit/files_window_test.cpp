@@ -309,6 +309,7 @@ TEST_F(FilesTest, ExportThenImportKeepsTheTable) {
   for (int r = 1; r < kFirstBugRow; r += 7)
     f.showChannelInRow(r, channel("430.12500MHz", "N" + std::to_string(r)));
   f.BuildNameTable();
+  shared().MemName[kFirstBugRow - 1] = "BUG\nLINE"; // never splits a line of the list
   const auto cells = gridCells(f);
   const QString path = programFile("list.CSV");
   dialogs->fileAnswers.push_back(path);
@@ -316,6 +317,7 @@ TEST_F(FilesTest, ExportThenImportKeepsTheTable) {
   expectLastBox("Save File", "Finish");
   const QByteArray bytes = fileBytes(path);
   EXPECT_EQ(bytes.count("\r\n"), kGridRowCount);
+  EXPECT_EQ(bytes.count('\n'), kGridRowCount);
 
   Form1 &g = freshForm();
   dialogs->fileAnswers.push_back(path);

@@ -8,8 +8,8 @@ namespace sim {
 
 namespace {
 
-constexpr std::uint8_t CR = 0x0D;
-constexpr std::uint8_t LF = 0x0A;
+constexpr std::uint8_t kCr = 0x0D;
+constexpr std::uint8_t kLf = 0x0A;
 constexpr std::size_t kTextPrefixSize = 3;  // "CL~"
 constexpr std::size_t kTextFiller = 16;     // bytes after a four-byte text answer
 constexpr std::size_t kMaxTextCommand = 64; // longer garbage without CR is dropped
@@ -51,18 +51,18 @@ std::vector<std::uint8_t> loaderAnswer(const std::string &letters) {
   if (letters.empty())
     return {};
   auto r = bytesOf(letters);
-  r.push_back(CR);
-  r.push_back(LF);
+  r.push_back(kCr);
+  r.push_back(kLf);
   return r;
 }
 
 std::vector<std::uint8_t> statusAnswer(const std::string &letters) {
   if (letters.empty())
     return {};
-  std::vector<std::uint8_t> r{CR, LF};
+  std::vector<std::uint8_t> r{kCr, kLf};
   r.insert(r.end(), letters.begin(), letters.end());
-  r.push_back(CR);
-  r.push_back(LF);
+  r.push_back(kCr);
+  r.push_back(kLf);
   return r;
 }
 
@@ -200,7 +200,7 @@ void BootLoaderRadio::handleBytes(const std::vector<std::uint8_t> &bytes) {
     }
     buf.push_back(b);
     const std::size_t want = expectedLength(buf);
-    const bool done = want ? buf.size() >= want : (b == CR || buf.size() > kMaxTextCommand);
+    const bool done = want ? buf.size() >= want : (b == kCr || buf.size() > kMaxTextCommand);
     if (!done)
       continue;
     if (!echo.empty()) {
@@ -211,7 +211,7 @@ void BootLoaderRadio::handleBytes(const std::vector<std::uint8_t> &bytes) {
       finishFrame();
     else if (want)
       finishTextRecord(want - kTextRecordSize);
-    else if (b == CR)
+    else if (b == kCr)
       finishText();
     buf.clear();
     echoedOfFrame = 0;
