@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QFile>
+#include <QMenu>
 #include <QPushButton>
 
 #include <map>
@@ -194,6 +195,8 @@ public:
       if (auto *editor = f->findChild<Form4 *>();
           editor && editor->isVisible() && editor->COM_TYPE == 0) {
         ++dialogsClosed;
+        if (timeScaleAfterEditor > 0)
+          platform::IntervalTimer::setTimeScale(timeScaleAfterEditor);
         editor->close();
       }
       if (auto *groups = f->findChild<Form5 *>();
@@ -206,6 +209,7 @@ public:
   }
 
   int dialogsClosed = 0;
+  double timeScaleAfterEditor = 0; // set before the editor is closed, when above 0
 };
 
 const std::pair<QString, QString> kError{"Error", " Error"};
@@ -214,7 +218,10 @@ const std::pair<QString, QString> kError{"Error", " Error"};
 
 TEST_F(AllDataTest, ReadAllFillsEveryPageInOrderWithOneMessage) {
   presetEveryRegion();
-  f->ALL_READ_Click();
+  EXPECT_EQ(f->Tusin_Botton->title(), "Communication(&T)");
+  EXPECT_EQ(f->ALL_READ->text(), "Read All Data(&B)");
+  EXPECT_EQ(f->ALL_WRITE->text(), "Write All Data(&A)");
+  f->ALL_READ->trigger();
 
   EXPECT_EQ(shownBoxes(),
             (std::vector<std::pair<QString, QString>>{{"Success ALL DATA READ", " Finish"}}));
@@ -309,12 +316,11 @@ TEST_F(AllDataTest, SilentRadioGivesEveryStepsErrorThenTheFinalOne) {
 TEST_F(AllDataTest, OnlyTheFontStepFailingStillDeniesSuccess) {
   presetEveryRegion();
   // The editor's reads of glyph 3 go unanswered until it gives up; its time-outs are shortened
-  // once it waits for them, and restored when its error shows.
+  // once it waits for them, and restored before the group dialog reads.
   radio.failAddress(sim::kUserGlyphBase + 3 * sim::kUserGlyphBytes, 1000,
                     sim::CloneFault::silence());
   onceWhen([this] { return commandsTo("glyph") >= 4; }, [] { shortTimeOuts(); });
-  onceWhen([this] { return !dialogs->boxes.empty(); },
-           [] { platform::IntervalTimer::setTimeScale(kPatientScale); });
+  timeScaleAfterEditor = kPatientScale;
   closeDialogsLeftOpen();
   f->ALL_READ_Click();
 
@@ -406,14 +412,17 @@ TEST_F(AllDataTest, WriteAllFailures) {
 }
 
 TEST_F(AllDataTest, PortFailureInTheGroupAndGlyphPhaseEndsWithPortErrorAlone) {
-  // The port goes away while the settings step writes its last DTMF frame.
-  onceWhen([this] { return writesTo("dtmf") >= 3; },
+  // The port goes away while the phase waits for its first reply, which comes late; the next
+  // opening of the port fails.
+  radio.failAddress(kGroupBlock0, 1, sim::CloneFault::lateReply(std::chrono::milliseconds(300)));
+  onceWhen([this] { return f->TusinState == 303; },
            [this] { QFile::remove(programFile(QStringLiteral("COM%1").arg(kRadioPort))); });
   f->ALL_WRITE_Click();
   EXPECT_EQ(shownBoxes(), (std::vector<std::pair<QString, QString>>{{"Port Error", " Error"}}));
   EXPECT_EQ(f->AllMode, Form1::kAllModeFailed);
   EXPECT_EQ(f->TusinState, 0);
-  EXPECT_EQ(writesTo("group"), 0);
+  EXPECT_EQ(writesTo("group"), 1);
+  EXPECT_EQ(writesTo("glyph"), 0);
   EXPECT_FALSE(f->MSComm1->portOpen());
 }
 
