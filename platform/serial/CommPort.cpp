@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <optional>
 
 #include <fcntl.h>
@@ -125,11 +126,20 @@ tcflag_t dataBitsFlag(int bits) {
   }
 }
 
+// Whether two terminal settings set up the line alike (the fields a set-up writes).
+bool sameLine(const termios &a, const termios &b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && a.c_line == b.c_line &&
+         std::equal(std::begin(a.c_cc), std::end(a.c_cc), std::begin(b.c_cc)) &&
+         ::cfgetispeed(&a) == ::cfgetispeed(&b) && ::cfgetospeed(&a) == ::cfgetospeed(&b);
+}
+
 // Raw bytes in both directions, no flow control, reads that never block.
 bool applyLine(int fd, const LineSettings &line) {
-  termios tio{};
-  if (::tcgetattr(fd, &tio) != 0)
+  termios current{};
+  if (::tcgetattr(fd, &current) != 0)
     return false;
+  termios tio = current;
   ::cfmakeraw(&tio);
   tio.c_cflag &= ~(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS);
   tio.c_cflag |= CLOCAL | CREAD | dataBitsFlag(line.dataBits);
@@ -146,6 +156,11 @@ bool applyLine(int fd, const LineSettings &line) {
   tio.c_cc[VTIME] = 0;
   ::cfsetispeed(&tio, line.speed);
   ::cfsetospeed(&tio, line.speed);
+  // The port is opened for every exchange and the device keeps its settings between opens, so
+  // the line mostly has them already: setting them again costs several system calls per
+  // exchange and changes nothing.
+  if (sameLine(tio, current))
+    return true;
   return ::tcsetattr(fd, TCSANOW, &tio) == 0;
 }
 
