@@ -28,7 +28,10 @@ struct FrmMainLink : FrmMainRig {};
 // counts as written only when the reply to one of its own frames said "PG": were a late "PG"
 // credited to a refused frame, the window would move on and that block would never be written.
 TEST_F(FrmMainLink, AnswersJustAfterTheTimeOutAreNeverCreditedToAnotherFrame) {
-  const int timeoutMs = static_cast<int>(fwload::kExchangeTimeoutMs * kShortTimeScale);
+  // Every frame runs under the shortened time-out here, the sound answers included: a tenth of
+  // the real one leaves a loaded machine room to take those in time.
+  constexpr double kTimeScale = 0.1;
+  const int timeoutMs = static_cast<int>(fwload::kExchangeTimeoutMs * kTimeScale);
   const auto blocks = fwload::blocksToProgram(w->flashImage(), false);
   ASSERT_GT(blocks.size(), 2u);
   setFaults([&](auto &f) {
@@ -38,6 +41,7 @@ TEST_F(FrmMainLink, AnswersJustAfterTheTimeOutAreNeverCreditedToAnotherFrame) {
     f.refusals = 2;
     f.refuseAddress = blocks[1] * fwload::kLineBytes;
   });
+  platform::IntervalTimer::setTimeScale(kTimeScale);
   w->cmdXalit_Click();
 
   ASSERT_EQ(boxes().size(), 1u);

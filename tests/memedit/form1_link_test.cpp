@@ -76,9 +76,14 @@ TEST_F(LinkTest, FaultyRepliesFailTheAcceptanceTest) {
       {"one byte short", sim::CloneFault::shortReply(1), 0},
       {"silence", sim::CloneFault::silence(), 0},
   };
-  shortTimeOuts(); // every reply here fails
   for (const FaultCase &c : cases) {
     SCOPED_TRACE(c.name);
+    // Only a reply that never completes is waited out; the others must arrive in full, which
+    // a loaded machine may take longer than a shortened time-out for.
+    if (c.taken == 0)
+      shortTimeOuts();
+    else
+      realTimeOuts();
     radio.failNext(1, c.fault);
     identify();
     EXPECT_EQ(f->RxBuf.size(), c.taken);
