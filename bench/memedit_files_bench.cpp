@@ -11,7 +11,7 @@
 #include "memedit/editor/BankPage.h"
 #include "memedit/editor/OneTouchLists.h"
 #include "memedit/files/CommonSetPage.h"
-#include "memedit/files/DtmfFrame.h"
+#include "memedit/settings/DtmfFrame.h"
 #include "memedit/settings/SetModePage.h"
 #include "platform/serial/CommPort.h"
 #include "platform/ui/FlexGrid.h"

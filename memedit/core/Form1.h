@@ -6,11 +6,15 @@
 //   Form1.cpp          controls, Form_Load, COM-port menu, closing
 //   Form1Link.cpp      the clone link: WaitReply, the time-out, TusinEnd, identification
 //   Form1Codec.cpp     the channel record on the grid's current row
-//   Form1Pages.cpp     what the later pages contribute to set-up and TusinEnd
 //   Form1Transfers.cpp the channel transfers (buttons of the memory page)
-//   Form1AllData.cpp   read-all and write-all (menu "Communication(&T)")
 //   editor/Form1DetailEdit.cpp  the table's keys, the detail dialog's hand-off and write-back
 //   editor/Form1Clearing.cpp    emptying channels, "Up" / "Down", Fn_VisibleRows
+//   files/Form1Files.cpp        memory file, state file and CSV commands
+//   files/Form1CommonSet.cpp    one-touch keys and title transfers
+//   font/Form1Font.cpp          "FONT" and the version box
+//   mainwindow/Form1Pages.cpp   what the pages contribute to set-up and TusinEnd
+//   mainwindow/Form1AllData.cpp read-all and write-all (menu "Communication(&T)")
+// The parts that join the pages of several subsystems live above them, in mainwindow/.
 //
 // Handlers that talk to the radio catch platform::CommPortError (a port that cannot be opened,
 // or one that went away) and end on portErrorPath(). Anything else thrown is a programming
@@ -25,8 +29,6 @@
 #include "memedit/core/PassTable.h"
 #include "memedit/core/RadioMemMap.h"
 #include "memedit/core/ValueTables.h"
-#include "memedit/files/MemoryFile.h"
-#include "memedit/files/OneTouchCodec.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QMainWindow>
@@ -54,6 +56,11 @@ class Link;
 } // namespace platform
 
 namespace memedit {
+
+namespace memfile {
+struct MemoryFileContent;
+}
+struct OneTouchKeyBytes;
 
 class BankPage;
 class OneTouchLists;
@@ -240,7 +247,7 @@ public:
   // What the window's memory file holds, and a checked file's content put into the window.
   memfile::MemoryFileContent memoryFileContent() const;
   void applyMemoryFile(const memfile::MemoryFileContent &content);
-  void applyKeyBanks(const memfile::KeyFields &banks);
+  void applyKeyBanks(const std::array<int, kOneTouchKeyCount> &banks); // memfile::KeyFields
   // MemName of every channel in use from its Name cell (tokens as circled digits).
   void BuildNameTable();
 
@@ -254,7 +261,7 @@ public:
   // The keys as the page shows them for the radio; none when a key's listed bank has no
   // channel chosen.
   std::optional<OneTouchKeys> oneTouchKeys() const;
-  void ShowOneTouchBlock(const OneTouchBlockKeys &keys);
+  void ShowOneTouchBlock(const std::array<OneTouchKeyBytes, kOneTouchKeyCount> &keys);
 
   // ---- Font editor and version box (memedit/font/Form1Font.cpp) --------------------------
   // Opens the font editor modally (not while a transfer runs, unless read-all drives it).

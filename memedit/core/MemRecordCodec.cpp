@@ -1,7 +1,7 @@
 #include "memedit/core/MemRecordCodec.h"
 
 #include "memedit/core/RadioMemMap.h"
-#include "memedit/files/FileText.h"
+#include "memedit/core/FileText.h"
 #include "platform/text/ShiftJis.h"
 
 #include <algorithm>

@@ -7,7 +7,7 @@
 #include "memedit/core/ChannelLayout.h"
 #include "memedit/core/RadioMemMap.h"
 #include "memedit/core/SharedState.h"
-#include "memedit/files/DtmfMemories.h"
+#include "memedit/settings/DtmfMemories.h"
 
 #include <array>
 #include <optional>

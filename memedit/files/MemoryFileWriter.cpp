@@ -1,6 +1,6 @@
 #include "memedit/files/MemoryFileWriter.h"
 
-#include "memedit/files/FileText.h"
+#include "memedit/core/FileText.h"
 #include "platform/text/ShiftJis.h"
 
 #include <QDateTime>

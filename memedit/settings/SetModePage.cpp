@@ -1,7 +1,7 @@
 #include "memedit/settings/SetModePage.h"
 
 #include "memedit/core/Form1.h"
-#include "memedit/files/DtmfFrame.h"
+#include "memedit/settings/DtmfFrame.h"
 #include "memedit/settings/SetModeTransfers.h"
 #include "memedit/settings/SettingFrame.h"
 #include "memedit/settings/SettingLines.h"

@@ -13,7 +13,7 @@
 #include "memedit/core/RadioMemMap.h"
 #include "memedit/core/SharedState.h"
 #include "memedit/core/TransferEndings.h"
-#include "memedit/files/DtmfFrame.h"
+#include "memedit/settings/DtmfFrame.h"
 #include "memedit/settings/SetModePage.h"
 #include "platform/serial/CommPort.h"
 #include "platform/ui/FlexGrid.h"

@@ -1,4 +1,4 @@
-#include "memedit/files/DtmfMemories.h"
+#include "memedit/settings/DtmfMemories.h"
 
 #include "memedit/core/RadioMemMap.h"
 #include "read_reply_support.h"

@@ -5,7 +5,7 @@
 #include "read_reply_support.h"
 
 #include "memedit/core/MemRecordCodec.h"
-#include "memedit/files/FileText.h"
+#include "memedit/core/FileText.h"
 
 #include <QAction>
 #include <QFile>

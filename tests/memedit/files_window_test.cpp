@@ -6,7 +6,7 @@
 #include "memedit/editor/BankPage.h"
 #include "memedit/editor/OneTouchLists.h"
 #include "memedit/files/CommonSetPage.h"
-#include "memedit/files/DtmfFrame.h"
+#include "memedit/settings/DtmfFrame.h"
 #include "memedit/files/MemoryFileWriter.h"
 #include "memedit/settings/SetModePage.h"
 #include "platform/ui/FlexGrid.h"

@@ -3,7 +3,7 @@
 
 #include "form1_test_support.h"
 
-#include "memedit/files/DtmfFrame.h"
+#include "memedit/settings/DtmfFrame.h"
 #include "memedit/settings/SetModePage.h"
 #include "memedit/settings/SettingFrame.h"
 

@@ -4,7 +4,7 @@
 
 #include "transfers_support.h"
 
-#include "memedit/files/DtmfFrame.h"
+#include "memedit/settings/DtmfFrame.h"
 #include "memedit/settings/SetModePage.h"
 #include "memedit/settings/SettingFrame.h"
 #include "tests/sim/SettingsRegion.h"

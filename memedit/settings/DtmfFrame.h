@@ -3,7 +3,7 @@
 // read, saved and written like the others), the five dialer lists and the frame's own
 // "Reset", "Read" and "Write". The boxes are the program's only copy of the DTMF memories.
 
-#include "memedit/files/DtmfMemories.h"
+#include "memedit/settings/DtmfMemories.h"
 
 #include <QGroupBox>
 

@@ -7,7 +7,7 @@
 #include "memedit/editor/BankPage.h"
 #include "memedit/editor/OneTouchLists.h"
 #include "memedit/files/CommonSetPage.h"
-#include "memedit/files/DtmfFrame.h"
+#include "memedit/settings/DtmfFrame.h"
 #include "memedit/settings/SetModePage.h"
 #include "memedit/settings/SettingFrame.h"
 

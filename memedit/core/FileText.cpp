@@ -1,4 +1,4 @@
-#include "memedit/files/FileText.h"
+#include "memedit/core/FileText.h"
 
 namespace memedit {
 

@@ -1,4 +1,4 @@
-#include "memedit/files/DtmfFrame.h"
+#include "memedit/settings/DtmfFrame.h"
 
 #include "memedit/core/Form1.h"
 #include "memedit/settings/SetModeTransfers.h"

@@ -11,6 +11,7 @@
 #include "memedit/core/TransferEndings.h"
 #include "memedit/editor/OneTouchLists.h"
 #include "memedit/files/CommonSetPage.h"
+#include "memedit/files/OneTouchCodec.h"
 #include "memedit/files/TitleCodec.h"
 #include "platform/serial/CommPort.h"
 
