@@ -13,7 +13,7 @@
 // Usage: memedit_alldata_bench [grid]
 //   grid  the interval in microseconds on which the simulated line hands paced bytes over
 //         (default 1000)
-#include "bench/ChildPipe.h"
+#include "bench/RadioChild.h"
 #include "memedit/core/Form1.h"
 #include "memedit/core/MemRecordCodec.h"
 #include "memedit/core/SharedState.h"
@@ -37,9 +37,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -125,97 +122,33 @@ bool regionsAsPreset(const sim::CloneRadio &radio) {
 
 // ---- The child process that serves the radio --------------------------------------------------
 
-struct Totals {
-  std::uint64_t toProgram = 0;
-  std::uint64_t fromProgram = 0;
-  std::uint64_t exchanges = 0;
-};
+using Totals = bench::LineTotals;
 
-[[noreturn]] void serveRadio(int toParent, int fromParent, long releaseUs) {
-  sim::CloneRadio radio;
-  radio.link().setReleaseInterval(std::chrono::microseconds(releaseUs));
-  presetEveryRegion(radio);
-  radio.start();
-  bench::writeString(toParent, radio.slavePath());
-  char request = 0;
-  while (bench::readAll(fromParent, &request, 1) && request != 'Q') {
-    if (request == 'P') { // pacing
-      std::int32_t bps = 0;
-      bench::readAll(fromParent, &bps, sizeof bps);
-      radio.setPacing(bps);
-      bench::writeAll(toParent, &request, 1);
-    } else if (request == 'T') { // line totals
-      const Totals t{radio.link().bytesToProgram(), radio.link().bytesFromProgram(),
-                     radio.counters().exchanges};
-      bench::writeAll(toParent, &t, sizeof t);
-    } else if (request == 'W') { // wipe every region
-      radio.fillMemory(0x00);
-      bench::writeAll(toParent, &request, 1);
-    } else if (request == 'C') { // compare with the preset
-      const char same = regionsAsPreset(radio) ? 1 : 0;
-      bench::writeAll(toParent, &same, 1);
-    }
-  }
-  radio.stop();
-  std::_Exit(0);
-}
-
-class RadioProcess {
+// The radio preset with every region: wiped ('W') and compared with the preset ('C').
+class RadioProcess : public bench::RadioProcess {
 public:
   bool start(long releaseUs) {
-    int up[2], down[2];
-    if (::pipe(up) != 0 || ::pipe(down) != 0)
-      return false;
-    child = ::fork();
-    if (child < 0)
-      return false;
-    if (child == 0) {
-      ::close(up[0]);
-      ::close(down[1]);
-      serveRadio(up[1], down[0], releaseUs);
-    }
-    ::close(up[1]);
-    ::close(down[0]);
-    in = up[0];
-    out = down[1];
-    return bench::readString(in, slave);
-  }
-  void setPacing(std::int32_t bps) {
-    bench::writeAll(out, "P", 1);
-    bench::writeAll(out, &bps, sizeof bps);
-    ack();
-  }
-  Totals totals() {
-    Totals t;
-    bench::writeAll(out, "T", 1);
-    bench::readAll(in, &t, sizeof t);
-    return t;
+    return bench::RadioProcess::start(releaseUs, false, presetEveryRegion,
+                                      [](sim::CloneRadio &radio, char request, int toParent, int) {
+                                        if (request == 'W') { // wipe every region
+                                          radio.fillMemory(0x00);
+                                          bench::writeAll(toParent, &request, 1);
+                                        } else if (request == 'C') { // compare with the preset
+                                          const char same = regionsAsPreset(radio) ? 1 : 0;
+                                          bench::writeAll(toParent, &same, 1);
+                                        }
+                                      });
   }
   void wipe() {
-    bench::writeAll(out, "W", 1);
+    send('W');
     ack();
   }
   bool asPreset() {
-    bench::writeAll(out, "C", 1);
+    send('C');
     char same = 0;
-    bench::readAll(in, &same, 1);
+    receive(&same, 1);
     return same == 1;
   }
-  void stop() {
-    bench::writeAll(out, "Q", 1);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-  }
-
-  std::string slave;
-
-private:
-  void ack() {
-    char a = 0;
-    bench::readAll(in, &a, 1);
-  }
-  pid_t child = -1;
-  int in = -1, out = -1;
 };
 
 // ---- Measuring --------------------------------------------------------------------------------
@@ -239,8 +172,7 @@ Run measure(RadioProcess &radio, platform::RecordingDialogs &dialogs, Handler ha
   run.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
   run.cpu = bench::cpuSeconds() - cpuBefore;
   const Totals after = radio.totals();
-  run.line = {after.toProgram - before.toProgram, after.fromProgram - before.fromProgram,
-              after.exchanges - before.exchanges};
+  run.line = after - before;
   run.messages = static_cast<int>(dialogs.boxes.size());
   run.result = dialogs.boxes.empty() ? QStringLiteral("(no message)") : dialogs.boxes[0].text;
   return run;

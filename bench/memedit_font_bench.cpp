@@ -10,7 +10,7 @@
 //
 // Usage: memedit_font_bench [grid]; grid is the interval in microseconds on which the simulated
 // line hands paced bytes over (default 1000).
-#include "bench/ChildPipe.h"
+#include "bench/RadioChild.h"
 #include "memedit/core/SharedState.h"
 #include "memedit/font/Form4.h"
 #include "platform/serial/CommPort.h"
@@ -32,10 +32,6 @@
 #include <cstdlib>
 #include <string>
 
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 namespace {
 
 constexpr double kWallTarget = 1.03;
@@ -44,118 +40,44 @@ constexpr int kRuns = 20;
 constexpr long kDefaultReleaseUs = 1000;
 
 using bench::cpuSeconds;
-using bench::readAll;
-using bench::readString;
-using bench::writeAll;
-using bench::writeString;
+using bench::waits;
 using sim::kWireBytesPerSecond;
 using sim::UserGlyphs;
+using Totals = bench::LineTotals;
 
 // ---- The child process that serves the radio --------------------------------------------------
 
-enum Request : char { kSetPacing = 'P', kTotals = 'T', kGlyphs = 'G', kPreset = 'S', kQuit = 'Q' };
-
-struct Totals {
-  std::uint64_t toProgram = 0;   // every byte the radio sent: echoes and answers
-  std::uint64_t fromProgram = 0; // every byte of the frames
-  std::uint64_t exchanges = 0;
-};
-
-[[noreturn]] void serveRadio(int toParent, int fromParent, long releaseUs) {
-  sim::CloneRadio radio;
-  radio.link().setReleaseInterval(std::chrono::microseconds(releaseUs));
-  radio.start();
-  writeString(toParent, radio.slavePath());
-  char request = 0;
-  while (readAll(fromParent, &request, 1) && request != kQuit) {
-    if (request == kSetPacing) {
-      std::int32_t bps = 0;
-      readAll(fromParent, &bps, sizeof bps);
-      radio.setPacing(bps);
-      writeAll(toParent, &request, 1);
-    } else if (request == kTotals) {
-      const Totals t{radio.link().bytesToProgram(), radio.link().bytesFromProgram(),
-                     radio.counters().exchanges};
-      writeAll(toParent, &t, sizeof t);
-    } else if (request == kGlyphs) {
-      const UserGlyphs glyphs = sim::userGlyphs(radio);
-      writeAll(toParent, &glyphs, sizeof glyphs);
-    } else if (request == kPreset) {
-      UserGlyphs glyphs{};
-      readAll(fromParent, &glyphs, sizeof glyphs);
-      sim::presetUserGlyphs(radio, glyphs);
-      writeAll(toParent, &request, 1);
-    }
-  }
-  radio.stop();
-  std::_Exit(0);
-}
-
-class RadioProcess {
+// The radio's user glyphs: read back ('G') and preset ('S').
+class RadioProcess : public bench::RadioProcess {
 public:
   bool start(long releaseUs) {
-    int up[2], down[2];
-    if (::pipe(up) != 0 || ::pipe(down) != 0)
-      return false;
-    child = ::fork();
-    if (child < 0)
-      return false;
-    if (child == 0) {
-      ::close(up[0]);
-      ::close(down[1]);
-      serveRadio(up[1], down[0], releaseUs);
-    }
-    ::close(up[1]);
-    ::close(down[0]);
-    in = up[0];
-    out = down[1];
-    return readString(in, slave);
-  }
-  void setPacing(std::int32_t bps) {
-    char ack = 0;
-    writeAll(out, "P", 1);
-    writeAll(out, &bps, sizeof bps);
-    readAll(in, &ack, 1);
-  }
-  Totals totals() {
-    Totals t;
-    writeAll(out, "T", 1);
-    readAll(in, &t, sizeof t);
-    return t;
+    return bench::RadioProcess::start(
+        releaseUs, false, nullptr,
+        [](sim::CloneRadio &radio, char request, int toParent, int fromParent) {
+          if (request == 'G') {
+            const UserGlyphs glyphs = sim::userGlyphs(radio);
+            bench::writeAll(toParent, &glyphs, sizeof glyphs);
+          } else if (request == 'S') {
+            UserGlyphs glyphs{};
+            bench::readAll(fromParent, &glyphs, sizeof glyphs);
+            sim::presetUserGlyphs(radio, glyphs);
+            bench::writeAll(toParent, &request, 1);
+          }
+        });
   }
   UserGlyphs glyphs() {
     UserGlyphs g{};
-    writeAll(out, "G", 1);
-    readAll(in, &g, sizeof g);
+    send('G');
+    receive(&g, sizeof g);
     return g;
   }
   void preset(const UserGlyphs &glyphs) {
-    char ack = 0;
-    writeAll(out, "S", 1);
-    writeAll(out, &glyphs, sizeof glyphs);
-    readAll(in, &ack, 1);
+    send('S', &glyphs, sizeof glyphs);
+    ack();
   }
-  void stop() {
-    writeAll(out, "Q", 1);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-  }
-
-  std::string slave;
-
-private:
-  pid_t child = -1;
-  int in = -1, out = -1;
 };
 
 // ---- Measuring --------------------------------------------------------------------------------
-
-// Times this process gave up the processor to wait (for the radio, mostly).
-long waits() {
-  rusage use{};
-  ::getrusage(RUSAGE_SELF, &use);
-  return use.ru_nvcsw;
-}
 
 struct Batch {
   double wall = 0;
@@ -188,8 +110,7 @@ Batch measure(RadioProcess &radio, platform::RecordingDialogs &dialogs, memedit:
   b.cpu = cpuSeconds() - cpuBefore;
   b.waits = waits() - waitsBefore;
   const Totals after = radio.totals();
-  b.line = {after.toProgram - before.toProgram, after.fromProgram - before.fromProgram,
-            after.exchanges - before.exchanges};
+  b.line = after - before;
   for (const auto &box : dialogs.boxes)
     b.successes += box.text == QString::fromLatin1(success) ? 1 : 0;
   b.dataOk = check();

@@ -19,7 +19,7 @@
 //                   over (default 1000)
 //   --byte-by-byte  the simulated line hands every paced byte over on its own instead
 //   --shown         the window on the display of $DISPLAY (an X server) instead of offscreen
-#include "bench/ChildPipe.h"
+#include "bench/RadioChild.h"
 #include "memedit/core/Form1.h"
 #include "memedit/core/MemRecordCodec.h"
 #include "memedit/core/SharedState.h"
@@ -43,10 +43,6 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
-
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -85,109 +81,44 @@ Bytes radioRecords() {
 
 // ---- The child process that serves the radio --------------------------------------------------
 
-enum Request : char { kSetPacing = 'P', kTotals = 'T', kMemory = 'M', kFill = 'F', kQuit = 'Q' };
-
 // The simulated line hands paced bytes over in batches on this grid (the simulator's default);
 // a real port's receive interrupts or USB frames batch them in a similar way.
 constexpr long kDefaultReleaseUs = 1000;
 
-struct Totals {
-  std::uint64_t toProgram = 0;   // every byte the radio sent: echoes and answers
-  std::uint64_t fromProgram = 0; // every byte of the commands
-  std::uint64_t exchanges = 0;
-};
-
 using bench::cpuSeconds;
-using bench::readAll;
-using bench::readString;
-using bench::writeAll;
-using bench::writeString;
+using bench::waits;
 using sim::kWireBytesPerSecond;
+using Totals = bench::LineTotals;
 
-[[noreturn]] void serveRadio(int toParent, int fromParent, long releaseUs, bool byteByByte) {
-  sim::CloneRadio radio;
-  radio.link().setReleaseInterval(std::chrono::microseconds(releaseUs));
-  radio.link().setByteByByte(byteByByte);
-  radio.setMemory(memedit::kFirstRecordAddress, radioRecords());
-  radio.start();
-  writeString(toParent, radio.slavePath());
-  char request = 0;
-  while (readAll(fromParent, &request, 1) && request != kQuit) {
-    if (request == kSetPacing) {
-      std::int32_t bps = 0;
-      readAll(fromParent, &bps, sizeof bps);
-      radio.setPacing(bps);
-      writeAll(toParent, &request, 1);
-    } else if (request == kTotals) {
-      const Totals t{radio.link().bytesToProgram(), radio.link().bytesFromProgram(),
-                     radio.counters().exchanges};
-      writeAll(toParent, &t, sizeof t);
-    } else if (request == kMemory) {
-      const Bytes mem = radio.memory(memedit::kFirstRecordAddress, kRecordsBytes);
-      writeAll(toParent, mem.data(), mem.size());
-    } else if (request == kFill) {
-      radio.fillMemory(0xEE);
-      writeAll(toParent, &request, 1);
-    }
-  }
-  radio.stop();
-  std::_Exit(0);
-}
-
-class RadioProcess {
+// The radio's channel records: read back ('M') and wiped ('F').
+class RadioProcess : public bench::RadioProcess {
 public:
   bool start(long releaseUs, bool byteByByte) {
-    int up[2], down[2];
-    if (::pipe(up) != 0 || ::pipe(down) != 0)
-      return false;
-    child = ::fork();
-    if (child < 0)
-      return false;
-    if (child == 0) {
-      ::close(up[0]);
-      ::close(down[1]);
-      serveRadio(up[1], down[0], releaseUs, byteByByte);
-    }
-    ::close(up[1]);
-    ::close(down[0]);
-    in = up[0];
-    out = down[1];
-    return readString(in, slave);
-  }
-  void setPacing(std::int32_t bps) {
-    char ack = 0;
-    writeAll(out, "P", 1);
-    writeAll(out, &bps, sizeof bps);
-    readAll(in, &ack, 1);
-  }
-  Totals totals() {
-    Totals t;
-    writeAll(out, "T", 1);
-    readAll(in, &t, sizeof t);
-    return t;
+    return bench::RadioProcess::start(
+        releaseUs, byteByByte,
+        [](sim::CloneRadio &radio) {
+          radio.setMemory(memedit::kFirstRecordAddress, radioRecords());
+        },
+        [](sim::CloneRadio &radio, char request, int toParent, int) {
+          if (request == 'M') {
+            const Bytes mem = radio.memory(memedit::kFirstRecordAddress, kRecordsBytes);
+            bench::writeAll(toParent, mem.data(), mem.size());
+          } else if (request == 'F') {
+            radio.fillMemory(0xEE);
+            bench::writeAll(toParent, &request, 1);
+          }
+        });
   }
   Bytes records() {
     Bytes mem(kRecordsBytes);
-    writeAll(out, "M", 1);
-    readAll(in, mem.data(), mem.size());
+    send('M');
+    receive(mem.data(), mem.size());
     return mem;
   }
   void wipe() {
-    char ack = 0;
-    writeAll(out, "F", 1);
-    readAll(in, &ack, 1);
+    send('F');
+    ack();
   }
-  void stop() {
-    writeAll(out, "Q", 1);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-  }
-
-  std::string slave;
-
-private:
-  pid_t child = -1;
-  int in = -1, out = -1;
 };
 
 // ---- Measuring --------------------------------------------------------------------------------
@@ -205,13 +136,6 @@ protected:
   }
 };
 PaintCounter *gPaints = nullptr;
-
-// Times this process gave up the processor to wait (for the radio, mostly).
-long waits() {
-  rusage use{};
-  ::getrusage(RUSAGE_SELF, &use);
-  return use.ru_nvcsw;
-}
 
 struct Run {
   double wall = 0;
@@ -243,8 +167,7 @@ Run measure(RadioProcess &radio, platform::RecordingDialogs &dialogs, Handler ha
   run.wakes = platform::Link::wakeCount() - wakesBefore;
   run.paints = gPaints->paints - paintsBefore;
   const Totals after = radio.totals();
-  run.line = {after.toProgram - before.toProgram, after.fromProgram - before.fromProgram,
-              after.exchanges - before.exchanges};
+  run.line = after - before;
   run.result = dialogs.boxes.empty() ? QStringLiteral("(no message)") : dialogs.boxes[0].text;
   return run;
 }

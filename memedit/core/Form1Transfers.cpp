@@ -364,10 +364,7 @@ void Form1::MEM_ONE_READ_Click() {
     ClearUnusedRows(); // every row of the table not in use, not only the selected ones
     if (unloadIfClosing(*this))
       return;
-    if (reportsSuccess(*this))
-      showSuccess(*this);
-    AllMode = kAllModeDone;
-    TusinEnd();
+    endSucceeded(*this);
     MSFlexGrid1->setRedraw(true);
   } catch (const platform::CommPortError &) {
     portErrorPath();

@@ -42,6 +42,15 @@ void showBar(Form1 &f, int value) {
   f.ProgressBar1->setValue(value);
 }
 
+// ---- Success ending ---------------------------------------------------------------------------
+
+void endSucceeded(Form1 &f) {
+  if (reportsSuccess(f))
+    showSuccess(f);
+  f.AllMode = Form1::kAllModeDone;
+  f.TusinEnd();
+}
+
 // ---- Failure endings --------------------------------------------------------------------------
 
 // The controls come back first, then the message.

@@ -23,6 +23,12 @@ void showPercent(Form1 &f, int percent);
 // The progress bar's value; its maximum has to be set first.
 void showBar(Form1 &f, int value);
 
+// ---- Success ending ------------------------------------------------------------------------
+
+// "Success" when the transfer reports its own success, AllMode "done", then the controls come
+// back.
+void endSucceeded(Form1 &f);
+
 // ---- Failure endings ----------------------------------------------------------------------
 // Each sets AllMode to "failed" and shows "Error" titled " Error".
 

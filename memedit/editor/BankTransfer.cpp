@@ -118,10 +118,7 @@ void BankPage::READ_BANK_Click() {
     }
     recount();
     showProgress(f, kDone);
-    if (reportsSuccess(f))
-      showSuccess(f);
-    f.AllMode = Form1::kAllModeDone;
-    f.TusinEnd();
+    endSucceeded(f);
   } catch (const platform::CommPortError &) {
     recount();
     f.portErrorPath();
@@ -159,10 +156,7 @@ void BankPage::WRITE_BANK_Click() {
       }
     }
     showProgress(f, kDone);
-    if (reportsSuccess(f))
-      showSuccess(f);
-    f.AllMode = Form1::kAllModeDone;
-    f.TusinEnd();
+    endSucceeded(f);
   } catch (const platform::CommPortError &) {
     f.portErrorPath();
   }

@@ -155,13 +155,7 @@ void Form5::showBankColumns(const BankMapArray &bankList) {
       for (int g = 0; g < kGroupCount; ++g)
         paintCell(g, b, kBankOff);
   }
-  for (int b = 0; b < kBankCount; ++b)
-    for (int g = 0; g < kGroupCount; ++g) {
-      if (s.BankOff[b] == 1)
-        s.GroupMatrix[g][b] = 0;
-      else
-        paintCell(g, b, s.GroupMatrix[g][b] == 1 ? kMember : kNotMember);
-    }
+  RepaintGroupGrid();
 }
 
 // A grid click during a transfer would leave half-old groups in the radio: it is ignored.

@@ -69,14 +69,12 @@ void startTransfer(Form1 &f, std::int16_t busy) {
   showBar(f, 0);
 }
 
-void endSucceeded(Form1 &f) {
+// The bar and the percentage at their end, then the shared success ending.
+void endWithFullBar(Form1 &f) {
   f.RetryCount = 0;
   showBar(f, kDone);
   showPercent(f, kDone);
-  if (reportsSuccess(f))
-    showSuccess(f);
-  f.AllMode = Form1::kAllModeDone;
-  f.TusinEnd();
+  endSucceeded(f);
 }
 
 } // namespace
@@ -118,7 +116,7 @@ void Form1::TITLE_READ_Click() {
       shared().MemName[kTitleNameEntry] = title->converted;
       commonSetPage->setTitleText(title->boxText);
       commonSetPage->Combo1->setCurrentIndex(title->slideOn ? kSlideOnPosition : kSlideOff);
-      endSucceeded(*this);
+      endWithFullBar(*this);
       return;
     }
     endFailed(*this);
@@ -141,7 +139,7 @@ void Form1::TITLE_WRITE_Click() {
       if (unloadIfClosing(*this))
         return;
       if (isAcceptedWriteReply(RxBuf, kTitleWriteFrameLength)) {
-        endSucceeded(*this);
+        endWithFullBar(*this);
         return;
       }
     }
@@ -211,7 +209,7 @@ void Form1::READ_ONE_TOUCH_Click() {
         return;
       }
       ShowOneTouchBlock(*keys);
-      endSucceeded(*this);
+      endWithFullBar(*this);
       return;
     }
     endFailed(*this);
@@ -246,7 +244,7 @@ void Form1::WRITE_ONE_TOUCH_Click() {
     showBar(*this, kDone);
     showPercent(*this, kDone);
     if (written)
-      endSucceeded(*this);
+      endWithFullBar(*this);
     else
       endFailed(*this);
   } catch (const platform::CommPortError &) {

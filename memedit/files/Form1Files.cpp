@@ -70,6 +70,50 @@ std::vector<std::string> decodedLines(const std::string &bytes) {
   return lines;
 }
 
+// Asks for the file to save to; a name typed without an extension gets the format's own.
+// Nothing when the dialog is cancelled.
+std::optional<QString> askSaveFile(Form1 &form, const QString &filter, const char *extension) {
+  platform::FileDialogRequest &d = form.CommonDialog1;
+  d.save = true;
+  d.overwritePrompt = true;
+  d.fileMustExist = false;
+  d.filter = filter;
+  d.filterIndex = 1;
+  d.fileName.clear();
+  d.initDir = platform::CommPort::programDir();
+  const auto chosen = platform::dialogs().fileDialog(&form, d);
+  if (!chosen || chosen->isEmpty())
+    return std::nullopt;
+  d.fileName = withExtension(*chosen, extension);
+  return d.fileName;
+}
+
+// Asks for an existing file to open; nothing when the dialog is cancelled.
+std::optional<QString> askOpenFile(Form1 &form, const QString &filter) {
+  platform::FileDialogRequest &d = form.CommonDialog1;
+  d.save = false;
+  d.overwritePrompt = false;
+  d.fileMustExist = true;
+  d.filter = filter;
+  const auto chosen = platform::dialogs().fileDialog(&form, d);
+  if (!chosen || chosen->isEmpty())
+    return std::nullopt;
+  d.fileName = *chosen;
+  return chosen;
+}
+
+// The file's lines as UTF-8; nothing when its name is not the format's or it cannot be read
+// whole within the format's size limit.
+std::optional<std::vector<std::string>> readFileLines(const QString &path, bool nameFits,
+                                                      std::size_t maxBytes) {
+  if (!nameFits)
+    return std::nullopt;
+  const auto file = platform::text::readWholeFile(path, maxBytes);
+  if (file.error != platform::text::ReadFileError::None)
+    return std::nullopt;
+  return decodedLines(file.bytes);
+}
+
 // The CSV list's lines; a control character in a cell or a stored name goes in as a blank.
 std::string encodedLines(const std::vector<std::string> &lines) {
   std::string bytes;
@@ -175,18 +219,10 @@ void Form1::TEST_CLICK_Click() {
   if (TusinState != 0)
     return;
   HandlerScope scope(*this);
-  CommonDialog1.save = true;
-  CommonDialog1.overwritePrompt = true;
-  CommonDialog1.fileMustExist = false;
-  CommonDialog1.filter = kMemoryFileSaveFilter;
-  CommonDialog1.filterIndex = 1;
-  CommonDialog1.fileName.clear();
-  CommonDialog1.initDir = platform::CommPort::programDir();
-  const auto chosen = platform::dialogs().fileDialog(this, CommonDialog1);
-  if (!chosen || chosen->isEmpty())
+  const auto chosen = askSaveFile(*this, kMemoryFileSaveFilter, "K3");
+  if (!chosen)
     return;
-  SaveFileName = withExtension(*chosen, "K3");
-  CommonDialog1.fileName = SaveFileName;
+  SaveFileName = *chosen;
   if (!WriteMemoryFile()) {
     showMessage(*this, "Save File Error", " Error");
     return;
@@ -198,21 +234,14 @@ void Form1::ReadFile_Click() {
   if (TusinState != 0)
     return;
   HandlerScope scope(*this);
-  CommonDialog1.save = false;
-  CommonDialog1.overwritePrompt = false;
-  CommonDialog1.fileMustExist = true;
-  CommonDialog1.filter = kMemoryFileOpenFilter;
-  const auto chosen = platform::dialogs().fileDialog(this, CommonDialog1);
-  if (!chosen || chosen->isEmpty())
+  const auto chosen = askOpenFile(*this, kMemoryFileOpenFilter);
+  if (!chosen)
     return;
-  CommonDialog1.fileName = *chosen;
   // Everything is read and checked before the window changes: a bad file changes nothing.
   std::optional<memfile::MemoryFileContent> content;
-  if (memfile::isMemoryFileName(chosen->toStdString())) {
-    const auto file = platform::text::readWholeFile(*chosen, memfile::kMaxFileBytes);
-    if (file.error == platform::text::ReadFileError::None)
-      content = memfile::parseMemoryFile(decodedLines(file.bytes)).content;
-  }
+  if (const auto lines = readFileLines(*chosen, memfile::isMemoryFileName(chosen->toStdString()),
+                                       memfile::kMaxFileBytes))
+    content = memfile::parseMemoryFile(*lines).content;
   if (!content) {
     showMessage(*this, "This File don't Open", "Error");
     return;
@@ -330,18 +359,10 @@ void Form1::FILE_EXPORT_Click() {
   if (TusinState != 0)
     return;
   HandlerScope scope(*this);
-  CommonDialog1.save = true;
-  CommonDialog1.overwritePrompt = true;
-  CommonDialog1.fileMustExist = false;
-  CommonDialog1.filter = kCsvSaveFilter;
-  CommonDialog1.filterIndex = 1;
-  CommonDialog1.fileName.clear();
-  CommonDialog1.initDir = platform::CommPort::programDir();
-  const auto chosen = platform::dialogs().fileDialog(this, CommonDialog1);
-  if (!chosen || chosen->isEmpty())
+  const auto chosen = askSaveFile(*this, kCsvSaveFilter, "CSV");
+  if (!chosen)
     return;
-  SaveFileName = withExtension(*chosen, "CSV");
-  CommonDialog1.fileName = SaveFileName;
+  SaveFileName = *chosen;
 
   TablePlace place(*MSFlexGrid1);
   MSFlexGrid1->setHighLight(0);
@@ -372,20 +393,12 @@ void Form1::FILE_INPORT_Click() {
   if (TusinState != 0)
     return;
   HandlerScope scope(*this);
-  CommonDialog1.save = false;
-  CommonDialog1.overwritePrompt = false;
-  CommonDialog1.fileMustExist = true;
-  CommonDialog1.filter = kCsvOpenFilter;
-  const auto chosen = platform::dialogs().fileDialog(this, CommonDialog1);
-  if (!chosen || chosen->isEmpty())
+  const auto chosen = askOpenFile(*this, kCsvOpenFilter);
+  if (!chosen)
     return;
-  CommonDialog1.fileName = *chosen;
-  std::vector<std::string> lines;
-  if (csv::isCsvFileName(chosen->toStdString())) {
-    const auto file = platform::text::readWholeFile(*chosen, csv::kMaxFileBytes);
-    if (file.error == platform::text::ReadFileError::None)
-      lines = decodedLines(file.bytes);
-  }
+  const std::vector<std::string> lines =
+      readFileLines(*chosen, csv::isCsvFileName(chosen->toStdString()), csv::kMaxFileBytes)
+          .value_or(std::vector<std::string>{});
   if (lines.empty() || !csv::isHeadingLine(lines.front())) {
     showMessage(*this, "CSV File Error", " Error");
     return;

@@ -116,10 +116,7 @@ bool identify(Form1 &f) {
 
 void endSuccess(Form1 &f) {
   showProgress(f, kProgressMaximum);
-  if (reportsSuccess(f))
-    showSuccess(f);
-  f.AllMode = Form1::kAllModeDone;
-  f.TusinEnd();
+  endSucceeded(f);
 }
 
 // The run-time failure ending of a read: "Port Error", AllMode as it was.
