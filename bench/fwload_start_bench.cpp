@@ -12,6 +12,7 @@
 //   --byte-by-byte  the simulated line hands every paced byte over on its own (default: in
 //                   batches on a 1 ms grid)
 //   --shown         the window on the display of $DISPLAY (an X server) instead of offscreen
+#include "bench/BenchWindow.h"
 #include "bench/ChildPipe.h"
 #include "fwload/frmMain.h"
 #include "platform/serial/CommPort.h"
@@ -113,16 +114,12 @@ int main(int argc, char *argv[]) {
   ::setenv("QT_QPA_PLATFORM", shown ? "xcb" : "offscreen", shown ? 1 : 0);
   QApplication app(argc, argv);
   QTemporaryDir dir;
-  if (!QFile::link(QString::fromStdString(slave), QDir(dir.path()).filePath("COM1")))
+  if (!bench::linkAsCom1(dir, slave))
     return 2;
-  platform::CommPort::setProgramDir(dir.path());
   platform::ScopedRecordingDialogs dialogs;
   fwload::frmMain window;
   window.show();
-  // Let the window appear (and on a display be mapped and painted) before measuring.
-  const auto shownAt = std::chrono::steady_clock::now();
-  while (std::chrono::steady_clock::now() - shownAt < std::chrono::milliseconds(300))
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  bench::letWindowAppear();
 
   const double cpuBefore = cpuSeconds();
   const std::uint64_t wakesBefore = platform::Link::wakeCount();

@@ -13,6 +13,8 @@
 // Usage: memedit_alldata_bench [grid]
 //   grid  the interval in microseconds on which the simulated line hands paced bytes over
 //         (default 1000)
+#include "bench/BenchWindow.h"
+#include "bench/ChannelImage.h"
 #include "bench/RadioChild.h"
 #include "memedit/core/Form1.h"
 #include "memedit/core/MemRecordCodec.h"
@@ -46,32 +48,10 @@ using sim::kWireBytesPerSecond;
 constexpr double kWallTarget = 1.03;
 constexpr double kCpuTarget = 0.02;
 constexpr long kDefaultReleaseUs = 1000;
-constexpr std::uint32_t kRecordsBytes = 64 * memedit::kChannelCount;
+using bench::kRecordsBytes;
+using bench::radioRecords;
 
 // ---- The radio's image ------------------------------------------------------------------------
-
-// Two rows in three hold a channel, with a name on most.
-Bytes radioRecords() {
-  using namespace memedit;
-  Bytes image(kRecordsBytes, 0x00);
-  for (int row = 1; row <= kLastRow; ++row) {
-    if (row % 3 == 0)
-      continue;
-    ChannelRow ch;
-    ch.memUsed = 1;
-    ch.stepIdx = static_cast<std::uint8_t>(row % kStepCount);
-    ch.cells[kColFreq] = formatFrequency(144000000 + static_cast<std::uint32_t>(row % 400) * 12500);
-    ch.cells[kColMode] = MemModeCode[row % 4];
-    ch.cells[kColToneType] = MemToneTypeCode[row % 6];
-    ch.cells[kColShift] = ShiftList[row % kShiftCount];
-    ch.cells[kColShiftFreq] = "0.600MHz";
-    ch.memName = row % 4 == 0 ? "" : "CH" + std::to_string(row) + "①";
-    const MemRecordBytes record = encodeMemRecord(row, ch);
-    std::copy(record.begin(), record.end(),
-              image.begin() + (rowAddress(row) - kFirstRecordAddress));
-  }
-  return image;
-}
 
 sim::RadioBankWords bankWords() {
   sim::RadioBankWords sizes{};
@@ -201,15 +181,8 @@ bool report(const char *name, const Run &run, const char *expected, bool dataOk)
 // What read-all put into the window: the channel table, the glyphs and the groups.
 bool windowHoldsThePreset(memedit::Form1 &form) {
   using namespace memedit;
-  const Bytes image = radioRecords();
-  for (int row = 1; row <= kLastRow; ++row) {
-    const std::size_t at = rowAddress(row) - kFirstRecordAddress;
-    MemRecordBytes expected{};
-    std::copy(image.begin() + at, image.begin() + at + kRecordSize, expected.begin());
-    const ChannelRow shown = form.channelOfRow(row);
-    if (shown.memUsed == 0 ? expected[0] != 0 : encodeMemRecord(row, shown) != expected)
-      return false;
-  }
+  if (!bench::tableMatches(form, radioRecords()))
+    return false;
   const sim::UserGlyphs glyphs = sim::sampleUserGlyphs();
   for (int g = 0; g < kFontGlyphCount; ++g)
     if (shared().FontDots[g] != glyphs[g])
@@ -234,15 +207,12 @@ int main(int argc, char *argv[]) {
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication app(argc, argv);
   QTemporaryDir dir;
-  if (!QFile::link(QString::fromStdString(radio.slave), QDir(dir.path()).filePath("COM1")))
+  if (!bench::linkAsCom1(dir, radio.slave))
     return 2;
-  platform::CommPort::setProgramDir(dir.path());
   platform::ScopedRecordingDialogs dialogs;
   auto *form = new memedit::Form1;
   form->show();
-  const auto shownAt = std::chrono::steady_clock::now();
-  while (std::chrono::steady_clock::now() - shownAt < std::chrono::milliseconds(300))
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  bench::letWindowAppear();
   memedit::shared().ComPortNo = 1;
 
   radio.setPacing(kWireBytesPerSecond);

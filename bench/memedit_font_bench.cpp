@@ -10,6 +10,7 @@
 //
 // Usage: memedit_font_bench [grid]; grid is the interval in microseconds on which the simulated
 // line hands paced bytes over (default 1000).
+#include "bench/BenchWindow.h"
 #include "bench/RadioChild.h"
 #include "memedit/core/SharedState.h"
 #include "memedit/font/Form4.h"
@@ -152,9 +153,8 @@ int main(int argc, char *argv[]) {
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication app(argc, argv);
   QTemporaryDir dir;
-  if (!QFile::link(QString::fromStdString(radio.slave), QDir(dir.path()).filePath("COM1")))
+  if (!bench::linkAsCom1(dir, radio.slave))
     return 2;
-  platform::CommPort::setProgramDir(dir.path());
   platform::ScopedRecordingDialogs dialogs;
   memedit::shared().ComPortNo = 1;
 
@@ -167,9 +167,7 @@ int main(int argc, char *argv[]) {
   memedit::shared().ShownGlyph = 10;
   editor->FONT_LIST->setCurrentIndex(0);
   editor->show();
-  const auto shownAt = std::chrono::steady_clock::now();
-  while (std::chrono::steady_clock::now() - shownAt < std::chrono::milliseconds(300))
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  bench::letWindowAppear();
 
   const UserGlyphs samples = sim::sampleUserGlyphs();
   radio.preset(samples);

@@ -19,6 +19,8 @@
 //                   over (default 1000)
 //   --byte-by-byte  the simulated line hands every paced byte over on its own instead
 //   --shown         the window on the display of $DISPLAY (an X server) instead of offscreen
+#include "bench/BenchWindow.h"
+#include "bench/ChannelImage.h"
 #include "bench/RadioChild.h"
 #include "memedit/core/Form1.h"
 #include "memedit/core/MemRecordCodec.h"
@@ -51,33 +53,9 @@ using memedit::Bytes;
 constexpr double kWallTarget = 1.03;
 constexpr double kCpuTarget = 0.02;
 constexpr double kExchangeTargetMs = 1.0;
-constexpr std::uint32_t kRecordsBytes = 64 * memedit::kChannelCount;
-
-// ---- The radio's image ----------------------------------------------------------------------
-
-// Two rows in three hold a channel, with a name on most; every third row is empty. Some PASS
-// rows are in use, so the pass table has a chain to send.
-Bytes radioRecords() {
-  using namespace memedit;
-  Bytes image(kRecordsBytes, 0x00);
-  for (int row = 1; row <= kLastRow; ++row) {
-    if (row % 3 == 0)
-      continue;
-    ChannelRow ch;
-    ch.memUsed = 1;
-    ch.stepIdx = static_cast<std::uint8_t>(row % kStepCount);
-    ch.cells[kColFreq] = formatFrequency(144000000 + static_cast<std::uint32_t>(row % 400) * 12500);
-    ch.cells[kColMode] = MemModeCode[row % 4];
-    ch.cells[kColToneType] = MemToneTypeCode[row % 6];
-    ch.cells[kColShift] = ShiftList[row % kShiftCount];
-    ch.cells[kColShiftFreq] = "0.600MHz";
-    ch.memName = row % 4 == 0 ? "" : "CH" + std::to_string(row) + "①";
-    const MemRecordBytes record = encodeMemRecord(row, ch);
-    std::copy(record.begin(), record.end(),
-              image.begin() + (rowAddress(row) - kFirstRecordAddress));
-  }
-  return image;
-}
+using bench::kRecordsBytes;
+using bench::radioRecords;
+using bench::tableMatches;
 
 // ---- The child process that serves the radio --------------------------------------------------
 
@@ -214,23 +192,6 @@ bool reportUnpaced(const char *name, const Run &run) {
   return run.result == "Success" && perExchangeMs < kExchangeTargetMs;
 }
 
-// The table after a read shows every channel of the radio's image.
-bool tableMatches(memedit::Form1 &form, const Bytes &image) {
-  using namespace memedit;
-  for (int row = 1; row <= kLastRow; ++row) {
-    const std::size_t at = rowAddress(row) - kFirstRecordAddress;
-    const MemRecordBytes expected = [&] {
-      MemRecordBytes r{};
-      std::copy(image.begin() + at, image.begin() + at + kRecordSize, r.begin());
-      return r;
-    }();
-    const ChannelRow shown = form.channelOfRow(row);
-    if (shown.memUsed == 0 ? expected[0] != 0 : encodeMemRecord(row, shown) != expected)
-      return false;
-  }
-  return true;
-}
-
 } // namespace
 
 int main(int argc, char *argv[]) {
@@ -269,16 +230,12 @@ int main(int argc, char *argv[]) {
   gPaints = &paints;
   app.installEventFilter(&paints);
   QTemporaryDir dir;
-  if (!QFile::link(QString::fromStdString(radio.slave), QDir(dir.path()).filePath("COM1")))
+  if (!bench::linkAsCom1(dir, radio.slave))
     return 2;
-  platform::CommPort::setProgramDir(dir.path());
   platform::ScopedRecordingDialogs dialogs;
   auto *form = new memedit::Form1;
   form->show();
-  // Let the window appear (and on a display be mapped and painted) before measuring.
-  const auto shownAt = std::chrono::steady_clock::now();
-  while (std::chrono::steady_clock::now() - shownAt < std::chrono::milliseconds(300))
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  bench::letWindowAppear();
   memedit::shared().ComPortNo = 1;
   const Bytes image = radioRecords();
 

@@ -51,6 +51,15 @@ void endSucceeded(Form1 &f) {
   f.TusinEnd();
 }
 
+// ---- The start --------------------------------------------------------------------------------
+
+void beginTransfer(Form1 &f, std::int16_t busy, int barMaximum) {
+  f.TusinState = busy;
+  f.preparePort();
+  f.ProgressBar1->setMaximum(barMaximum);
+  showBar(f, 0);
+}
+
 // ---- Failure endings --------------------------------------------------------------------------
 
 // The controls come back first, then the message.

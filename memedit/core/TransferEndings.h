@@ -1,11 +1,20 @@
 #pragma once
-// The endings every transfer of the main window shares: its messages, the progress display and
-// the failure endings in their three message orders. The channel transfers use them, and so do
-// the bank, set-mode, DTMF, one-touch and title transfers of the pages.
+// The start and the endings every transfer of the main window shares: its messages, the progress
+// display, the success ending and the failure endings in their three message orders. The channel
+// transfers use them, and so do the bank, set-mode, DTMF, one-touch and title transfers of the
+// pages.
+
+#include <cstdint>
 
 namespace memedit {
 
 class Form1;
+
+// ---- The start ------------------------------------------------------------------------------
+
+// The busy code set, the port set up for the clone link (not opened), the bar at 0 of its
+// maximum.
+void beginTransfer(Form1 &f, std::int16_t busy, int barMaximum);
 
 // ---- Messages and progress ----------------------------------------------------------------
 

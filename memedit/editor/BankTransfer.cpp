@@ -90,10 +90,7 @@ void BankPage::READ_BANK_Click() {
     return;
   Form1::HandlerScope scope(f);
   try {
-    f.TusinState = kBusyBankRead;
-    f.preparePort();
-    f.ProgressBar1->setMaximum(kBarMaximum);
-    showBar(f, 0);
+    beginTransfer(f, kBusyBankRead, kBarMaximum);
     switch (identify(f)) {
     case Step::Aborted:
       return;
@@ -132,10 +129,7 @@ void BankPage::WRITE_BANK_Click() {
   Form1::HandlerScope scope(f);
   try {
     WRITE_BANK->setEnabled(false);
-    f.TusinState = kBusyBankWrite;
-    f.preparePort();
-    f.ProgressBar1->setMaximum(kBarMaximum);
-    showBar(f, 0);
+    beginTransfer(f, kBusyBankWrite, kBarMaximum);
     switch (identify(f)) {
     case Step::Aborted:
       return;

@@ -62,11 +62,8 @@ Step identify(Form1 &f, int tries) {
 }
 
 void startTransfer(Form1 &f, std::int16_t busy) {
-  f.TusinState = busy;
-  f.preparePort();
+  beginTransfer(f, busy, kBarMaximum);
   f.RetryCount = 0;
-  f.ProgressBar1->setMaximum(kBarMaximum);
-  showBar(f, 0);
 }
 
 // The bar and the percentage at their end, then the shared success ending.

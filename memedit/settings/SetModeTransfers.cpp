@@ -149,10 +149,7 @@ bool endedAt(Form1 &f, Step step, void (*runTimeError)(Form1 &)) {
 }
 
 void startTransfer(Form1 &f, std::int16_t busyCode) {
-  f.TusinState = busyCode;
-  f.preparePort();
-  f.ProgressBar1->setMaximum(kProgressMaximum);
-  showBar(f, 0);
+  beginTransfer(f, busyCode, kProgressMaximum);
 }
 
 // The write-protect box's position from the reply; none for a character beyond the list,
