@@ -154,6 +154,9 @@ TEST_F(BankTransferTest, IdentificationFailuresInTheirMessageOrders) {
   radio.failNext(3, sim::CloneFault::silence());
   f->MSFlexGrid1->setRow(7);
   page->READ_BANK->click(); // the message, then TusinEnd
+  // The next plan replaces this one: let the radio take the third silent try first, which a
+  // loaded machine may deliver after the shortened time-out has already ended it.
+  ASSERT_TRUE(radio.waitForCommands(3, std::chrono::seconds(5)));
   radio.failNext(3, sim::CloneFault::silence());
   f->MSFlexGrid1->setRow(7);
   page->WRITE_BANK->click(); // TusinEnd, then the message

@@ -268,7 +268,7 @@ TEST_F(FontTransferTest, OkPressedMidTransferSendsNothingMore) {
   e.Command1_Click();
   EXPECT_FALSE(e.MSComm1->portOpen());
   EXPECT_FALSE(e.SIRIAL_TIMER->enabled());
-  runFor(100ms); // the radio logs what had gone out before the close
+  runFor(300ms); // the radio logs what had gone out before the close, also when loaded
   const auto sent = radio.commands().size();
   runFor(500ms); // longer than the time-out that would resend
   EXPECT_EQ(radio.commands().size(), sent);
