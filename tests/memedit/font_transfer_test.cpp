@@ -263,6 +263,9 @@ TEST_F(FontTransferTest, PortTakenBetweenFramesEndsWithPortError) {
 // OK in the middle of Read ALL: the timer stops, the port closes and nothing more goes out.
 TEST_F(FontTransferTest, OkPressedMidTransferSendsNothingMore) {
   Form4 &e = openEditor();
+  // The radio falls silent after the third command, so Read ALL is still running however late
+  // the test gets to press OK; left running, the editor would send its glyph again on time-out.
+  radio.stopAnsweringAfter(3);
   e.READ_ALL_Click();
   ASSERT_TRUE(runUntil([&] { return radio.commands().size() >= 3; }));
   e.Command1_Click();
@@ -272,7 +275,7 @@ TEST_F(FontTransferTest, OkPressedMidTransferSendsNothingMore) {
   const auto sent = radio.commands().size();
   runFor(500ms); // longer than the time-out that would resend
   EXPECT_EQ(radio.commands().size(), sent);
-  EXPECT_TRUE(dialogs->boxes.empty());
+  EXPECT_EQ(boxTexts(), std::vector<QString>{});
   delete editor;
   editor = nullptr;
   runFor(50ms);
