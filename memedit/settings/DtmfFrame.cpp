@@ -1,6 +1,5 @@
 #include "memedit/settings/DtmfFrame.h"
 
-#include "memedit/core/Form1.h"
 #include "memedit/settings/SetModeTransfers.h"
 #include "platform/text/ShiftJis.h"
 #include "platform/ui/PickOnlyComboBox.h"
@@ -117,7 +116,7 @@ void DtmfFrame::setMemories(const DtmfMemories &m) {
 }
 
 void DtmfFrame::RESET_DTMF_Click() {
-  if (form.TusinState != 0)
+  if (transferRunning(form))
     return;
   setMemories(DtmfMemories{});
 }

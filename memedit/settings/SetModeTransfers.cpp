@@ -338,6 +338,10 @@ void runDtmfRead(Form1 &f) {
   }
 }
 
+bool transferRunning(const Form1 &f) {
+  return f.TusinState != 0;
+}
+
 void runDtmfWrite(Form1 &f) {
   if (f.TusinState != 0)
     return;

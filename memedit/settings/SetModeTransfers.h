@@ -15,5 +15,7 @@ void runSetModeRead(Form1 &f, DtmfOnRead dtmf);
 void runSetModeWrite(Form1 &f);
 void runDtmfRead(Form1 &f);
 void runDtmfWrite(Form1 &f);
+// True while a transfer of the main window holds the busy lock.
+bool transferRunning(const Form1 &f);
 
 } // namespace memedit

@@ -1,6 +1,5 @@
 #include "memedit/settings/SettingFrame.h"
 
-#include "memedit/core/Form1.h"
 #include "memedit/settings/SetModePage.h"
 #include "memedit/settings/SetModeTransfers.h"
 
