@@ -17,6 +17,7 @@
 #include "fwload/frmMain.h"
 #include "platform/serial/CommPort.h"
 #include "platform/serial/Exchange.h"
+#include "platform/ui/Painting.h"
 #include "tests/sim/BootLoaderRadio.h"
 #include "tests/sim/PtyLink.h"
 #include "tests/support/RecordingDialogs.h"
@@ -113,6 +114,7 @@ int main(int argc, char *argv[]) {
 
   ::setenv("QT_QPA_PLATFORM", shown ? "xcb" : "offscreen", shown ? 1 : 0);
   QApplication app(argc, argv);
+  platform::setUpPainting(); // as the programs do
   QTemporaryDir dir;
   if (!bench::linkAsCom1(dir, slave))
     return 2;

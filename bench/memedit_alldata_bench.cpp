@@ -20,6 +20,7 @@
 #include "memedit/core/MemRecordCodec.h"
 #include "memedit/core/SharedState.h"
 #include "platform/serial/CommPort.h"
+#include "platform/ui/Painting.h"
 #include "tests/sim/BankGroupRegions.h"
 #include "tests/sim/CloneRadio.h"
 #include "tests/sim/FontGlyphs.h"
@@ -206,6 +207,7 @@ int main(int argc, char *argv[]) {
 
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication app(argc, argv);
+  platform::setUpPainting(); // as the programs do
   QTemporaryDir dir;
   if (!bench::linkAsCom1(dir, radio.slave))
     return 2;

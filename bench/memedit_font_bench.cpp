@@ -16,6 +16,7 @@
 #include "memedit/font/Form4.h"
 #include "platform/serial/CommPort.h"
 #include "platform/ui/FlexGrid.h"
+#include "platform/ui/Painting.h"
 #include "tests/sim/CloneRadio.h"
 #include "tests/sim/FontGlyphs.h"
 #include "tests/support/RecordingDialogs.h"
@@ -152,6 +153,7 @@ int main(int argc, char *argv[]) {
   std::printf("simulated line delivers paced bytes on a %ld us grid\n", releaseUs);
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication app(argc, argv);
+  platform::setUpPainting(); // as the programs do
   QTemporaryDir dir;
   if (!bench::linkAsCom1(dir, radio.slave))
     return 2;

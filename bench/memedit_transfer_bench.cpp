@@ -29,6 +29,7 @@
 #include "platform/serial/Exchange.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/Timer.h"
+#include "platform/ui/Painting.h"
 #include "tests/sim/CloneRadio.h"
 #include "tests/support/RecordingDialogs.h"
 
@@ -225,6 +226,7 @@ int main(int argc, char *argv[]) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
   }
   QApplication app(argc, argv);
+  platform::setUpPainting(); // as the programs do
   std::printf("window shown on the %s platform\n", qPrintable(QApplication::platformName()));
   PaintCounter paints;
   gPaints = &paints;

@@ -4,11 +4,13 @@
 #include "memedit/core/frmSplash.h"
 #include "platform/serial/CommPort.h"
 #include "platform/ui/Fonts.h"
+#include "platform/ui/Painting.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[]) {
   QApplication app(argc, argv);
+  platform::setUpPainting();
   platform::useTextFontsForApplication();
   // The state file and the "COMn" links live in the program's folder.
   platform::CommPort::setProgramDir(QCoreApplication::applicationDirPath());

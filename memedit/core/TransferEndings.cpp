@@ -5,6 +5,7 @@
 #include "memedit/core/Form1.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/FlexGrid.h"
+#include "platform/ui/Progress.h"
 
 #include <QLineEdit>
 #include <QProgressBar>
@@ -39,7 +40,7 @@ void showPercent(Form1 &f, int percent) {
 
 // The bar's maximum has to be set first: a value outside the range would be ignored.
 void showBar(Form1 &f, int value) {
-  f.ProgressBar1->setValue(value);
+  platform::showProgress(*f.ProgressBar1, value);
 }
 
 // ---- Success ending ---------------------------------------------------------------------------

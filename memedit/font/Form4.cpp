@@ -3,6 +3,7 @@
 #include "memedit/font/Form4.h"
 
 #include "memedit/core/SharedState.h"
+#include "platform/serial/ArrivalWatch.h"
 #include "platform/serial/CommPort.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/FlexGrid.h"
@@ -15,7 +16,6 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -60,14 +60,8 @@ void Form4::createControls() {
   SIRIAL_TIMER->setInterval(kFontTimerMs);
   connect(MSComm1, &platform::CommPort::commEvent, this, &Form4::MSComm1_OnComm);
   connect(SIRIAL_TIMER, &platform::IntervalTimer::timer, this, &Form4::SIRIAL_TIMER_Timer);
-  replyCheck = new QTimer(this);
-  replyCheck->setSingleShot(true);
-  replyCheck->setTimerType(Qt::PreciseTimer);
-  connect(replyCheck, &QTimer::timeout, this, &Form4::awaitReply);
-  connect(MSComm1, &platform::CommPort::bytesReceived, this, [this] {
-    if (!replyCheck->isActive())
-      awaitReply();
-  });
+  replyWatch = new platform::ArrivalWatch(*MSComm1, this);
+  connect(replyWatch, &platform::ArrivalWatch::arrived, this, &Form4::onReceiveEvent);
 
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -131,6 +125,8 @@ void Form4::createControls() {
   ProgressBar1->setStyleSheet(
       QStringLiteral("QProgressBar { border: 1px solid #808080; background: white; }"
                      "QProgressBar::chunk { background: #000080; }"));
+  // Its border and background cover it whole: nothing behind it needs painting with it.
+  ProgressBar1->setAttribute(Qt::WA_OpaquePaintEvent);
   ProgressBar1->setGeometry(pixelsOf({1320, 8280, 5535, 255}));
   button(WRITE_ALL, "WRITE_ALL", "Write ALL", {1080, 7680, 855, 495}, &Form4::WRITE_ALL_Click);
   button(READ_ALL, "READ_ALL", "Read ALL", {2160, 7680, 855, 495}, &Form4::READ_ALL_Click);
@@ -324,7 +320,8 @@ void Form4::done(int result) {
   if (!closing) {
     closing = true;
     SIRIAL_TIMER->setEnabled(false);
-    replyCheck->stop();
+    replyWatch->stop();
+    disconnect(replyWatch, nullptr, this, nullptr);
     disconnect(MSComm1, nullptr, this, nullptr);
     disconnect(SIRIAL_TIMER, nullptr, this, nullptr);
     closePort();

@@ -28,9 +28,9 @@ class QMenu;
 class QMenuBar;
 class QProgressBar;
 class QPushButton;
-class QTimer;
 
 namespace platform {
+class ArrivalWatch;
 class CommPort;
 class FlexGrid;
 class IntervalTimer;
@@ -153,8 +153,7 @@ private:
   void sendFrame(const std::uint8_t *bytes, std::size_t length);
   void sendByTable(FontFrame frame);
   void onSendEvent();
-  void awaitReply();
-  void onReceiveEvent();
+  bool onReceiveEvent();
   void handleSingleReply();
   void handleBulkReply();
   void endComError();
@@ -165,9 +164,9 @@ private:
 
   bool closing = false;
   bool autoReadDone = false;
-  // While part of a reply is in, the port stops waking the window for every byte that trickles
-  // in; this wakes it again once the rest can have crossed the line.
-  QTimer *replyCheck = nullptr;
+  // Raises the receive event once the awaited reply is all in, without waking the window for
+  // every byte that trickles in.
+  platform::ArrivalWatch *replyWatch = nullptr;
 };
 
 } // namespace memedit

@@ -8,18 +8,18 @@
 
 #include "memedit/core/SharedState.h"
 #include "memedit/font/Form4.h"
+#include "platform/serial/ArrivalWatch.h"
 #include "platform/serial/CommPort.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/FlexGrid.h"
+#include "platform/ui/Progress.h"
 #include "platform/ui/Timer.h"
 
 #include <QComboBox>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTimer>
 
 #include <algorithm>
-#include <chrono>
 
 namespace memedit {
 
@@ -195,7 +195,7 @@ void Form4::startTransfer(FontTransferKind kind) {
     closePort();
     return;
   }
-  ProgressBar1->setValue(0);
+  platform::showProgress(*ProgressBar1, 0);
   setLockedSetEnabled(false);
   if (!single)
     RetryCount = 0;
@@ -218,7 +218,7 @@ void Form4::MSComm1_OnComm(int commEvent) {
 }
 
 // The frame has left: wait for its whole reply. Setting the threshold raises no event, so a
-// reply that is complete already is handled here.
+// reply that is complete already is handled here (the watch looks at once).
 void Form4::onSendEvent() {
   if (COM_TYPE < kFontFirstState || COM_TYPE > kFontLastState)
     return;
@@ -230,44 +230,23 @@ void Form4::onSendEvent() {
   const int length = static_cast<int>(step.replyLength);
   MSComm1->setRThreshold(length);
   timerOn();
-  awaitReply();
+  replyWatch->watch(length);
 }
 
-// Handles the reply once it is all in. Until then the window sleeps, without the port waking
-// it, until the rest can have crossed the line, and looks again; only the last millisecond is
-// left to the port's arrival events. So it does not wake for every few bytes that trickle in.
-void Form4::awaitReply() {
-  if (closing || COM_TYPE < kFontFirstState + kFontAwaitingReply ||
-      COM_TYPE > kFontLastState + kFontAwaitingReply || !MSComm1->portOpen())
-    return;
-  const int wanted = MSComm1->rThreshold();
-  const int waiting = MSComm1->inBufferCount();
-  if (waiting >= wanted) {
-    onReceiveEvent();
-    return;
-  }
-  const auto rest = std::chrono::duration_cast<std::chrono::milliseconds>(MSComm1->byteTime() *
-                                                                          (wanted - waiting));
-  if (rest.count() < 1) {
-    MSComm1->setReceiveWatch(true); // wake on the next bytes
-    return;
-  }
-  MSComm1->setReceiveWatch(false);
-  replyCheck->start(rest);
-}
-
-void Form4::onReceiveEvent() {
+// The whole reply is in. False when it was not taken as a reply: no reply is awaited, or the
+// glyph's digits are garbled.
+bool Form4::onReceiveEvent() {
   if (COM_TYPE < kFontFirstState + kFontAwaitingReply ||
       COM_TYPE > kFontLastState + kFontAwaitingReply)
-    return;
+    return false;
   const FontTransferStep &step = *fontTransferStep(COM_TYPE);
-  replyCheck->stop();
+  replyWatch->stop();
   Bytes reply = MSComm1->input();
   closePort();
   // A glyph whose digits are garbled is not taken: the reply counts as missing, and the
   // time-out that is still running resends by the table.
   if (isGlyphRead(step.sent) && !decodeFontGlyph(reply))
-    return;
+    return false;
   SIRIAL_TIMER->setEnabled(false);
   RxBuf = std::move(reply);
   try {
@@ -278,6 +257,7 @@ void Form4::onReceiveEvent() {
   } catch (const platform::CommPortError &) {
     endPortFailure();
   }
+  return true;
 }
 
 void Form4::handleSingleReply() {
@@ -287,7 +267,7 @@ void Form4::handleSingleReply() {
     if (isAcceptedFontIdentReply(RxBuf)) {
       const bool write = COM_TYPE == 11;
       MSComm1->setRThreshold(0);
-      ProgressBar1->setValue(kProgressHalf);
+      platform::showProgress(*ProgressBar1, kProgressHalf);
       COM_TYPE = write ? 2 : 4;
       if (write)
         SendSelectedFontWriteCmd();
@@ -303,25 +283,25 @@ void Form4::handleSingleReply() {
   case 12: // Write: the glyph's acknowledgement
     setLockedSetEnabled(true);
     if (isAcceptedFontWriteReply(RxBuf)) {
-      ProgressBar1->setValue(kProgressFull);
+      platform::showProgress(*ProgressBar1, kProgressFull);
       MSComm1->setRThreshold(0);
       COM_TYPE = 0;
       if (shared().AllSeq == 0)
         showFontMessage(QStringLiteral("Success Font Write"), kFinishTitle);
-      ProgressBar1->setValue(0);
+      platform::showProgress(*ProgressBar1, 0);
     } else {
       COM_TYPE = 0;
       showFontMessage(fontDataError(kState12), kErrorTitle);
     }
     break;
   case 14: // Read: the glyph
-    ProgressBar1->setValue(kProgressFull);
+    platform::showProgress(*ProgressBar1, kProgressFull);
     COM_TYPE = 0;
     DecodeSelectedFontReply();
     setLockedSetEnabled(true);
     if (shared().AllSeq == 0)
       showFontMessage(QStringLiteral("Success Font Read"), kFinishTitle);
-    ProgressBar1->setValue(0);
+    platform::showProgress(*ProgressBar1, 0);
     break;
   default:
     break;
@@ -337,7 +317,7 @@ void Form4::handleBulkReply() {
       COM_TYPE = 6;
       SendFontWriteCmd(0);
       FontWriteNo = 1;
-      ProgressBar1->setValue(fontBulkProgress(FontWriteNo));
+      platform::showProgress(*ProgressBar1, fontBulkProgress(FontWriteNo));
     } else {
       COM_TYPE = 0;
       showFontMessage(fontDataError(kState11), kErrorTitle);
@@ -353,15 +333,15 @@ void Form4::handleBulkReply() {
       COM_TYPE = 6;
       SendFontWriteCmd(FontWriteNo);
       ++FontWriteNo;
-      ProgressBar1->setValue(fontBulkProgress(FontWriteNo));
+      platform::showProgress(*ProgressBar1, fontBulkProgress(FontWriteNo));
     } else {
       MSComm1->setRThreshold(0);
-      ProgressBar1->setValue(kProgressFull);
+      platform::showProgress(*ProgressBar1, kProgressFull);
       COM_TYPE = 0;
       if (shared().AllSeq == 0)
         showFontMessage(QStringLiteral("All Font Data Write"), kFinishTitle);
       setLockedSetEnabled(true);
-      ProgressBar1->setValue(0);
+      platform::showProgress(*ProgressBar1, 0);
     }
     break;
   case 17: // Read ALL: identification
@@ -371,7 +351,7 @@ void Form4::handleBulkReply() {
       COM_TYPE = 8;
       SendFontReadCmd(0);
       FontReadNo = 1;
-      ProgressBar1->setValue(fontBulkProgress(FontReadNo));
+      platform::showProgress(*ProgressBar1, fontBulkProgress(FontReadNo));
     } else {
       COM_TYPE = 0;
       showFontMessage(fontDataError(kState11), kErrorTitle);
@@ -387,20 +367,20 @@ void Form4::handleBulkReply() {
       DecodeFontReply(std::max(FontReadNo - 1, 0));
       SendFontReadCmd(FontReadNo);
       ++FontReadNo;
-      ProgressBar1->setValue(fontBulkProgress(FontReadNo));
+      platform::showProgress(*ProgressBar1, fontBulkProgress(FontReadNo));
     } else {
       COM_TYPE = 0;
       DecodeFontReply(kFontGlyphCount - 1);
-      ProgressBar1->setValue(kProgressLastGlyph);
+      platform::showProgress(*ProgressBar1, kProgressLastGlyph);
       FontReadNo = 0;
       // Choosing another glyph first makes the list repaint glyph 0 with its new dots.
       FONT_LIST->setCurrentIndex(1);
       FONT_LIST->setCurrentIndex(0);
       setLockedSetEnabled(true);
-      ProgressBar1->setValue(kProgressFull);
+      platform::showProgress(*ProgressBar1, kProgressFull);
       MSFlexGrid1->setRedraw(true);
       MSFlexGrid1->setHighLight(1);
-      ProgressBar1->setValue(0);
+      platform::showProgress(*ProgressBar1, 0);
       if (shared().AllSeq != 0) {
         autoReadDone = true;
         Command1_Click(); // the window goes once this handler has returned
@@ -419,8 +399,13 @@ void Form4::handleBulkReply() {
 void Form4::SIRIAL_TIMER_Timer() {
   if (closing)
     return;
+  // The port raises its receive event the moment the reply is complete; one that is complete
+  // but not yet handled is handled before the time-out.
+  if (replyWatch->watching() && MSComm1->portOpen() &&
+      MSComm1->inBufferCount() >= MSComm1->rThreshold() && onReceiveEvent())
+    return;
   SIRIAL_TIMER->setEnabled(false);
-  replyCheck->stop();
+  replyWatch->stop();
   closePort();
   ++RetryCount;
   if (RetryCount > kFontRetryLimit) {
@@ -447,7 +432,7 @@ void Form4::endComError() {
   showFontMessage(QStringLiteral("Com Error"), kErrorTitle);
   MSFlexGrid1->setRedraw(true);
   MSFlexGrid1->setHighLight(0);
-  ProgressBar1->setValue(0);
+  platform::showProgress(*ProgressBar1, 0);
   setLockedSetEnabled(true);
 }
 
@@ -456,12 +441,12 @@ void Form4::endComError() {
 void Form4::endPortFailure() {
   COM_TYPE = 0;
   SIRIAL_TIMER->setEnabled(false);
-  replyCheck->stop();
+  replyWatch->stop();
   closePort();
   setLockedSetEnabled(true);
   MSFlexGrid1->setRedraw(true);
   MSFlexGrid1->setHighLight(1);
-  ProgressBar1->setValue(0);
+  platform::showProgress(*ProgressBar1, 0);
   showFontMessage(QStringLiteral("Port Error"), kErrorTitle);
 }
 

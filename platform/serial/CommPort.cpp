@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QPointer>
 #include <QSocketNotifier>
 
@@ -17,6 +16,7 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -182,10 +182,9 @@ int openLine(const QString &path, const LineSettings &line) {
   // Another program (or another port object) holding the device makes it busy.
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
     fail("port in use", errno == EWOULDBLOCK ? EBUSY : errno);
-  if (!::isatty(fd))
-    fail("not a serial device", ENOTTY);
+  // Reading the line's settings fails with ENOTTY for anything but a terminal device.
   if (!applyLine(fd, line))
-    fail("cannot set up", errno);
+    fail(errno == ENOTTY ? "not a serial device" : "cannot set up", errno);
   // Keeps other programs out while the port is open; cleared again by the close.
   (void)::ioctl(fd, TIOCEXCL);
   // What arrived while the port was closed is not part of the coming exchange.
@@ -203,6 +202,7 @@ struct CommPort::Impl {
   QSocketNotifier *notifier = nullptr;
   std::vector<std::uint8_t> in;
   std::vector<std::uint8_t> sentSinceClear;
+  std::chrono::steady_clock::time_point outputAt{};
   int inBufferSize = kDefaultInBufferSize;
   int outBufferSize = kDefaultOutBufferSize;
   int rThreshold = 0;
@@ -309,9 +309,9 @@ QString CommPort::deviceForPort(int n) {
   const QString dir = programDir();
   if (!dir.isEmpty()) {
     const QString link = QDir(dir).filePath(QStringLiteral("COM%1").arg(n));
-    const QFileInfo info(link);
     // A dangling link still wins: the user meant that device, and opening it reports it gone.
-    if (info.isSymLink() || info.exists())
+    struct stat st {};
+    if (::lstat(QFile::encodeName(link).constData(), &st) == 0)
       return link;
   }
   return QStringLiteral("/dev/ttyS%1").arg(n - 1);
@@ -387,6 +387,7 @@ void CommPort::output(const std::vector<std::uint8_t> &bytes) {
 void CommPort::output(std::string_view bytes) {
   if (d->fd < 0)
     throw CommPortError("output to a closed port");
+  d->outputAt = std::chrono::steady_clock::now();
   d->sentSinceClear.insert(d->sentSinceClear.end(), bytes.begin(), bytes.end());
   std::size_t done = 0;
   while (done < bytes.size()) {
@@ -408,6 +409,10 @@ void CommPort::output(std::string_view bytes) {
   if (d->sThreshold > 0)
     QMetaObject::invokeMethod(
         this, [this] { emit commEvent(comEvSend); }, Qt::QueuedConnection);
+}
+
+std::chrono::steady_clock::time_point CommPort::outputTime() const {
+  return d->outputAt;
 }
 
 void CommPort::announceArrival() {

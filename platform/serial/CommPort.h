@@ -63,6 +63,8 @@ public:
   // Sends the whole frame; throws CommPortError when the port is closed.
   void output(const std::vector<std::uint8_t> &bytes);
   void output(std::string_view bytes);
+  // When output() last began to hand a frame over (the reply to it cannot come sooner).
+  std::chrono::steady_clock::time_point outputTime() const;
 
   // Bytes received and not yet taken, including what the device holds at the moment of the
   // call. Bytes beyond inBufferSize() are lost, as with a real port whose receive buffer

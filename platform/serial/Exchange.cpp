@@ -1,12 +1,12 @@
 #include "platform/serial/Exchange.h"
 
+#include "platform/serial/ArrivalWatch.h"
 #include "platform/serial/CommPort.h"
 #include "platform/ui/Timer.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QLoggingCategory>
-#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -21,11 +21,6 @@ std::uint64_t gWakeCount = 0;
 
 // Bytes of the frame's head shown in the log: enough to tell the commands apart.
 constexpr std::size_t kLoggedHead = 12;
-
-// A sleep shorter than this is not worth a timer: the timer only counts whole milliseconds, and
-// sleeping past the reply's end would add to every exchange. The last bytes are watched one by
-// one instead.
-constexpr std::chrono::microseconds kShortestSleep{1500};
 
 std::string frameHead(const std::vector<std::uint8_t> &frame) {
   std::string text;
@@ -67,7 +62,7 @@ bool beginsWithEcho(std::span<const std::uint8_t> reply, std::span<const std::ui
 }
 
 Link::Link(CommPort &p, IntervalTimer &t, AbortCondition a)
-    : port(p), timer(t), abort(std::move(a)) {
+    : port(p), timer(t), abort(std::move(a)), arrival(std::make_unique<ArrivalWatch>(p)) {
   // A tick is the time-out even when the timer's own handler does not stop it.
   tickWatch = QObject::connect(&timer, &IntervalTimer::timer, &port, [this] { ticked = true; });
 }
@@ -77,7 +72,7 @@ Link::~Link() {
 }
 
 std::uint64_t Link::wakeCount() {
-  return gWakeCount;
+  return gWakeCount + ArrivalWatch::wakeCount();
 }
 
 void Link::beginExchange() {
@@ -124,50 +119,16 @@ WaitEnd Link::waitFor(int count) {
   }
 }
 
-// Sleeps until something can have changed the outcome of the wait: enough bytes, the timer's
-// tick, an abort signal or wakeUp(). After a partial arrival the port stops waking the loop
-// and a pacing timer sleeps until the missing bytes can have crossed the line; a line that
-// stayed silent over a whole pacing sleep is watched again, so a reply that stalls costs
-// nothing until it moves.
+// Sleeps until something can have changed the outcome of the wait: enough bytes (the arrival
+// watch, which sleeps through a reply that trickles in), the timer's tick, an abort signal or
+// wakeUp().
 void Link::sleepUntilEvent(int count) {
   QEventLoop loop;
-  QTimer pace;
-  pace.setSingleShot(true);
-  pace.setTimerType(Qt::PreciseTimer);
-  int seen = 0;
   const auto woke = [this] {
     ++gWakeCount;
     ++wakesThisExchange;
   };
-  const auto sleepForRest = [&](int have) {
-    seen = have;
-    const auto rest = port.byteTime() * (count - have);
-    if (rest < kShortestSleep) {
-      port.setReceiveWatch(true);
-      return;
-    }
-    port.setReceiveWatch(false);
-    pace.start(std::chrono::duration_cast<std::chrono::milliseconds>(rest - kShortestSleep / 3));
-  };
-  QObject::connect(&port, &CommPort::bytesReceived, &loop, [&] {
-    woke();
-    const int have = port.inBufferCount();
-    if (have >= count)
-      loop.quit();
-    else
-      sleepForRest(have);
-  });
-  QObject::connect(&pace, &QTimer::timeout, &loop, [&] {
-    woke();
-    const int have = port.inBufferCount();
-    if (have >= count) {
-      loop.quit();
-    } else if (have > seen) {
-      sleepForRest(have);
-    } else {
-      port.setReceiveWatch(true);
-    }
-  });
+  QObject::connect(arrival.get(), &ArrivalWatch::arrived, &loop, &QEventLoop::quit);
   QObject::connect(&timer, &IntervalTimer::timer, &loop, [&] {
     woke();
     loop.quit();
@@ -176,13 +137,18 @@ void Link::sleepUntilEvent(int count) {
     woke();
     loop.quit();
   });
-  sleeping = &loop;
-  // Once the application is quitting a new loop returns at once; wait for the next event
-  // instead, so the wait still does not spin.
-  if (loop.exec() < 0)
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-  sleeping = nullptr;
-  port.setReceiveWatch(true);
+  const auto arrivalWakesBefore = ArrivalWatch::wakeCount();
+  arrival->watch(count);
+  if (arrival->watching()) {
+    sleeping = &loop;
+    // Once the application is quitting a new loop returns at once; wait for the next event
+    // instead, so the wait still does not spin.
+    if (loop.exec() < 0)
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    sleeping = nullptr;
+    arrival->stop();
+  }
+  wakesThisExchange += ArrivalWatch::wakeCount() - arrivalWakesBefore;
 }
 
 ExchangeResult Link::takeReply(int length, ReplyLength rule) {

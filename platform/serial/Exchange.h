@@ -9,10 +9,10 @@
 // names over it, and the nested event loop of a wait exists only here.
 //
 // Waiting keeps the window alive and never spins: the wait sleeps in a local event loop that
-// wakes on arriving bytes, on the timer's tick, on the abort signals and on wakeUp(). It does
-// not wake for every byte that trickles in: after a partial arrival it stops watching the port
-// and sleeps until the rest can have crossed the line at the port's baud rate (or the time-out
-// or an abort comes first), then looks again.
+// wakes when the reply is in, on the timer's tick, on the abort signals and on wakeUp(). It does
+// not wake for every byte that trickles in: an ArrivalWatch sleeps until the rest can have
+// crossed the line at the port's baud rate (or the time-out or an abort comes first), then
+// looks again.
 //
 // The time-out is the timer: a wait runs while the timer runs, and ends as timed out once the
 // timer has ticked during the wait or is found stopped. Starting the timer is the caller's (or
@@ -42,6 +42,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -51,6 +52,7 @@ class QEventLoop;
 
 namespace platform {
 
+class ArrivalWatch;
 class CommPort;
 class IntervalTimer;
 
@@ -158,6 +160,7 @@ private:
   CommPort &port;
   IntervalTimer &timer;
   AbortCondition abort;
+  std::unique_ptr<ArrivalWatch> arrival;
   void beginExchange();
 
   bool started = false; // an exchange has begun (send() or its first wait) and not concluded

@@ -229,8 +229,23 @@ public:
 
   void paint(QPainter *painter, const QStyleOptionViewItem &option,
              const QModelIndex &index) const override {
-    QStyledItemDelegate::paint(painter, option, index);
     const int r = m->gridRow(index), c = m->gridCol(index);
+    if (m->cellData(r, c, Qt::DisplayRole).toString().isEmpty()) {
+      // A cell without text is only its background (the grid draws no selection or focus of
+      // the view's): fill it as the style would, without the style's layout of text, check
+      // and icon for every cell. A grid of coloured dots repaints many times faster.
+      const QBrush back = m->highlighted(r, c)
+                              ? option.palette.brush(QPalette::Highlight)
+                              : qvariant_cast<QBrush>(m->cellData(r, c, Qt::BackgroundRole));
+      if (back.style() != Qt::NoBrush) {
+        const QPointF origin = painter->brushOrigin();
+        painter->setBrushOrigin(option.rect.topLeft());
+        painter->fillRect(option.rect, back);
+        painter->setBrushOrigin(origin);
+      }
+    } else {
+      QStyledItemDelegate::paint(painter, option, index);
+    }
     if (m->focusRect != 0 && m->isCurrent(r, c)) {
       painter->save();
       QPen pen(option.palette.color(QPalette::WindowText));

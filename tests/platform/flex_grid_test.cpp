@@ -257,6 +257,41 @@ TEST_F(FlexGridTest, SelectionAndCellColoursArePainted) {
   EXPECT_EQ(pixelOf(6, 6), base);
 }
 
+// Cells without text are filled directly instead of through the style; they must come out
+// exactly as the style paints them. A zero-width space sends a cell through the style while
+// showing nothing, so the two grids below must give the same picture.
+TEST_F(FlexGridTest, CellsWithoutTextLookAsTheStylePaintsThem) {
+  FlexGrid styled;
+  const auto paintSample = [](FlexGrid &g, const QString &text) {
+    g.setRows(6);
+    g.setCols(6);
+    g.setFixedRows(0);
+    g.setFixedCols(0);
+    g.resize(300, 200);
+    for (int r = 0; r < 6; ++r)
+      for (int c = 0; c < 6; ++c) {
+        g.setRow(r);
+        g.setCol(c);
+        g.setText(text);
+        if ((r + c) % 3 == 0)
+          g.setCellBackColor(QColor(0, 0, 128));
+        else if ((r + c) % 3 == 1)
+          g.setCellBackColor(QColor(255, 255, 255));
+      }
+    g.setRow(1); // cells 1..3 x 1..3 highlighted, the current cell 1,1 keeps its own look
+    g.setCol(1);
+    g.setRowSel(3);
+    g.setColSel(3);
+    g.show();
+    return g.viewport()->grab().toImage();
+  };
+  FlexGrid plain;
+  const QImage direct = paintSample(plain, QString());
+  const QImage throughStyle = paintSample(styled, QString(QChar(0x200B)));
+  ASSERT_FALSE(direct.isNull());
+  EXPECT_EQ(direct, throughStyle);
+}
+
 TEST_F(FlexGridTest, ClicksMoveTheCurrentCellAndRaiseClick) {
   grid.show();
   int clicks = 0, doubles = 0;

@@ -1,0 +1,187 @@
+#include "platform/serial/ArrivalWatch.h"
+
+#include "platform/serial/CommPort.h"
+
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <algorithm>
+#include <cerrno>
+#include <ctime>
+
+#include <sys/timerfd.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::uint64_t gWakeCount = 0;
+
+// How long after its last byte can have crossed the line the watch looks. The far end's hand-over
+// and the system's own buffer work often take a little longer; the few bytes still missing then
+// end the wait as they arrive.
+constexpr std::chrono::microseconds kLookAfter{30};
+// The last bytes of a reply are left to their arrival: a sleep for them would as often end just
+// before them as just after.
+constexpr int kTailBytes = 3;
+// A paced line is watched for its first arrival again every so many exchanges.
+constexpr int kProbeEvery = 8;
+// Bytes a line can seem to carry beyond its rate: the first byte of a reply is counted from
+// the start of the command, and both ends round.
+constexpr int kCarrySlack = 2;
+
+timespec monotonicTime(Clock::time_point t) {
+  // steady_clock is the monotonic clock, which a timer descriptor counts in too.
+  const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch());
+  timespec ts{};
+  ts.tv_sec = static_cast<time_t>(ns.count() / 1'000'000'000);
+  ts.tv_nsec = static_cast<long>(ns.count() % 1'000'000'000);
+  return ts;
+}
+
+} // namespace
+
+ArrivalWatch::ArrivalWatch(CommPort &p, QObject *parent) : QObject(parent), port(p) {
+  timerFd = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+  if (timerFd >= 0) {
+    timerNotifier = new QSocketNotifier(timerFd, QSocketNotifier::Read, this);
+    connect(timerNotifier, &QSocketNotifier::activated, this, [this] {
+      std::uint64_t expirations = 0;
+      if (::read(timerFd, &expirations, sizeof expirations) != sizeof expirations)
+        return; // disarmed meanwhile
+      look(Look::Sleep);
+    });
+  } else {
+    fallbackTimer = new QTimer(this);
+    fallbackTimer->setSingleShot(true);
+    fallbackTimer->setTimerType(Qt::PreciseTimer);
+    connect(fallbackTimer, &QTimer::timeout, this, [this] { look(Look::Sleep); });
+  }
+  arrivals = connect(&port, &CommPort::bytesReceived, this, [this] { look(Look::Arrival); });
+}
+
+ArrivalWatch::~ArrivalWatch() {
+  disconnect(arrivals);
+  stop();
+  delete timerNotifier;
+  if (timerFd >= 0)
+    ::close(timerFd);
+}
+
+std::uint64_t ArrivalWatch::wakeCount() {
+  return gWakeCount;
+}
+
+void ArrivalWatch::watch(int count) {
+  target = count;
+  seen = 0;
+  running = true;
+  if (port.byteTime() != paceByteTime || port.commPort() != pacePort) {
+    pace = Pace::Unknown;
+    paceByteTime = port.byteTime();
+    pacePort = port.commPort();
+  }
+  look(Look::Start);
+}
+
+void ArrivalWatch::stop() {
+  if (!running)
+    return;
+  running = false;
+  disarm();
+  port.setReceiveWatch(true);
+}
+
+void ArrivalWatch::look(Look why) {
+  if (!running)
+    return;
+  if (why != Look::Start)
+    ++gWakeCount;
+  const auto now = Clock::now();
+  const int have = port.inBufferCount();
+  const auto byteTime = port.byteTime();
+
+  if (why == Look::Arrival || (why == Look::Start && have > 0))
+    learn(have, now);
+  if (have >= target) {
+    stop();
+    emit arrived();
+    return;
+  }
+
+  if (why == Look::Start && have == 0) {
+    if (pace == Pace::Paced && probeIn > 0) {
+      // Nothing can be complete before every byte of the reply has crossed, the first of them
+      // one byte after the command's first.
+      --probeIn;
+      seen = 0;
+      sleepUntil(std::max(port.outputTime() + byteTime * (target + 1), now) + kLookAfter);
+      return;
+    }
+    if (pace == Pace::Paced)
+      probeIn = kProbeEvery; // this exchange watches its first arrival
+    seen = 0;
+    watchPort();
+    return;
+  }
+
+  // The line moved since the last look (or this is its first arrival): sleep for the rest,
+  // unless only its last bytes are missing or the line hands replies over faster than its rate;
+  // then their arrival ends the wait soonest. A line that stayed silent over a whole sleep is
+  // watched for its next arrival.
+  const bool moved = why != Look::Sleep || have > seen;
+  seen = have;
+  if (moved && pace != Pace::Unpaced && target - have > kTailBytes)
+    sleepUntil(now + byteTime * (target - have) + kLookAfter);
+  else
+    watchPort();
+}
+
+void ArrivalWatch::learn(int have, Clock::time_point now) {
+  const auto elapsed = now - port.outputTime();
+  const auto carried = elapsed / port.byteTime() + kCarrySlack;
+  if (have > carried) {
+    pace = Pace::Unpaced;
+  } else if (have < target) {
+    if (pace != Pace::Paced)
+      probeIn = kProbeEvery;
+    pace = Pace::Paced;
+  }
+}
+
+void ArrivalWatch::sleepUntil(Clock::time_point deadline) {
+  port.setReceiveWatch(false);
+  if (timerFd >= 0) {
+    itimerspec spec{};
+    spec.it_value = monotonicTime(deadline);
+    if (spec.it_value.tv_sec == 0 && spec.it_value.tv_nsec == 0)
+      spec.it_value.tv_nsec = 1; // zero would disarm
+    if (::timerfd_settime(timerFd, TFD_TIMER_ABSTIME, &spec, nullptr) == 0)
+      return;
+    // The descriptor refused: watch the port instead, which is never wrong, only busier.
+    watchPort();
+    return;
+  }
+  const auto wait = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+  fallbackTimer->start(std::max(wait, std::chrono::milliseconds(0)));
+}
+
+void ArrivalWatch::watchPort() {
+  disarm();
+  port.setReceiveWatch(true);
+}
+
+void ArrivalWatch::disarm() {
+  if (timerFd >= 0) {
+    const itimerspec off{};
+    // Also clears an expiry not yet read.
+    (void)::timerfd_settime(timerFd, 0, &off, nullptr);
+  } else if (fallbackTimer) {
+    fallbackTimer->stop();
+  }
+}
+
+} // namespace platform

@@ -1,0 +1,95 @@
+#pragma once
+// ArrivalWatch: tells its owner once the reply it awaits is all in, waking the program as seldom
+// as the line allows.
+//
+// A radio answers at the pace of its line: the echo of a command and the answer trickle in for
+// as long as the reply needs on the wire. Waking for every byte (or every few bytes) that
+// trickles in costs more processor time than the rest of a transfer, so the watch sleeps
+// instead until the missing bytes can have crossed the line at the port's baud rate, and only
+// then looks again. A line that stays silent over such a sleep is watched for its next arrival,
+// so a reply that stalls costs nothing until it moves.
+//
+// Whether the line keeps its baud rate the watch learns from the arrivals: a first arrival that
+// is no larger than the line can have carried since the command went out shows a paced line,
+// more bytes than that show one that hands replies over at once (a pseudo-terminal whose far
+// end does not pace). On a paced line the watch sleeps from the command straight to the
+// earliest moment the whole reply can be in, one wake-up per exchange; every eighth exchange it
+// watches the first arrival again, so a line misjudged once is judged again soon. On any other
+// line it wakes on the first arrival, and so never adds to an exchange that is over at once.
+//
+// Sleeps end to the microsecond (a timer descriptor): a sleep in whole milliseconds would either
+// end before the last bytes, costing one wake-up more, or add up to a millisecond to every
+// exchange.
+//
+// Usage:
+//   platform::ArrivalWatch watch(port);
+//   connect(&watch, &platform::ArrivalWatch::arrived, this, &Window::takeReply);
+//   port.output(frame);
+//   watch.watch(replyLength);   // arrived() follows once replyLength bytes wait on the port
+//
+// The watch works from the event loop and never waits itself. It switches the port's receive
+// watch (CommPort::setReceiveWatch) while it runs and leaves it on once it stops.
+
+#include <QObject>
+
+#include <chrono>
+#include <cstdint>
+
+class QSocketNotifier;
+class QTimer;
+
+namespace platform {
+
+class CommPort;
+
+class ArrivalWatch : public QObject {
+  Q_OBJECT
+public:
+  explicit ArrivalWatch(CommPort &port, QObject *parent = nullptr);
+  ~ArrivalWatch() override;
+  ArrivalWatch(const ArrivalWatch &) = delete;
+  ArrivalWatch &operator=(const ArrivalWatch &) = delete;
+
+  // Watches for `count` bytes waiting on the port, the reply to what the port output last
+  // (CommPort::outputTime). Looks at once: when they wait already, arrived() is raised before
+  // this returns. Replaces a watch that is running.
+  void watch(int count);
+  // Ends a running watch; nothing more is raised for it.
+  void stop();
+  bool watching() const { return running; }
+
+  // Times any watch has woken the program (an arrival or the end of a sleep), for tests and
+  // benchmarks: a reply must not cost a wake-up per byte.
+  static std::uint64_t wakeCount();
+
+signals:
+  // The awaited bytes wait on the port (nothing has been taken).
+  void arrived();
+
+private:
+  enum class Look { Start, Arrival, Sleep };
+  enum class Pace { Unknown, Paced, Unpaced };
+
+  void look(Look why);
+  void learn(int have, std::chrono::steady_clock::time_point now);
+  void sleepUntil(std::chrono::steady_clock::time_point deadline);
+  void watchPort();
+  void disarm();
+
+  CommPort &port;
+  int target = 0;
+  int seen = 0; // bytes waiting at the last look
+  bool running = false;
+
+  Pace pace = Pace::Unknown;
+  int probeIn = 0;                         // paced exchanges left until the next probe
+  std::chrono::microseconds paceByteTime{}; // the byte time the pace was learned at
+  int pacePort = 0;                        // and the port number
+
+  int timerFd = -1;
+  QSocketNotifier *timerNotifier = nullptr;
+  QTimer *fallbackTimer = nullptr; // where no timer descriptor can be had
+  QMetaObject::Connection arrivals;
+};
+
+} // namespace platform

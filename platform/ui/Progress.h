@@ -1,0 +1,17 @@
+#pragma once
+// Progress on a bar without a paint for every step of a transfer.
+//
+// A QProgressBar repaints at once, inside setValue, whenever its fill moves far enough: a
+// transfer that sets it between a reply and the next command pays for the paint there, and a
+// handler that sets several values in one go paints the bar (and whatever else waits to be
+// painted in the window) for each. showProgress() sets the value at once but schedules the paint
+// instead, by the same rule the bar repaints by: the bar paints from the event loop (with the
+// next wait), once for all the values set meanwhile.
+
+class QProgressBar;
+
+namespace platform {
+
+void showProgress(QProgressBar &bar, int value);
+
+} // namespace platform
