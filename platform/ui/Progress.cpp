@@ -3,56 +3,98 @@
 #include <QProgressBar>
 #include <QStyle>
 #include <QStyleOptionProgressBar>
-#include <QVariant>
+#include <QTimer>
 
+#include <chrono>
 #include <cstdlib>
 
 namespace platform {
 
 namespace {
 
-// The value the bar was last asked to paint.
-constexpr const char *kPaintedValue = "qzk3PaintedProgress";
+using Clock = std::chrono::steady_clock;
 
-// Whether the bar repaints for the step from `painted` to `value`, by the rule QProgressBar
-// applies itself: the ends of the range always, otherwise once the fill has moved by a chunk of
-// the style's groove.
-bool barRepaintsFor(const QProgressBar &bar, int painted, int value) {
-  if (value == painted)
-    return false;
-  if (value == bar.minimum() || value == bar.maximum() || bar.isTextVisible())
-    return true;
-  QStyleOptionProgressBar opt;
-  opt.initFrom(&bar);
-  opt.minimum = bar.minimum();
-  opt.maximum = bar.maximum();
-  opt.progress = value;
-  if (bar.orientation() == Qt::Horizontal)
-    opt.state |= QStyle::State_Horizontal;
-  const QRect groove = bar.style()->subElementRect(QStyle::SE_ProgressBarGroove, &opt, &bar);
-  const long long block = bar.orientation() == Qt::Horizontal ? groove.width() : groove.height();
-  const long long chunk = bar.style()->pixelMetric(QStyle::PM_ProgressBarChunkWidth, &opt, &bar);
-  const long long steps = static_cast<long long>(bar.maximum()) - bar.minimum();
-  return std::llabs(static_cast<long long>(value) - painted) * block > chunk * steps;
-}
+// At most this often a bar paints a step in the middle of its range (the eye sees no
+// difference); the start and the end of the range, and any step back, paint at once.
+constexpr std::chrono::milliseconds kPaintEvery{50};
+
+// What showProgress keeps for one bar: the value last painted, when, and the paint that waits.
+class ProgressPainter : public QObject {
+public:
+  explicit ProgressPainter(QProgressBar &b) : QObject(&b), bar(b) {
+    later.setSingleShot(true);
+    connect(&later, &QTimer::timeout, this, [this] { paintNow(bar.value()); });
+  }
+
+  void show(int value) {
+    if (!repaintsFor(value))
+      return;
+    const auto now = Clock::now();
+    if (value == bar.minimum() || value == bar.maximum() || value < painted ||
+        now - paintedAt >= kPaintEvery) {
+      later.stop();
+      paintNow(value);
+    } else if (!later.isActive()) {
+      later.start(std::chrono::ceil<std::chrono::milliseconds>(kPaintEvery - (now - paintedAt)));
+    }
+  }
+
+private:
+  void paintNow(int value) {
+    painted = value;
+    paintedAt = Clock::now();
+    bar.update();
+  }
+
+  // Whether the bar repaints for the step from the value last painted, by the rule QProgressBar
+  // applies itself: the ends of the range always, otherwise once the fill has moved by a chunk of
+  // the style's groove.
+  bool repaintsFor(int value) {
+    if (value == painted)
+      return false;
+    if (value == bar.minimum() || value == bar.maximum() || bar.isTextVisible())
+      return true;
+    if (bar.size() != measuredAt) {
+      QStyleOptionProgressBar opt;
+      opt.initFrom(&bar);
+      opt.minimum = bar.minimum();
+      opt.maximum = bar.maximum();
+      opt.progress = value;
+      if (bar.orientation() == Qt::Horizontal)
+        opt.state |= QStyle::State_Horizontal;
+      const QRect groove = bar.style()->subElementRect(QStyle::SE_ProgressBarGroove, &opt, &bar);
+      block = bar.orientation() == Qt::Horizontal ? groove.width() : groove.height();
+      chunk = bar.style()->pixelMetric(QStyle::PM_ProgressBarChunkWidth, &opt, &bar);
+      measuredAt = bar.size();
+    }
+    const long long steps = static_cast<long long>(bar.maximum()) - bar.minimum();
+    return std::llabs(static_cast<long long>(value) - painted) * block > chunk * steps;
+  }
+
+  QProgressBar &bar;
+  QTimer later;
+  int painted = -1;
+  Clock::time_point paintedAt{};
+  QSize measuredAt;
+  long long block = 0;
+  long long chunk = 1;
+};
 
 } // namespace
 
 void showProgress(QProgressBar &bar, int value) {
   if (value == bar.value())
     return;
-  const QVariant painted = bar.property(kPaintedValue);
-  const bool repaint = !painted.isValid() || barRepaintsFor(bar, painted.toInt(), value);
+  auto *painter = bar.findChild<ProgressPainter *>(QString(), Qt::FindDirectChildrenOnly);
+  if (!painter)
+    painter = new ProgressPainter(bar);
   // Toggling the attribute itself (not setUpdatesEnabled) schedules no paint.
   const bool updatesWereOn = !bar.testAttribute(Qt::WA_UpdatesDisabled);
   bar.setAttribute(Qt::WA_UpdatesDisabled, true);
   bar.setValue(value); // its own repaint does nothing now
   if (updatesWereOn)
     bar.setAttribute(Qt::WA_UpdatesDisabled, false);
-  if (repaint) {
-    bar.setProperty(kPaintedValue, value);
-    bar.update();
-  }
+  painter->show(value);
 }
 
 } // namespace platform

@@ -6,7 +6,8 @@
 // handler that sets several values in one go paints the bar (and whatever else waits to be
 // painted in the window) for each. showProgress() sets the value at once but schedules the paint
 // instead, by the same rule the bar repaints by: the bar paints from the event loop (with the
-// next wait), once for all the values set meanwhile.
+// next wait), once for all the values set meanwhile, and a step in the middle of the range at
+// most 20 times a second. The start and the end of the range, and a step back, paint at once.
 
 class QProgressBar;
 
