@@ -330,6 +330,9 @@ int CommPort::commPort() const {
 }
 
 void CommPort::setSettings(const std::string &settings) {
+  // A window sets the same settings before every frame; they are in force already.
+  if (settings == d->settings)
+    return;
   const auto line = parseSettings(settings);
   if (!line)
     throw CommPortError("invalid port settings \"" + settings + "\"");
