@@ -155,11 +155,11 @@ void ArrivalWatch::learn(int have, Clock::time_point now) {
 void ArrivalWatch::sleepUntil(Clock::time_point deadline) {
   port.setReceiveWatch(false);
   if (timerFd >= 0) {
-    itimerspec spec{};
-    spec.it_value = monotonicTime(deadline);
-    if (spec.it_value.tv_sec == 0 && spec.it_value.tv_nsec == 0)
-      spec.it_value.tv_nsec = 1; // zero would disarm
-    if (::timerfd_settime(timerFd, TFD_TIMER_ABSTIME, &spec, nullptr) == 0)
+    itimerspec expiry{};
+    expiry.it_value = monotonicTime(deadline);
+    if (expiry.it_value.tv_sec == 0 && expiry.it_value.tv_nsec == 0)
+      expiry.it_value.tv_nsec = 1; // zero would disarm
+    if (::timerfd_settime(timerFd, TFD_TIMER_ABSTIME, &expiry, nullptr) == 0)
       return;
     // The descriptor refused: watch the port instead, which is never wrong, only busier.
     watchPort();

@@ -217,7 +217,7 @@ void Link::logExchange(const ExchangeResult &result, int length) const {
       << QString::fromStdString(frameHead(loggedFrame)) << " (" << loggedFrame.size()
       << " bytes): reply " << result.reply.size() << " of " << length << ", "
       << outcomeText(result.outcome) << ", " << QString::number(ms, 'f', 1) << " ms, "
-      << wakesThisExchange << " wake-ups"
+      << wakesThisExchange << (wakesThisExchange == 1 ? " wake-up" : " wake-ups")
       << (result.error.empty() ? QString() : QStringLiteral(" (%1)").arg(result.error.c_str()));
 }
 
