@@ -7,12 +7,11 @@
 #include "platform/serial/ArrivalWatch.h"
 #include "platform/serial/CommPort.h"
 
+#include "PortLink.h"
 #include "PtyPair.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QEventLoop>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -34,10 +33,7 @@ const std::string kCommand = "QX~F010A0R\r";
 class ArrivalWatchTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    ASSERT_TRUE(dir.isValid());
-    CommPort::setProgramDir(dir.path());
-    const QString link = QDir(dir.path()).filePath(QStringLiteral("COM%1").arg(kTestPort));
-    ASSERT_TRUE(QFile::link(QString::fromStdString(pty.slavePath()), link));
+    ASSERT_TRUE(linkPortTo(dir, kTestPort, pty.slavePath()));
     port.setCommPort(kTestPort);
   }
   void TearDown() override {

@@ -7,11 +7,10 @@
 #include "platform/serial/Exchange.h"
 #include "platform/ui/Timer.h"
 
+#include "PortLink.h"
 #include "PtyPair.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -39,10 +38,7 @@ const std::string kAnswer = "\r\nOK\r\n";
 class ExchangeTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    ASSERT_TRUE(dir.isValid());
-    CommPort::setProgramDir(dir.path());
-    const QString link = QDir(dir.path()).filePath(QStringLiteral("COM%1").arg(kTestPort));
-    ASSERT_TRUE(QFile::link(QString::fromStdString(pty.slavePath()), link));
+    ASSERT_TRUE(linkPortTo(dir, kTestPort, pty.slavePath()));
     port.setCommPort(kTestPort);
     port.setSettings("57600,n,8,1");
     timer.setInterval(1000);
