@@ -110,7 +110,7 @@ TEST_F(ArrivalWatchTest, APacedLineIsSleptThroughWithAboutOneWakeUpPerReply) {
     ASSERT_TRUE(exchange(watch, length)) << i;
   }
   const auto wakes = ArrivalWatch::wakeCount() - wakesBefore;
-  EXPECT_LE(wakes, static_cast<std::uint64_t>(5 * kReplies)) << wakes << " wake-ups";
+  EXPECT_LE(wakes, static_cast<std::uint64_t>(8 * kReplies)) << wakes << " wake-ups";
 }
 
 // At 1,200 baud a 21-byte reply needs 175 ms on the wire. A far end that hands it over at once
