@@ -3,7 +3,6 @@
 #include "platform/serial/CommPort.h"
 
 #include <QSocketNotifier>
-#include <QTimer>
 
 #include <algorithm>
 #include <cerrno>
@@ -54,11 +53,6 @@ ArrivalWatch::ArrivalWatch(CommPort &p, QObject *parent) : QObject(parent), port
         return; // disarmed meanwhile
       look(Look::Sleep);
     });
-  } else {
-    fallbackTimer = new QTimer(this);
-    fallbackTimer->setSingleShot(true);
-    fallbackTimer->setTimerType(Qt::PreciseTimer);
-    connect(fallbackTimer, &QTimer::timeout, this, [this] { look(Look::Sleep); });
   }
   arrivals = connect(&port, &CommPort::bytesReceived, this, [this] { look(Look::Arrival); });
 }
@@ -153,20 +147,16 @@ void ArrivalWatch::learn(int have, Clock::time_point now) {
 }
 
 void ArrivalWatch::sleepUntil(Clock::time_point deadline) {
-  port.setReceiveWatch(false);
-  if (timerFd >= 0) {
-    itimerspec expiry{};
-    expiry.it_value = monotonicTime(deadline);
-    if (expiry.it_value.tv_sec == 0 && expiry.it_value.tv_nsec == 0)
-      expiry.it_value.tv_nsec = 1; // zero would disarm
-    if (::timerfd_settime(timerFd, TFD_TIMER_ABSTIME, &expiry, nullptr) == 0)
-      return;
-    // The descriptor refused: watch the port instead, which is never wrong, only busier.
-    watchPort();
+  itimerspec expiry{};
+  expiry.it_value = monotonicTime(deadline);
+  if (expiry.it_value.tv_sec == 0 && expiry.it_value.tv_nsec == 0)
+    expiry.it_value.tv_nsec = 1; // zero would disarm
+  if (timerFd >= 0 && ::timerfd_settime(timerFd, TFD_TIMER_ABSTIME, &expiry, nullptr) == 0) {
+    port.setReceiveWatch(false);
     return;
   }
-  const auto wait = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-  fallbackTimer->start(std::max(wait, std::chrono::milliseconds(0)));
+  // No timer to be had: watch the port instead, which is never wrong, only busier.
+  watchPort();
 }
 
 void ArrivalWatch::watchPort() {
@@ -179,8 +169,6 @@ void ArrivalWatch::disarm() {
     const itimerspec off{};
     // Also clears an expiry not yet read.
     (void)::timerfd_settime(timerFd, 0, &off, nullptr);
-  } else if (fallbackTimer) {
-    fallbackTimer->stop();
   }
 }
 

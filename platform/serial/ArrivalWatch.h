@@ -36,7 +36,6 @@
 #include <cstdint>
 
 class QSocketNotifier;
-class QTimer;
 
 namespace platform {
 
@@ -88,7 +87,6 @@ private:
 
   int timerFd = -1;
   QSocketNotifier *timerNotifier = nullptr;
-  QTimer *fallbackTimer = nullptr; // where no timer descriptor can be had
   QMetaObject::Connection arrivals;
 };
 
