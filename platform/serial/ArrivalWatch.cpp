@@ -26,6 +26,11 @@ constexpr std::chrono::microseconds kLookAfter{30};
 // The last bytes of a reply are left to their arrival: a sleep for them would as often end just
 // before them as just after.
 constexpr int kTailBytes = 3;
+// Bytes still missing once the whole reply should be in are late, not on the wire: the far end or
+// the system hands them over later than the line's pace allows, most often as one batch. Up to
+// this many are waited for as they arrive; a sleep for their wire time would only lengthen the
+// exchange.
+constexpr int kLateBytes = 8;
 // A paced line is watched for its first arrival again every so many exchanges.
 constexpr int kProbeEvery = 8;
 // Bytes a line can seem to carry beyond its rate: the first byte of a reply is counted from
@@ -123,12 +128,13 @@ void ArrivalWatch::look(Look why) {
   }
 
   // The line moved since the last look (or this is its first arrival): sleep for the rest,
-  // unless only its last bytes are missing or the line hands replies over faster than its rate;
-  // then their arrival ends the wait soonest. A line that stayed silent over a whole sleep is
-  // watched for its next arrival.
+  // unless only its last bytes are missing, the reply is late already, or the line hands
+  // replies over faster than its rate; then their arrival ends the wait soonest. A line that
+  // stayed silent over a whole sleep is watched for its next arrival.
   const bool moved = why != Look::Sleep || have > seen;
   seen = have;
-  if (moved && pace != Pace::Unpaced && target - have > kTailBytes)
+  const bool late = now >= port.outputTime() + byteTime * (target + 1);
+  if (moved && pace != Pace::Unpaced && target - have > (late ? kLateBytes : kTailBytes))
     sleepUntil(now + byteTime * (target - have) + kLookAfter);
   else
     watchPort();

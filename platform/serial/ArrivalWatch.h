@@ -7,7 +7,9 @@
 // trickles in costs more processor time than the rest of a transfer, so the watch sleeps
 // instead until the missing bytes can have crossed the line at the port's baud rate, and only
 // then looks again. A line that stays silent over such a sleep is watched for its next arrival,
-// so a reply that stalls costs nothing until it moves.
+// so a reply that stalls costs nothing until it moves. The last few bytes of a reply, and the
+// few still missing once the whole reply should be in (they come late, not slowly), end the
+// wait as they arrive.
 //
 // Whether the line keeps its baud rate the watch learns from the arrivals: a first arrival that
 // is no larger than the line can have carried since the command went out shows a paced line,

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -52,6 +53,7 @@ protected:
     bool arrived = false;
     QObject::connect(&watch, &ArrivalWatch::arrived, &loop, [&] {
       arrived = true;
+      arrivedAt = std::chrono::steady_clock::now();
       loop.quit();
     });
     QTimer::singleShot(patience, &loop, &QEventLoop::quit);
@@ -91,6 +93,7 @@ protected:
   PtyPair pty;
   CommPort port;
   std::thread farEnd;
+  std::chrono::steady_clock::time_point arrivedAt{}; // of the last exchange's reply
 };
 
 // 81 bytes at 57,600 baud, ten times: after the first reply has shown the line's pace, the watch
@@ -138,6 +141,40 @@ TEST_F(ArrivalWatchTest, ALineThatAnswersAtOnceIsNotMadeToWaitForTheWire) {
   const auto took = std::chrono::steady_clock::now() - started;
   EXPECT_LT(took, wire * kReplies * 3 / 4)
       << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+}
+
+// The far end hands the last six bytes over 0.3 ms after the whole reply should have been in, as
+// a radio or an adapter that passes its bytes on late does. They are taken as they arrive: a
+// sleep for their time on the wire (1 ms at 57,600 baud) would only lengthen every exchange.
+TEST_F(ArrivalWatchTest, BytesThatComeLateAreTakenAsTheyArrive) {
+  port.setSettings("57600,n,8,1");
+  ArrivalWatch watch(port);
+  const std::string reply = kCommand + std::string(64, 'A') + "\r\nOK\r\n";
+  const int length = static_cast<int>(reply.size());
+  const std::size_t lateBytes = 6;
+  answerPaced(reply);
+  ASSERT_TRUE(exchange(watch, length));
+  auto fastest = std::chrono::steady_clock::duration::max();
+  for (int i = 0; i < 8; ++i) {
+    std::chrono::steady_clock::time_point sentAt{};
+    const auto byteTime = port.byteTime();
+    farEnd = std::thread([&, byteTime] {
+      (void)pty.receive(kCommand.size());
+      auto next = std::chrono::steady_clock::now() + byteTime;
+      for (std::size_t k = 0; k + lateBytes < reply.size(); ++k) {
+        next += byteTime;
+        std::this_thread::sleep_until(next);
+        pty.send(std::string(1, reply[k]));
+      }
+      std::this_thread::sleep_until(next + byteTime * lateBytes + 300us);
+      sentAt = std::chrono::steady_clock::now();
+      pty.send(reply.substr(reply.size() - lateBytes));
+    });
+    ASSERT_TRUE(exchange(watch, length)) << i;
+    fastest = std::min(fastest, arrivedAt - sentAt);
+  }
+  EXPECT_LT(fastest, 500us)
+      << std::chrono::duration_cast<std::chrono::microseconds>(fastest).count() << " us";
 }
 
 // A reply that stalls half way (the far end pauses) is still taken whole once it moves again.

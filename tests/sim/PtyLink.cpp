@@ -13,6 +13,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -184,6 +185,10 @@ void PtyLink::Impl::drainMaster() {
 // Sleeps until `wake`, or until the program sends something (when watchMaster), or stop().
 // Returns false when stopped.
 bool PtyLink::Impl::waitUntil(Clock::time_point wake, bool watchMaster) {
+  // Timed sleeps of the serving thread end to the microsecond: the system's default slack of
+  // 50 us would hand every paced reply over late.
+  static thread_local const bool tightTimers = ::prctl(PR_SET_TIMERSLACK, 1000UL) == 0;
+  (void)tightTimers;
   pollfd fds[2] = {{stopPipe[0], POLLIN, 0}, {master, POLLIN, 0}};
   const auto left = std::max(Nanos(0), std::chrono::duration_cast<Nanos>(wake - Clock::now()));
   const timespec ts{static_cast<time_t>(left.count() / 1'000'000'000),
