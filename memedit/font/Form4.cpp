@@ -7,6 +7,7 @@
 #include "platform/serial/CommPort.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/FlexGrid.h"
+#include "platform/ui/Progress.h"
 #include "platform/ui/Timer.h"
 #include "platform/ui/Twips.h"
 
@@ -115,18 +116,13 @@ void Form4::createControls() {
   button(IKKATU_ON, "IKKATU_ON", "Select Setting", {3240, 6960, 855, 495}, &Form4::IKKATU_ON_Click);
   button(IKKATU_OFF, "IKKATU_OFF", "Select Delete", {4320, 6960, 855, 495},
          &Form4::IKKATU_OFF_Click);
-  ProgressBar1 = new QProgressBar(client);
+  // A flat bar: the style's own bar renders a gradient into a fresh pixmap at every value,
+  // which costs a transfer more processor time than all of its exchanges together.
+  ProgressBar1 = new platform::PlainProgressBar(QColor(0x80, 0x80, 0x80), Qt::white,
+                                                QColor(0, 0, 0x80), client);
   ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
   ProgressBar1->setRange(0, 100);
   ProgressBar1->setValue(0);
-  ProgressBar1->setTextVisible(false);
-  // A plain bar: the style's own bar renders a gradient into a fresh pixmap at every value,
-  // which costs a transfer more processor time than all of its exchanges together.
-  ProgressBar1->setStyleSheet(
-      QStringLiteral("QProgressBar { border: 1px solid #808080; background: white; }"
-                     "QProgressBar::chunk { background: #000080; }"));
-  // Its border and background cover it whole: nothing behind it needs painting with it.
-  ProgressBar1->setAttribute(Qt::WA_OpaquePaintEvent);
   ProgressBar1->setGeometry(pixelsOf({1320, 8280, 5535, 255}));
   button(WRITE_ALL, "WRITE_ALL", "Write ALL", {1080, 7680, 855, 495}, &Form4::WRITE_ALL_Click);
   button(READ_ALL, "READ_ALL", "Read ALL", {2160, 7680, 855, 495}, &Form4::READ_ALL_Click);

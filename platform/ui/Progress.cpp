@@ -1,10 +1,12 @@
 #include "platform/ui/Progress.h"
 
+#include <QPainter>
 #include <QProgressBar>
 #include <QStyle>
 #include <QStyleOptionProgressBar>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 
@@ -95,6 +97,27 @@ void showProgress(QProgressBar &bar, int value) {
   if (updatesWereOn)
     bar.setAttribute(Qt::WA_UpdatesDisabled, false);
   painter->show(value);
+}
+
+PlainProgressBar::PlainProgressBar(const QColor &frameColour, const QColor &backgroundColour,
+                                   const QColor &fillColour, QWidget *parent)
+    : QProgressBar(parent), frame(frameColour), background(backgroundColour), fill(fillColour) {
+  setTextVisible(false);
+  // The frame and the background cover the bar whole: nothing behind it needs painting.
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void PlainProgressBar::paintEvent(QPaintEvent *) {
+  QPainter p(this);
+  const QRect inside = rect().adjusted(1, 1, -1, -1);
+  p.fillRect(rect(), frame);
+  p.fillRect(inside, background);
+  const qint64 span = qint64(maximum()) - minimum();
+  const qint64 done = qint64(value()) - minimum();
+  if (span > 0 && done > 0) {
+    const auto width = static_cast<int>(std::min(done, span) * inside.width() / span);
+    p.fillRect(QRect(inside.topLeft(), QSize(width, inside.height())), fill);
+  }
 }
 
 } // namespace platform

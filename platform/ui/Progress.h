@@ -9,10 +9,27 @@
 // next wait), once for all the values set meanwhile, and a step in the middle of the range at
 // most 20 times a second. The start and the end of the range, and a step back, paint at once.
 
-class QProgressBar;
+#include <QColor>
+#include <QProgressBar>
 
 namespace platform {
 
 void showProgress(QProgressBar &bar, int value);
+
+// A flat bar without text: a one-pixel frame, a background and a fill, drawn directly. It looks
+// as the style sheet "QProgressBar { border: 1px solid <frame>; background: <background>; }
+// QProgressBar::chunk { background: <fill>; }" draws it, at a small part of the cost: a style
+// sheet works its rules out again for every paint, each step of a transfer.
+class PlainProgressBar : public QProgressBar {
+public:
+  PlainProgressBar(const QColor &frame, const QColor &background, const QColor &fill,
+                   QWidget *parent = nullptr);
+
+protected:
+  void paintEvent(QPaintEvent *event) override;
+
+private:
+  QColor frame, background, fill;
+};
 
 } // namespace platform

@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QImage>
+#include <QPixmap>
 #include <QProgressBar>
 
 #include <gtest/gtest.h>
@@ -53,6 +55,29 @@ TEST(Progress, TheValueIsSetAtOnceAndPaintedOnceFromTheEventLoop) {
   platform::showProgress(*bar, 100);
   QApplication::processEvents();
   EXPECT_EQ(counter.paints, 2);
+}
+
+// The plain bar is pixel for pixel the style-sheet bar it stands in for, at every value.
+TEST(Progress, APlainBarLooksAsItsStyleSheetDrawsIt) {
+  QWidget window;
+  window.resize(400, 60);
+  QProgressBar sheet(&window);
+  sheet.setStyleSheet(QStringLiteral("QProgressBar { border: 1px solid #808080; background: white; }"
+                                     "QProgressBar::chunk { background: #000080; }"));
+  platform::PlainProgressBar plain(QColor(0x80, 0x80, 0x80), Qt::white, QColor(0, 0, 0x80),
+                                   &window);
+  for (QProgressBar *bar : {&sheet, static_cast<QProgressBar *>(&plain)}) {
+    bar->setTextVisible(false);
+    bar->setRange(0, 100);
+    bar->resize(369, 17);
+  }
+  window.show();
+  QApplication::processEvents();
+  for (int value : {0, 1, 3, 50, 88, 99, 100}) {
+    sheet.setValue(value);
+    plain.setValue(value);
+    EXPECT_EQ(plain.grab().toImage(), sheet.grab().toImage()) << value;
+  }
 }
 
 } // namespace
