@@ -1,10 +1,11 @@
 #include "platform/serial/CommPort.h"
 
+#include "platform/serial/ReadWatch.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QPointer>
-#include <QSocketNotifier>
 
 #include <algorithm>
 #include <cerrno>
@@ -199,7 +200,7 @@ struct CommPort::Impl {
   std::string settings = kDefaultSettings;
   LineSettings line;
   int fd = -1;
-  QSocketNotifier *notifier = nullptr;
+  ReadWatch *reader = nullptr;
   std::vector<std::uint8_t> in;
   std::vector<std::uint8_t> sentSinceClear;
   std::chrono::steady_clock::time_point outputAt{};
@@ -209,9 +210,9 @@ struct CommPort::Impl {
   int sThreshold = 0;
   std::optional<bool> dtr;
   std::optional<bool> rts;
-  // Bytes taken from the device outside the notifier still owe their signals.
+  // Bytes taken from the device outside the read watch still owe their signals.
   bool signalOwed = false;
-  // Whether the notifier may watch the device (see setReceiveWatch), and whether the device
+  // Whether the read watch may watch the device (see setReceiveWatch), and whether the device
   // can still deliver at all (a hung-up or failed device cannot).
   bool watching = true;
   bool deviceLive = false;
@@ -236,7 +237,7 @@ struct CommPort::Impl {
       if (::ioctl(fd, FIONREAD, &waiting) < 0)
         waiting = static_cast<int>(kReadChunk); // no count to be had: read and see
       if (waiting <= 0) {
-        // Nothing waits. A line that has hung up says so through poll; a notifier left on
+        // Nothing waits. A line that has hung up says so through poll; a watch left on
         // for it would fire without end.
         if (!got && hungUp())
           stopDevice();
@@ -261,12 +262,12 @@ struct CommPort::Impl {
 
   void stopDevice() {
     deviceLive = false;
-    notifier->setEnabled(false);
+    reader->setEnabled(false);
   }
 
   void updateNotifier() {
-    if (notifier)
-      notifier->setEnabled(fd >= 0 && deviceLive && watching);
+    if (reader)
+      reader->setEnabled(fd >= 0 && deviceLive && watching);
   }
 
   bool hungUp() const {
@@ -351,7 +352,7 @@ void CommPort::setPortOpen(bool open) {
     return;
   if (!open) {
     d->deviceLive = false;
-    d->notifier->setEnabled(false);
+    d->reader->setSocket(-1);
     (void)::ioctl(d->fd, TIOCNXCL);
     ::close(d->fd);
     d->fd = -1;
@@ -361,9 +362,9 @@ void CommPort::setPortOpen(bool open) {
   }
 
   const int fd = openLine(deviceForPort(d->port), d->line);
-  if (!d->notifier) {
-    d->notifier = new QSocketNotifier(QSocketNotifier::Read, this);
-    connect(d->notifier, &QSocketNotifier::activated, this, [this] {
+  if (!d->reader) {
+    d->reader = new ReadWatch(this);
+    connect(d->reader, &ReadWatch::activated, this, [this] {
       if (d->pull())
         announceArrival();
     });
@@ -373,7 +374,7 @@ void CommPort::setPortOpen(bool open) {
   d->sentSinceClear.clear();
   d->signalOwed = false;
   d->applyModemLines();
-  d->notifier->setSocket(fd);
+  d->reader->setSocket(fd);
   d->deviceLive = true;
   d->watching = true;
   d->updateNotifier();

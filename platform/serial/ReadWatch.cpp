@@ -1,0 +1,88 @@
+#include "platform/serial/ReadWatch.h"
+
+#include <QSocketNotifier>
+
+#include <sys/epoll.h>
+#include <unistd.h>
+
+namespace platform {
+
+ReadWatch::ReadWatch(QObject *parent) : QObject(parent) {
+  epollFd = ::epoll_create1(EPOLL_CLOEXEC);
+  if (epollFd < 0)
+    return;
+  notifier = new QSocketNotifier(epollFd, QSocketNotifier::Read, this);
+  connect(notifier, &QSocketNotifier::activated, this, [this] {
+    // The epoll descriptor is readable while its member is: nothing needs taking from it.
+    if (added)
+      emit activated();
+  });
+}
+
+ReadWatch::~ReadWatch() {
+  setEnabled(false);
+  if (epollFd >= 0)
+    ::close(epollFd);
+}
+
+void ReadWatch::setSocket(int newFd) {
+  if (newFd == fd)
+    return;
+  const bool wasOn = enabled;
+  setEnabled(false);
+  fd = newFd;
+  if (epollFd < 0)
+    watchDirectly();
+  setEnabled(wasOn);
+}
+
+void ReadWatch::setEnabled(bool on) {
+  enabled = on;
+  const bool want = enabled && fd >= 0;
+  if (epollFd < 0) {
+    if (notifier)
+      notifier->setEnabled(want);
+    return;
+  }
+  if (want == added)
+    return;
+  if (!want) {
+    (void)::epoll_ctl(epollFd, EPOLL_CTL_DEL, fd, nullptr);
+    added = false;
+    return;
+  }
+  // Level-triggered: the epoll descriptor stays readable while input waits. A member is taken
+  // out when the watch is off (never left in with no events), so a hang-up cannot keep
+  // reporting itself.
+  epoll_event ev{};
+  ev.events = EPOLLIN;
+  ev.data.fd = fd;
+  if (::epoll_ctl(epollFd, EPOLL_CTL_ADD, fd, &ev) == 0) {
+    added = true;
+    return;
+  }
+  // A descriptor epoll does not take: watch it directly from now on. (This can run inside the
+  // epoll notifier's own signal, so that notifier goes later.)
+  notifier->setEnabled(false);
+  notifier->deleteLater();
+  notifier = nullptr;
+  ::close(epollFd);
+  epollFd = -1;
+  watchDirectly();
+  notifier->setEnabled(true);
+}
+
+void ReadWatch::watchDirectly() {
+  if (notifier) { // possibly inside its own signal
+    notifier->setEnabled(false);
+    notifier->deleteLater();
+    notifier = nullptr;
+  }
+  if (fd < 0)
+    return;
+  notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+  notifier->setEnabled(false);
+  connect(notifier, &QSocketNotifier::activated, this, &ReadWatch::activated);
+}
+
+} // namespace platform

@@ -1,0 +1,51 @@
+#pragma once
+// ReadWatch: raises activated() from the Qt event loop while a descriptor has input waiting,
+// like a read QSocketNotifier, but switching it on and off, or onto another descriptor, leaves
+// the event loop alone.
+//
+// A socket notifier that is switched on or off changes the set of descriptors the event loop
+// polls, and the loop wakes once more to take up the new set. A port switches its watch several
+// times per exchange (a reply is slept through, then taken), so that would cost every exchange a
+// few extra turns of the loop. The watch instead keeps one notifier on for good, on an epoll
+// descriptor of its own, and adds the watched descriptor to it or takes it out: one system
+// call, and the loop never hears of it. Where no epoll descriptor can be had, it falls back to
+// a notifier on the watched descriptor itself.
+//
+// A descriptor must be taken out (setSocket(-1) or setEnabled(false)) before it is closed.
+
+#include <QObject>
+
+class QSocketNotifier;
+
+namespace platform {
+
+class ReadWatch : public QObject {
+  Q_OBJECT
+public:
+  explicit ReadWatch(QObject *parent = nullptr);
+  ~ReadWatch() override;
+  ReadWatch(const ReadWatch &) = delete;
+  ReadWatch &operator=(const ReadWatch &) = delete;
+
+  // The descriptor watched; -1 for none. Keeps the watch on or off as it was.
+  void setSocket(int fd);
+  int socket() const { return fd; }
+  void setEnabled(bool on);
+  bool isEnabled() const { return enabled; }
+
+signals:
+  // Input (or a hang-up or an error) waits on the descriptor; raised again from the event loop
+  // for as long as it waits and the watch is on.
+  void activated();
+
+private:
+  void watchDirectly();
+
+  int fd = -1;
+  bool enabled = false;
+  int epollFd = -1;
+  bool added = false;                  // fd is in the epoll set
+  QSocketNotifier *notifier = nullptr; // on epollFd, or on fd without one
+};
+
+} // namespace platform
