@@ -226,8 +226,10 @@ struct CommPort::Impl {
   // Moves everything the device holds into the receive buffer; true when bytes came.
   // It asks the line how much is waiting before it reads: a read of an empty terminal line
   // is not free (the kernel first waits for its own buffer work), and a transfer asks for the
-  // count many times per reply.
-  bool pull() {
+  // count many times per reply. Only a pull for the read watch, which fired, asks an empty line
+  // whether it has hung up: the question waits for the kernel's buffer work too, which can put
+  // the program to sleep just as the far end's bytes come in.
+  bool pull(bool forWatch) {
     if (fd < 0 || !deviceLive)
       return false;
     bool got = false;
@@ -239,7 +241,7 @@ struct CommPort::Impl {
       if (waiting <= 0) {
         // Nothing waits. A line that has hung up says so through poll; a watch left on
         // for it would fire without end.
-        if (!got && hungUp())
+        if (forWatch && !got && hungUp())
           stopDevice();
         break;
       }
@@ -365,7 +367,7 @@ void CommPort::setPortOpen(bool open) {
   if (!d->reader) {
     d->reader = new ReadWatch(this);
     connect(d->reader, &ReadWatch::activated, this, [this] {
-      if (d->pull())
+      if (d->pull(true))
         announceArrival();
     });
   }
@@ -428,7 +430,7 @@ void CommPort::announceArrival() {
 }
 
 int CommPort::inBufferCount() {
-  if (d->pull() && d->watching && !d->signalOwed) {
+  if (d->pull(false) && d->watching && !d->signalOwed) {
     // Whoever waits for bytesReceived must still hear of these bytes, but not from inside a
     // getter: the signal follows from the event loop.
     d->signalOwed = true;
