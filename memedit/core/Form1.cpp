@@ -7,6 +7,7 @@
 #include "platform/serial/CommPort.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/FlexGrid.h"
+#include "platform/ui/Progress.h"
 #include "platform/ui/Timer.h"
 
 #include <QAction>
@@ -72,8 +73,7 @@ void Form1::createControls() {
   // The percentage is the program's to write: typing into the box changes nothing.
   Progress->setReadOnly(true);
   Progress->setFixedWidth(kProgressBoxWidth);
-  ProgressBar1 = new QProgressBar(central);
-  ProgressBar1->setTextVisible(false);
+  ProgressBar1 = new platform::PlainProgressBar(central);
   progressRow->addWidget(Progress);
   progressRow->addWidget(ProgressBar1, 1);
   layout->addLayout(progressRow);

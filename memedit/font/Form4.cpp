@@ -116,10 +116,7 @@ void Form4::createControls() {
   button(IKKATU_ON, "IKKATU_ON", "Select Setting", {3240, 6960, 855, 495}, &Form4::IKKATU_ON_Click);
   button(IKKATU_OFF, "IKKATU_OFF", "Select Delete", {4320, 6960, 855, 495},
          &Form4::IKKATU_OFF_Click);
-  // A flat bar: the style's own bar renders a gradient into a fresh pixmap at every value,
-  // which costs a transfer more processor time than all of its exchanges together.
-  ProgressBar1 = new platform::PlainProgressBar(QColor(0x80, 0x80, 0x80), Qt::white,
-                                                QColor(0, 0, 0x80), client);
+  ProgressBar1 = new platform::PlainProgressBar(client);
   ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
   ProgressBar1->setRange(0, 100);
   ProgressBar1->setValue(0);

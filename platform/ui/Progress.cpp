@@ -99,9 +99,7 @@ void showProgress(QProgressBar &bar, int value) {
   painter->show(value);
 }
 
-PlainProgressBar::PlainProgressBar(const QColor &frameColour, const QColor &backgroundColour,
-                                   const QColor &fillColour, QWidget *parent)
-    : QProgressBar(parent), frame(frameColour), background(backgroundColour), fill(fillColour) {
+PlainProgressBar::PlainProgressBar(QWidget *parent) : QProgressBar(parent) {
   setTextVisible(false);
   // The frame and the background cover the bar whole: nothing behind it needs painting.
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -110,13 +108,13 @@ PlainProgressBar::PlainProgressBar(const QColor &frameColour, const QColor &back
 void PlainProgressBar::paintEvent(QPaintEvent *) {
   QPainter p(this);
   const QRect inside = rect().adjusted(1, 1, -1, -1);
-  p.fillRect(rect(), frame);
-  p.fillRect(inside, background);
+  p.fillRect(rect(), QColor(0x80, 0x80, 0x80));
+  p.fillRect(inside, Qt::white);
   const qint64 span = qint64(maximum()) - minimum();
   const qint64 done = qint64(value()) - minimum();
   if (span > 0 && done > 0) {
     const auto width = static_cast<int>(std::min(done, span) * inside.width() / span);
-    p.fillRect(QRect(inside.topLeft(), QSize(width, inside.height())), fill);
+    p.fillRect(QRect(inside.topLeft(), QSize(width, inside.height())), QColor(0, 0, 0x80));
   }
 }
 

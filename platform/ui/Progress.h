@@ -9,27 +9,23 @@
 // next wait), once for all the values set meanwhile, and a step in the middle of the range at
 // most 20 times a second. The start and the end of the range, and a step back, paint at once.
 
-#include <QColor>
 #include <QProgressBar>
 
 namespace platform {
 
 void showProgress(QProgressBar &bar, int value);
 
-// A flat bar without text: a one-pixel frame, a background and a fill, drawn directly. It looks
-// as the style sheet "QProgressBar { border: 1px solid <frame>; background: <background>; }
-// QProgressBar::chunk { background: <fill>; }" draws it, at a small part of the cost: a style
-// sheet works its rules out again for every paint, each step of a transfer.
+// A flat bar without text: a grey one-pixel frame, white, and a navy fill, drawn directly. It
+// looks as the style sheet "QProgressBar { border: 1px solid #808080; background: white; }
+// QProgressBar::chunk { background: #000080; }" draws it, at a small part of the cost: the
+// style's own bar renders a gradient (and, in parts, on helper threads the program then waits
+// for) at every value, and a style sheet works its rules out again for every paint.
 class PlainProgressBar : public QProgressBar {
 public:
-  PlainProgressBar(const QColor &frame, const QColor &background, const QColor &fill,
-                   QWidget *parent = nullptr);
+  explicit PlainProgressBar(QWidget *parent = nullptr);
 
 protected:
   void paintEvent(QPaintEvent *event) override;
-
-private:
-  QColor frame, background, fill;
 };
 
 } // namespace platform

@@ -64,8 +64,7 @@ TEST(Progress, APlainBarLooksAsItsStyleSheetDrawsIt) {
   QProgressBar sheet(&window);
   sheet.setStyleSheet(QStringLiteral("QProgressBar { border: 1px solid #808080; background: white; }"
                                      "QProgressBar::chunk { background: #000080; }"));
-  platform::PlainProgressBar plain(QColor(0x80, 0x80, 0x80), Qt::white, QColor(0, 0, 0x80),
-                                   &window);
+  platform::PlainProgressBar plain(&window);
   for (QProgressBar *bar : {&sheet, static_cast<QProgressBar *>(&plain)}) {
     bar->setTextVisible(false);
     bar->setRange(0, 100);
