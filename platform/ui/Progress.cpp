@@ -19,6 +19,10 @@ using Clock = std::chrono::steady_clock;
 // At most this often a bar paints a step in the middle of its range (the eye sees no
 // difference); the start and the end of the range, and any step back, paint at once.
 constexpr std::chrono::milliseconds kPaintEvery{50};
+// A step that comes sooner is painted by the next step that comes late enough, which a transfer
+// soon sends; only when none follows this long does a timer of its own paint it (a timer per
+// step would wake the program once more for each).
+constexpr std::chrono::milliseconds kPaintAlone{250};
 
 // What showProgress keeps for one bar: the value last painted, when, and the paint that waits.
 class ProgressPainter : public QObject {
@@ -37,7 +41,7 @@ public:
       later.stop();
       paintNow(value);
     } else if (!later.isActive()) {
-      later.start(std::chrono::ceil<std::chrono::milliseconds>(kPaintEvery - (now - paintedAt)));
+      later.start(kPaintAlone);
     }
   }
 
