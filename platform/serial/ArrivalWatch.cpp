@@ -102,6 +102,9 @@ void ArrivalWatch::look(Look why) {
   const auto now = Clock::now();
   const int have = port.inBufferCount();
   const auto byteTime = port.byteTime();
+  // Nothing can be whole before every byte of the reply has crossed, the first of them one byte
+  // after the command's first.
+  const auto whole = port.outputTime() + byteTime * (target + 1);
 
   if (why == Look::Arrival || (why == Look::Start && have > 0))
     learn(have, now);
@@ -113,11 +116,9 @@ void ArrivalWatch::look(Look why) {
 
   if (why == Look::Start && have == 0) {
     if (pace == Pace::Paced && probeIn > 0) {
-      // Nothing can be complete before every byte of the reply has crossed, the first of them
-      // one byte after the command's first.
       --probeIn;
       seen = 0;
-      sleepUntil(std::max(port.outputTime() + byteTime * (target + 1), now) + kLookAfter);
+      sleepUntil(std::max(whole, now) + kLookAfter);
       return;
     }
     if (pace == Pace::Paced)
@@ -133,7 +134,7 @@ void ArrivalWatch::look(Look why) {
   // stayed silent over a whole sleep is watched for its next arrival.
   const bool moved = why != Look::Sleep || have > seen;
   seen = have;
-  const bool late = now >= port.outputTime() + byteTime * (target + 1);
+  const bool late = now >= whole;
   if (moved && pace != Pace::Unpaced && target - have > (late ? kLateBytes : kTailBytes))
     sleepUntil(now + byteTime * (target - have) + kLookAfter);
   else

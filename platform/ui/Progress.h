@@ -16,11 +16,12 @@ namespace platform {
 
 void showProgress(QProgressBar &bar, int value);
 
-// A flat bar without text: a grey one-pixel frame, white, and a navy fill, drawn directly. It
-// looks as the style sheet "QProgressBar { border: 1px solid #808080; background: white; }
-// QProgressBar::chunk { background: #000080; }" draws it, at a small part of the cost: the
-// style's own bar renders a gradient (and, in parts, on helper threads the program then waits
-// for) at every value, and a style sheet works its rules out again for every paint.
+// A flat bar without text, filling from the left: a grey one-pixel frame, white, and a navy
+// fill, drawn directly. It looks as the style sheet "QProgressBar { border: 1px solid #808080;
+// background: white; } QProgressBar::chunk { background: #000080; }" draws it, at a small part
+// of the cost: the style's own bar renders a gradient (in parts on helper threads, which the
+// program then waits for) at every value, and a style sheet works its rules out again for every
+// paint.
 class PlainProgressBar : public QProgressBar {
 public:
   explicit PlainProgressBar(QWidget *parent = nullptr);
