@@ -311,11 +311,25 @@ QString CommPort::programDir() {
 QString CommPort::deviceForPort(int n) {
   const QString dir = programDir();
   if (!dir.isEmpty()) {
-    const QString link = QDir(dir).filePath(QStringLiteral("COM%1").arg(n));
+    // A window opens its port for every exchange: the link's name is made once per folder and
+    // port number (whether the link is there is looked up every time).
+    struct LinkName {
+      QString dir;
+      int n = 0;
+      QString path;
+      QByteArray encoded;
+    };
+    thread_local LinkName link;
+    if (link.n != n || link.dir != dir) {
+      link.dir = dir;
+      link.n = n;
+      link.path = QDir(dir).filePath(QStringLiteral("COM%1").arg(n));
+      link.encoded = QFile::encodeName(link.path);
+    }
     // A dangling link still wins: the user meant that device, and opening it reports it gone.
     struct stat st {};
-    if (::lstat(QFile::encodeName(link).constData(), &st) == 0)
-      return link;
+    if (::lstat(link.encoded.constData(), &st) == 0)
+      return link.path;
   }
   return QStringLiteral("/dev/ttyS%1").arg(n - 1);
 }
