@@ -31,11 +31,14 @@ bool reportsSuccess(const Form1 &f) {
   return f.AllMode != Form1::kAllModeStep;
 }
 
-// Rows go by every 25 ms while the text changes every 17 rows; the box is left alone between.
+// Rows go by every 25 ms while the text changes every 17 rows; the box is left alone between,
+// and painted with the bar but for the first and the last text.
 void showPercent(Form1 &f, int percent) {
-  const QString text = QString::number(percent) + QLatin1Char('%');
-  if (f.Progress->text() != text)
-    f.Progress->setText(text);
+  constexpr int kStart = 0;
+  constexpr int kEnd = 100;
+  platform::showProgressText(*f.ProgressBar1, *f.Progress,
+                             QString::number(percent) + QLatin1Char('%'),
+                             percent <= kStart || percent >= kEnd);
 }
 
 // The bar's maximum has to be set first: a value outside the range would be ignored.

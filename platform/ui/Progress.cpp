@@ -1,6 +1,9 @@
 #include "platform/ui/Progress.h"
 
+#include <QEvent>
+#include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QProgressBar>
 #include <QStyle>
 #include <QStyleOptionProgressBar>
@@ -9,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <vector>
 
 namespace platform {
 
@@ -24,12 +28,33 @@ constexpr std::chrono::milliseconds kPaintEvery{50};
 // step would wake the program once more for each).
 constexpr std::chrono::milliseconds kPaintAlone{250};
 
-// What showProgress keeps for one bar: the value last painted, when, and the paint that waits.
+// What showProgress keeps for one bar: the value last painted, when, the paint that waits, and
+// the boxes beside the bar that wait to be painted with it.
 class ProgressPainter : public QObject {
 public:
   explicit ProgressPainter(QProgressBar &b) : QObject(&b), bar(b) {
     later.setSingleShot(true);
-    connect(&later, &QTimer::timeout, this, [this] { paintNow(bar.value()); });
+    connect(&later, &QTimer::timeout, this, [this] {
+      if (bar.value() != painted)
+        paintNow(bar.value());
+      else
+        paintBoxes();
+    });
+    bar.installEventFilter(this);
+  }
+
+  // The box is painted with the bar's paint that waits, or else with the bar's next one.
+  void paintWith(QWidget &box) {
+    if (barPaintWaits) {
+      box.update();
+      return;
+    }
+    for (const auto &waiting : boxes)
+      if (waiting == &box)
+        return;
+    boxes.emplace_back(&box);
+    if (!later.isActive())
+      later.start(kPaintAlone);
   }
 
   void show(int value) {
@@ -50,6 +75,21 @@ private:
     painted = value;
     paintedAt = Clock::now();
     bar.update();
+    barPaintWaits = true;
+    paintBoxes();
+  }
+
+  void paintBoxes() {
+    for (const auto &box : boxes)
+      if (box)
+        box->update();
+    boxes.clear();
+  }
+
+  bool eventFilter(QObject *, QEvent *event) override {
+    if (event->type() == QEvent::Paint)
+      barPaintWaits = false;
+    return false;
   }
 
   // Whether the bar repaints for the step from the value last painted, by the rule QProgressBar
@@ -81,26 +121,48 @@ private:
   QTimer later;
   int painted = -1;
   Clock::time_point paintedAt{};
+  // Set from paintNow until the bar has painted.
+  bool barPaintWaits = false;
+  std::vector<QPointer<QWidget>> boxes;
   QSize measuredAt;
   long long block = 0;
   long long chunk = 1;
 };
+
+ProgressPainter &painterOf(QProgressBar &bar) {
+  auto *painter = bar.findChild<ProgressPainter *>(QString(), Qt::FindDirectChildrenOnly);
+  return painter ? *painter : *new ProgressPainter(bar);
+}
+
+// Runs change on the widget without the paint it would schedule. Toggling the attribute itself
+// (not setUpdatesEnabled) schedules no paint either.
+template <typename Change> void withoutPaint(QWidget &widget, Change change) {
+  const bool updatesWereOn = !widget.testAttribute(Qt::WA_UpdatesDisabled);
+  widget.setAttribute(Qt::WA_UpdatesDisabled, true);
+  change();
+  if (updatesWereOn)
+    widget.setAttribute(Qt::WA_UpdatesDisabled, false);
+}
 
 } // namespace
 
 void showProgress(QProgressBar &bar, int value) {
   if (value == bar.value())
     return;
-  auto *painter = bar.findChild<ProgressPainter *>(QString(), Qt::FindDirectChildrenOnly);
-  if (!painter)
-    painter = new ProgressPainter(bar);
-  // Toggling the attribute itself (not setUpdatesEnabled) schedules no paint.
-  const bool updatesWereOn = !bar.testAttribute(Qt::WA_UpdatesDisabled);
-  bar.setAttribute(Qt::WA_UpdatesDisabled, true);
-  bar.setValue(value); // its own repaint does nothing now
-  if (updatesWereOn)
-    bar.setAttribute(Qt::WA_UpdatesDisabled, false);
-  painter->show(value);
+  ProgressPainter &painter = painterOf(bar);
+  withoutPaint(bar, [&] { bar.setValue(value); });
+  painter.show(value);
+}
+
+void showProgressText(QProgressBar &bar, QLineEdit &box, const QString &text, bool atOnce) {
+  if (box.text() == text)
+    return;
+  if (atOnce) {
+    box.setText(text);
+    return;
+  }
+  withoutPaint(box, [&] { box.setText(text); });
+  painterOf(bar).paintWith(box);
 }
 
 PlainProgressBar::PlainProgressBar(QWidget *parent) : QProgressBar(parent) {

@@ -11,10 +11,20 @@
 // second without one). The start and the end of the range, and a step back, paint at once.
 
 #include <QProgressBar>
+#include <QString>
+
+class QLineEdit;
 
 namespace platform {
 
 void showProgress(QProgressBar &bar, int value);
+
+// A box that tells the same progress in words beside the bar (a percentage) takes its text at
+// once but is painted together with the bar: with the bar's paint that waits, or else the bar's
+// next one (at the latest a quarter second later). A box that is not opaque repaints the window
+// behind it as well, so a paint of its own for every text costs more than the bar's. atOnce paints
+// the text at once, for the start and the end of a transfer.
+void showProgressText(QProgressBar &bar, QLineEdit &box, const QString &text, bool atOnce);
 
 // A flat bar without text, filling from the left: a grey one-pixel frame, white, and a navy
 // fill, drawn directly. It looks as the style sheet "QProgressBar { border: 1px solid #808080;

@@ -5,8 +5,10 @@
 #include "platform/ui/Progress.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QImage>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QProgressBar>
 
@@ -57,13 +59,71 @@ TEST(Progress, TheValueIsSetAtOnceAndPaintedOnceFromTheEventLoop) {
   EXPECT_EQ(counter.paints, 2);
 }
 
+// A percentage beside the bar: its text is there at once, its paint goes with the bar's.
+TEST(Progress, TheTextBesideTheBarIsPaintedWithTheBar) {
+  QWidget window;
+  window.resize(400, 60);
+  auto *bar = new platform::PlainProgressBar(&window);
+  bar->setGeometry(10, 10, 300, 20);
+  bar->setRange(0, 100);
+  auto *box = new QLineEdit(&window);
+  box->setGeometry(320, 10, 60, 20);
+  window.show();
+  QApplication::processEvents();
+  PaintCounter barPaints;
+  PaintCounter boxPaints;
+  bar->installEventFilter(&barPaints);
+  box->installEventFilter(&boxPaints);
+
+  // A bar step and its text in one go: both painted in the same pass.
+  platform::showProgress(*bar, 40);
+  platform::showProgressText(*bar, *box, QStringLiteral("40%"), false);
+  EXPECT_EQ(box->text(), QStringLiteral("40%"));
+  EXPECT_EQ(boxPaints.paints, 0);
+  QApplication::processEvents();
+  EXPECT_EQ(barPaints.paints, 1);
+  EXPECT_EQ(boxPaints.paints, 1);
+
+  // A text whose bar has painted already waits for the bar's next paint.
+  platform::showProgressText(*bar, *box, QStringLiteral("41%"), false);
+  EXPECT_EQ(box->text(), QStringLiteral("41%"));
+  QApplication::processEvents();
+  EXPECT_EQ(boxPaints.paints, 1);
+  platform::showProgress(*bar, 10); // a step back paints at once
+  QApplication::processEvents();
+  EXPECT_EQ(barPaints.paints, 2);
+  EXPECT_EQ(boxPaints.paints, 2);
+
+  // With no bar paint to come, the text is painted on its own a little later.
+  platform::showProgressText(*bar, *box, QStringLiteral("42%"), false);
+  QElapsedTimer waited;
+  waited.start();
+  while (boxPaints.paints == 2 && waited.elapsed() < 5000)
+    QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  EXPECT_EQ(boxPaints.paints, 3);
+  EXPECT_EQ(barPaints.paints, 2);
+
+  // The first and the last text paint at once.
+  platform::showProgressText(*bar, *box, QStringLiteral("100%"), true);
+  QApplication::processEvents();
+  EXPECT_EQ(boxPaints.paints, 4);
+
+  // A box that goes away while its paint waits is forgotten.
+  platform::showProgressText(*bar, *box, QStringLiteral("50%"), false);
+  delete box;
+  platform::showProgress(*bar, 0);
+  QApplication::processEvents();
+  EXPECT_EQ(barPaints.paints, 3);
+}
+
 // The plain bar is pixel for pixel the style-sheet bar it stands in for, at every value.
 TEST(Progress, APlainBarLooksAsItsStyleSheetDrawsIt) {
   QWidget window;
   window.resize(400, 60);
   QProgressBar sheet(&window);
-  sheet.setStyleSheet(QStringLiteral("QProgressBar { border: 1px solid #808080; background: white; }"
-                                     "QProgressBar::chunk { background: #000080; }"));
+  sheet.setStyleSheet(
+      QStringLiteral("QProgressBar { border: 1px solid #808080; background: white; }"
+                     "QProgressBar::chunk { background: #000080; }"));
   platform::PlainProgressBar plain(&window);
   for (QProgressBar *bar : {&sheet, static_cast<QProgressBar *>(&plain)}) {
     bar->setTextVisible(false);
