@@ -267,7 +267,7 @@ struct CommPort::Impl {
     reader->setEnabled(false);
   }
 
-  void updateNotifier() {
+  void updateReadWatch() {
     if (reader)
       reader->setEnabled(fd >= 0 && deviceLive && watching);
   }
@@ -393,7 +393,7 @@ void CommPort::setPortOpen(bool open) {
   d->reader->setSocket(fd);
   d->deviceLive = true;
   d->watching = true;
-  d->updateNotifier();
+  d->updateReadWatch();
 }
 
 bool CommPort::portOpen() const {
@@ -463,7 +463,7 @@ void CommPort::setReceiveWatch(bool on) {
   d->watching = on;
   if (!on)
     d->signalOwed = false;
-  d->updateNotifier();
+  d->updateReadWatch();
 }
 
 bool CommPort::receiveWatch() const {
