@@ -5,6 +5,7 @@
 #include "memedit/core/SharedState.h"
 #include "platform/serial/ArrivalWatch.h"
 #include "platform/serial/CommPort.h"
+#include "platform/ui/Captions.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/Progress.h"
@@ -20,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
 
 namespace memedit {
 
@@ -39,6 +41,25 @@ struct Place {
 QRect pixelsOf(const Place &p) {
   return {platform::twipsToPixelsX(p.left), platform::twipsToPixelsY(p.top),
           platform::twipsToPixelsX(p.width), platform::twipsToPixelsY(p.height)};
+}
+
+// The two rows of buttons under the grid stand in five columns. A column is as wide as its
+// widest caption needs, its designed width at least, and moves the columns right of it and the
+// OK button beside them over by what it grew. Returns how much wider the buttons are in all.
+using ButtonColumns = std::array<std::array<QPushButton *, 5>, 2>;
+int fitButtonColumns(const ButtonColumns &rows, QPushButton *ok) {
+  int shift = 0;
+  for (std::size_t c = 0; c < rows[0].size(); ++c) {
+    const int designed = rows[0][c]->width();
+    int needed = designed;
+    for (const auto &row : rows)
+      needed = std::max(needed, platform::captionWidth(*row[c]));
+    for (const auto &row : rows)
+      row[c]->setGeometry(row[c]->x() + shift, row[c]->y(), needed, row[c]->height());
+    shift += needed - designed;
+  }
+  ok->move(ok->x() + shift, ok->y());
+  return shift;
 }
 
 } // namespace
@@ -127,6 +148,10 @@ void Form4::createControls() {
   button(FONT_BACK, "FONT_BACK", "BACK", {4320, 7680, 855, 495}, &Form4::FONT_BACK_Click);
   button(ALL_CLEAR, "ALL_CLEAR", "All Clear", {5400, 7680, 855, 495}, &Form4::ALL_CLEAR_Click);
   button(Command1, "Command1", "OK", {6480, 7200, 495, 855}, &Form4::Command1_Click);
+  const int wider = fitButtonColumns({{{FONT_WRITE, R_FONT, IKKATU_ON, IKKATU_OFF, FONT_CLEAR},
+                                       {WRITE_ALL, READ_ALL, FONT_NEXT, FONT_BACK, ALL_CLEAR}}},
+                                     Command1);
+  client->setFixedSize(client->width() + wider, client->height());
 
   QWidget *order[] = {MSFlexGrid1, FONT_WRITE, R_FONT,    FONT_CLEAR, FONT_LIST,
                       IKKATU_ON,   IKKATU_OFF, WRITE_ALL, READ_ALL,   FONT_NEXT,

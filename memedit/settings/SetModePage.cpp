@@ -5,6 +5,7 @@
 #include "memedit/settings/SetModeTransfers.h"
 #include "memedit/settings/SettingFrame.h"
 #include "memedit/settings/SettingLines.h"
+#include "platform/ui/Captions.h"
 #include "platform/ui/PickOnlyComboBox.h"
 
 #include <QCheckBox>
@@ -30,6 +31,9 @@ constexpr int kScanTimeMaxDigits = 3;
 constexpr int kScanTimeMin = 1;
 constexpr int kScanTimeMax = 300;
 constexpr QChar kBackspace = QChar(8);
+constexpr int kFrameMargin = 6;
+constexpr int kFrameMarginTop = 4;
+constexpr int kRowSpacing = 2;
 const QString kScanTimeDefault = QStringLiteral("1");
 
 QString fromUtf8(const char *s) {
@@ -88,25 +92,27 @@ SetModePage::SetModePage(Form1 &f, QWidget *parent) : QWidget(parent), form(f) {
     layouts[name] = layout;
     return layout;
   };
+  // Four columns of frames about as high as each other, so that the page fits a small screen.
   add(0, "Frame8", "<SCREEN DISPLAY>");
   add(0, "Frame1", "CH.Display Mode");
   add(0, "Frame9", "<POWER & BATT.>");
   add(0, "Frame11", "<TRANSMITTER>");
   add(1, "Frame14", "<RECEIVER>");
   QGridLayout *scan = add(1, "Frame17", "<SCANNING>");
-  add(1, "Frame10", "<SOUND>");
   add(2, "Frame19", "<KEY ASSIGNMENT>");
+  add(2, "Frame10", "<SOUND>");
   add(2, "Frame18", "<BUG DETECTOR>", true);
   add(2, "Frame12", "<REPEATER>", true);
-  add(2, "Frame_MEMORY", "MEMORY");
+  add(3, "Frame_MEMORY", "MEMORY");
   createBoxes(Panel::SetModePage, [&](const char *name) { return layouts.at(name); });
   createScanTimer(scan);
 
   dtmf = new DtmfFrame(form, this);
-  column[3]->addWidget(dtmf);
+  column[3]->insertWidget(0, dtmf); // above "MEMORY"
   for (auto &c : column)
     c->addStretch(1);
 
+  // The page's own buttons stand at the bottom of the last column, not in a row of their own.
   auto *buttons = new QHBoxLayout;
   const auto button = [&](const char *name, const char *caption, void (SetModePage::*handler)()) {
     auto *b = new QPushButton(QString::fromLatin1(caption), this);
@@ -119,13 +125,16 @@ SetModePage::SetModePage(Form1 &f, QWidget *parent) : QWidget(parent), form(f) {
   Set_Mode_Write = button("Set_Mode_Write", "Write", &SetModePage::Set_Mode_Write_Click);
   Set_Mode_Read = button("Set_Mode_Read", "Read", &SetModePage::Set_Mode_Read_Click);
   Set_Mode_Clear = button("Set_Mode_Clear", "Reset", &SetModePage::Set_Mode_Clear_Click);
-  outer->addLayout(buttons);
+  column[3]->addLayout(buttons);
 }
 
 QGroupBox *SetModePage::frame(const char *name, const char *caption, QGridLayout *&layout) {
-  auto *box = new QGroupBox(QString::fromLatin1(caption), this);
+  auto *box = new QGroupBox(platform::literalCaption(QString::fromLatin1(caption)), this);
   box->setObjectName(QString::fromLatin1(name));
   layout = new QGridLayout(box);
+  // Close rows: the page's longest column holds sixteen settings in four frames.
+  layout->setContentsMargins(kFrameMargin, kFrameMarginTop, kFrameMargin, kFrameMargin);
+  layout->setVerticalSpacing(kRowSpacing);
   return box;
 }
 
@@ -141,6 +150,8 @@ void SetModePage::createBoxes(Panel panel,
     auto *box = new platform::PickOnlyComboBox(parent);
     box->setObjectName(QString::fromStdString(row.name));
     box->addItems(itemsOf(row.english));
+    // A box is as wide as its longest item in the language shown, not only in the first.
+    box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     if (row.label != nullptr) {
       auto *label =
           new QLabel(row.caption ? fromUtf8(row.caption) : englishCaption(row.label), parent);
@@ -227,7 +238,7 @@ void SetModePage::applyLanguageTexts(int language) {
     if (auto *label = qobject_cast<QLabel *>(w))
       label->setText(text);
     else if (auto *group = qobject_cast<QGroupBox *>(w))
-      group->setTitle(text);
+      group->setTitle(platform::literalCaption(text)); // "<POWER & BATT.>" shows its "&"
   }
   const auto &rows = setModeBoxes();
   for (int step = 1; step <= kRefillStepCount; ++step) {
