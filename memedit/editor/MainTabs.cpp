@@ -57,8 +57,11 @@ void Form1::TabStrip1_Click() {
   } else if (decision.work == PageWork::RebuildOneTouch) {
     oneTouchLists->rebuildBankChoices();
   }
+  // The page shown goes first: two pages shown at once would grow the window for both.
   for (int i = 0; i < static_cast<int>(A_FRAME.size()); ++i)
-    A_FRAME[i]->setVisible(i == clicked - 1);
+    if (i != clicked - 1)
+      A_FRAME[i]->hide();
+  A_FRAME[clicked - 1]->show();
 }
 
 } // namespace memedit

@@ -33,8 +33,8 @@ OneTouchLists::OneTouchLists(Form1 &f, QWidget *parent) : QWidget(parent), form(
     COMMON_BANK[k]->setObjectName(QStringLiteral("COMMON_BANK_%1").arg(k));
     COMMON_CH[k] = new platform::PickOnlyComboBox(this);
     COMMON_CH[k]->setObjectName(QStringLiteral("COMMON_CH_%1").arg(k));
-    rows->addWidget(COMMON_BANK[k], k, 0);
-    rows->addWidget(COMMON_CH[k], k, 1);
+    rows->addWidget(COMMON_BANK[k], kFirstKeyRow + k, kBankColumn);
+    rows->addWidget(COMMON_CH[k], kFirstKeyRow + k, kChannelColumn);
     // Only the user's choice raises activated; choices from code call the handler themselves.
     connect(COMMON_BANK[k], &QComboBox::activated, this, [this, k] { COMMON_BANK_Click(k); });
   }

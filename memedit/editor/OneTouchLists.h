@@ -16,8 +16,9 @@
 //     chosen position names no bank (stale lists) or a bank without channels.
 //     `channelChosen` false: a listed bank but no channel chosen, for the caller to refuse.
 //   - state(k): the lists of key k as the model sees them.
-//   - rows: the layout, one row per key, bank list in column 0 and channel list in column 1;
-//     the one-touch page may add its own controls in further columns.
+//   - rows: the layout, key k in row kFirstKeyRow + k, bank list in column kBankColumn and
+//     channel list in column kChannelColumn; the one-touch page puts its headings in the row
+//     above the keys and its own controls in the other columns.
 
 #include "memedit/editor/OneTouchModel.h"
 
@@ -35,6 +36,10 @@ class Form1;
 class OneTouchLists : public QWidget {
   Q_OBJECT
 public:
+  static constexpr int kFirstKeyRow = 1;
+  static constexpr int kBankColumn = 1;
+  static constexpr int kChannelColumn = 2;
+
   OneTouchLists(Form1 &form, QWidget *parent);
 
   std::array<QComboBox *, kOneTouchKeyCount> COMMON_BANK{};

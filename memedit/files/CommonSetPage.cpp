@@ -3,6 +3,7 @@
 #include "memedit/core/SharedState.h"
 #include "memedit/files/TitleCodec.h"
 #include "platform/text/ShiftJis.h"
+#include "platform/ui/Captions.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
 
 namespace memedit {
 
@@ -36,40 +38,37 @@ QPushButton *namedButton(const char *name, const QString &caption, QWidget *pare
 
 CommonSetPage::CommonSetPage(QWidget *parent) : QWidget(parent) {
   setObjectName(QStringLiteral("A_FRAME_2"));
+  // The frames keep the width their contents need, side by side from the left; what the page
+  // has beyond that stays empty on the right and at the bottom.
   auto *layout = new QHBoxLayout(this);
   auto *left = new QVBoxLayout;
-  layout->addLayout(left, 1);
+  layout->addLayout(left);
   createOneTouchFrame();
   left->addWidget(oneTouchFrame);
   createTitleFrame();
+  left->addWidget(titleFrame);
+  left->addStretch(1);
   settingPlace = new QVBoxLayout;
-  layout->addLayout(settingPlace, 1);
+  layout->addLayout(settingPlace);
+  layout->addStretch(1);
 }
 
+// The frame holds the key rows' headings, numbers and "No Setting" boxes; the keys' bank and
+// channel lists and the rows they stand in come with the lists (oneTouchListsPlace).
 void CommonSetPage::createOneTouchFrame() {
   oneTouchFrame = new QGroupBox(QStringLiteral("OneTouch Memory"), this);
   auto *frame = new QVBoxLayout(oneTouchFrame);
-  auto *headings = new QHBoxLayout;
-  for (const char *text : {"Key No", "Bank", "CH"})
-    headings->addWidget(new QLabel(QString::fromLatin1(text), oneTouchFrame), 1);
-  headings->addStretch(1);
-  frame->addLayout(headings);
-  auto *rows = new QHBoxLayout;
-  auto *keyNumbers = new QVBoxLayout;
-  for (std::size_t k = 0; k < NO_SET.size(); ++k)
-    keyNumbers->addWidget(new QLabel(QString::number(k + 1), oneTouchFrame));
-  rows->addLayout(keyNumbers);
-  oneTouchListsPlace = new QVBoxLayout;
-  rows->addLayout(oneTouchListsPlace, 1);
-  auto *checks = new QVBoxLayout;
+  for (std::size_t i = 0; i < keyHeadings.size(); ++i)
+    keyHeadings[i] =
+        new QLabel(QString::fromLatin1(std::array{"Key No", "Bank", "CH"}[i]), oneTouchFrame);
   for (std::size_t k = 0; k < NO_SET.size(); ++k) {
+    keyNumbers[k] = new QLabel(QString::number(k + 1), oneTouchFrame);
     NO_SET[k] = new QCheckBox(QStringLiteral("No Setting"), oneTouchFrame);
     NO_SET[k]->setObjectName(QStringLiteral("NO_SET_%1").arg(k));
     NO_SET[k]->setChecked(true);
-    checks->addWidget(NO_SET[k]);
   }
-  rows->addLayout(checks);
-  frame->addLayout(rows);
+  oneTouchListsPlace = new QVBoxLayout;
+  frame->addLayout(oneTouchListsPlace);
   auto *buttons = new QHBoxLayout;
   COMMON_ONE_TOUCH_RESET =
       namedButton("COMMON_ONE_TOUCH_RESET", QStringLiteral("Reset"), oneTouchFrame);
@@ -81,7 +80,7 @@ void CommonSetPage::createOneTouchFrame() {
 }
 
 void CommonSetPage::createTitleFrame() {
-  auto *titleFrame = new QGroupBox(QStringLiteral("Title Name"), this);
+  titleFrame = new QGroupBox(QStringLiteral("Title Name"), this);
   auto *frame = new QVBoxLayout(titleFrame);
   TITLE_TEXT = new QLineEdit(titleFrame);
   TITLE_TEXT->setObjectName(QStringLiteral("TITLE_TEXT"));
@@ -90,10 +89,15 @@ void CommonSetPage::createTitleFrame() {
   TITLE_TEXT->installEventFilter(this);
   frame->addWidget(TITLE_TEXT);
 
+  // The token buttons carry one digit each: as wide as a box for three characters, not as wide
+  // as the style makes a button with a word on it.
   auto *tokens = new QHBoxLayout;
   for (int i = 0; i < kTitleTokenButtons; ++i) {
     Command2[i] = new QPushButton(QString::number(i + 1), titleFrame);
     Command2[i]->setObjectName(QStringLiteral("Command2_%1").arg(i));
+    Command2[i]->setMinimumWidth(platform::captionWidth(*Command2[i]));
+    Command2[i]->setMaximumWidth(std::max(
+        Command2[i]->minimumWidth(), fontMetrics().horizontalAdvance(QStringLiteral("000")) * 2));
     connect(Command2[i], &QPushButton::clicked, this, [this, i] { Command2_Click(i); });
     tokens->addWidget(Command2[i]);
   }
@@ -107,7 +111,7 @@ void CommonSetPage::createTitleFrame() {
   Combo1->addItems({QStringLiteral("OFF"), QStringLiteral("ON")});
   Combo1->setCurrentIndex(kSlideOff);
   slide->addWidget(DOUSA);
-  slide->addWidget(Combo1);
+  slide->addWidget(Combo1, 1);
   frame->addLayout(slide);
 
   auto *buttons = new QHBoxLayout;
@@ -118,7 +122,6 @@ void CommonSetPage::createTitleFrame() {
   for (QPushButton *b : {TITLE_CLEAR, TITLE_READ, TITLE_WRITE})
     buttons->addWidget(b);
   frame->addLayout(buttons);
-  static_cast<QHBoxLayout *>(layout())->itemAt(0)->layout()->addWidget(titleFrame);
 }
 
 std::string CommonSetPage::titleText() const {

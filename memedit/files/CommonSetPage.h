@@ -31,14 +31,18 @@ public:
 
   // ---- OneTouch Memory ----
   QGroupBox *oneTouchFrame = nullptr;
-  std::array<QCheckBox *, 9> NO_SET{}; // "No Setting"; all ticked at start
+  std::array<QLabel *, 3> keyHeadings{}; // "Key No", "Bank", "CH"
+  std::array<QLabel *, 9> keyNumbers{};  // "1" to "9"
+  std::array<QCheckBox *, 9> NO_SET{};   // "No Setting"; all ticked at start
   QPushButton *COMMON_ONE_TOUCH_RESET = nullptr;
   QPushButton *READ_ONE_TOUCH = nullptr;
   QPushButton *WRITE_ONE_TOUCH = nullptr;
-  // Where the bank and channel lists of the keys go (beside the "No Setting" boxes).
+  // Where the bank and channel lists of the keys go, in rows that the headings, the numbers and
+  // the "No Setting" boxes above join.
   QVBoxLayout *oneTouchListsPlace = nullptr;
 
   // ---- Title Name ----
+  QGroupBox *titleFrame = nullptr;
   QLineEdit *TITLE_TEXT = nullptr;
   std::array<QPushButton *, kTitleTokenButtons> Command2{};
   QComboBox *Combo1 = nullptr; // "OFF", "ON"

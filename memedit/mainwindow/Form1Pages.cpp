@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QTabBar>
@@ -49,6 +50,7 @@ void Form1::createPages() {
   commonSetPage->oneTouchListsPlace->addWidget(oneTouchLists);
   settingFrame = new SettingFrame(*this, *setModePage, commonSetPage);
   commonSetPage->settingPlace->addWidget(settingFrame);
+  commonSetPage->settingPlace->addStretch(1);
   connectCommonSetPage();
   for (const char *caption : {"Bank", "Common Set", "Set Mode"})
     TabStrip1->addTab(QString::fromLatin1(caption));
@@ -65,9 +67,16 @@ void Form1::connectCommonSetPage() {
   connect(p->WRITE_ONE_TOUCH, &QPushButton::clicked, this, &Form1::WRITE_ONE_TOUCH_Click);
   connect(p->TITLE_READ, &QPushButton::clicked, this, &Form1::TITLE_READ_Click);
   connect(p->TITLE_WRITE, &QPushButton::clicked, this, &Form1::TITLE_WRITE_Click);
-  // "No Setting" stands in each key's row, after its bank and channel lists.
+  // The headings above the lists, each key's number before them and "No Setting" after them.
+  QGridLayout *rows = oneTouchLists->rows;
+  const int headingRow = OneTouchLists::kFirstKeyRow - 1;
+  rows->addWidget(p->keyHeadings[0], headingRow, 0);
+  rows->addWidget(p->keyHeadings[1], headingRow, OneTouchLists::kBankColumn);
+  rows->addWidget(p->keyHeadings[2], headingRow, OneTouchLists::kChannelColumn);
   for (int k = 0; k < kOneTouchKeyCount; ++k) {
-    oneTouchLists->rows->addWidget(p->NO_SET[k], k, 2);
+    const int row = OneTouchLists::kFirstKeyRow + k;
+    rows->addWidget(p->keyNumbers[k], row, 0);
+    rows->addWidget(p->NO_SET[k], row, OneTouchLists::kChannelColumn + 1);
     p->refuseTypingIn(oneTouchLists->COMMON_BANK[k]);
     p->refuseTypingIn(oneTouchLists->COMMON_CH[k]);
   }
