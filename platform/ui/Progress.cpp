@@ -92,14 +92,17 @@ private:
     return false;
   }
 
-  // Whether the bar repaints for the step from the value last painted, by the rule QProgressBar
-  // applies itself: the ends of the range always, otherwise once the fill has moved by a chunk of
-  // the style's groove.
+  // Whether the bar repaints for the step from the value last painted. A plain bar fills
+  // continuously: whenever its fill would be wider or narrower. A bar that the style draws
+  // repaints by the rule QProgressBar applies itself: the ends of the range always, otherwise
+  // once the fill has moved by a chunk of the style's groove.
   bool repaintsFor(int value) {
     if (value == painted)
       return false;
     if (value == bar.minimum() || value == bar.maximum() || bar.isTextVisible())
       return true;
+    if (const auto *plain = dynamic_cast<const PlainProgressBar *>(&bar))
+      return painted < 0 || plain->fillWidth(value) != plain->fillWidth(painted);
     if (bar.size() != measuredAt) {
       QStyleOptionProgressBar opt;
       opt.initFrom(&bar);
@@ -171,17 +174,26 @@ PlainProgressBar::PlainProgressBar(QWidget *parent) : QProgressBar(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+QRect PlainProgressBar::inside() const {
+  return rect().adjusted(1, 1, -1, -1);
+}
+
+int PlainProgressBar::fillWidth(int shown) const {
+  const qint64 span = qint64(maximum()) - minimum();
+  const qint64 done = qint64(shown) - minimum();
+  if (span <= 0 || done <= 0)
+    return 0;
+  return static_cast<int>(std::min(done, span) * inside().width() / span);
+}
+
 void PlainProgressBar::paintEvent(QPaintEvent *) {
   QPainter p(this);
-  const QRect inside = rect().adjusted(1, 1, -1, -1);
+  const QRect in = inside();
   p.fillRect(rect(), QColor(0x80, 0x80, 0x80));
-  p.fillRect(inside, Qt::white);
-  const qint64 span = qint64(maximum()) - minimum();
-  const qint64 done = qint64(value()) - minimum();
-  if (span > 0 && done > 0) {
-    const auto width = static_cast<int>(std::min(done, span) * inside.width() / span);
-    p.fillRect(QRect(inside.topLeft(), QSize(width, inside.height())), QColor(0, 0, 0x80));
-  }
+  p.fillRect(in, Qt::white);
+  const int width = fillWidth(value());
+  if (width > 0)
+    p.fillRect(QRect(in.topLeft(), QSize(width, in.height())), QColor(0, 0, 0x80));
 }
 
 } // namespace platform

@@ -36,8 +36,15 @@ class PlainProgressBar : public QProgressBar {
 public:
   explicit PlainProgressBar(QWidget *parent = nullptr);
 
+  // The width in pixels of the fill for this value: the fill follows the value continuously,
+  // without the chunks a style draws.
+  int fillWidth(int value) const;
+
 protected:
   void paintEvent(QPaintEvent *event) override;
+
+private:
+  QRect inside() const; // within the frame
 };
 
 } // namespace platform

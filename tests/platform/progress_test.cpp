@@ -11,6 +11,9 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QProgressBar>
+#include <QThread>
+
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -114,6 +117,48 @@ TEST(Progress, TheTextBesideTheBarIsPaintedWithTheBar) {
   platform::showProgress(*bar, 0);
   QApplication::processEvents();
   EXPECT_EQ(barPaints.paints, 3);
+}
+
+// A bar without chunks paints every step its fill moves by, however small: the font editor's
+// bulk transfer steps from 84 to 86, less than the style's chunk on a bar of its width.
+TEST(Progress, APlainBarPaintsEveryStepItsFillMoves) {
+  QWidget window;
+  window.resize(400, 60);
+  auto *bar = new platform::PlainProgressBar(&window);
+  bar->setGeometry(10, 10, 369, 17);
+  bar->setRange(0, 100);
+  window.show();
+  QApplication::processEvents();
+  class PaintedValues : public QObject {
+  public:
+    std::vector<int> values;
+
+  protected:
+    bool eventFilter(QObject *watched, QEvent *e) override {
+      if (e->type() == QEvent::Paint)
+        values.push_back(static_cast<QProgressBar *>(watched)->value());
+      return false;
+    }
+  } painted;
+  bar->installEventFilter(&painted);
+
+  const std::vector<int> steps = {50, 67, 75, 80, 84, 86, 88};
+  for (const int value : steps) {
+    QThread::msleep(60); // steps further apart than the bar's paints are
+    platform::showProgress(*bar, value);
+    QApplication::processEvents();
+  }
+  EXPECT_EQ(painted.values, steps);
+  // Two values that fill the same pixels paint once.
+  bar->setRange(0, 1000);
+  QThread::msleep(60);
+  platform::showProgress(*bar, 900);
+  QApplication::processEvents();
+  painted.values.clear();
+  QThread::msleep(60);
+  platform::showProgress(*bar, 901);
+  QApplication::processEvents();
+  EXPECT_TRUE(painted.values.empty());
 }
 
 // The plain bar is pixel for pixel the style-sheet bar it stands in for, at every value.
