@@ -4,8 +4,10 @@
 #include "platform/text/ShiftJis.h"
 #include "platform/ui/PickOnlyComboBox.h"
 
+#include <QClipboard>
 #include <QEvent>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -55,6 +57,9 @@ DtmfFrame::DtmfFrame(Form1 &f, QWidget *parent)
   for (int j = 0; j < kDtmfMemoryCount; ++j) {
     auto *box = new QLineEdit(this);
     box->setObjectName(QStringLiteral("COMMON_DTMF_%1").arg(j));
+    // Whatever way text comes in (typing, pasting, dropping), a box holds no more than a
+    // memory: what the radio takes is what the box and the memory file keep.
+    box->setMaxLength(kDtmfMemoryLength);
     box->installEventFilter(this);
     COMMON_DTMF[static_cast<std::size_t>(j)] = box;
     if (j == 0) {
@@ -140,6 +145,15 @@ bool DtmfFrame::acceptsKey(QLineEdit *box, QChar key) {
   return box->text().size() < kDtmfMemoryLength && isDtmfKey(key);
 }
 
+// The pasted text goes in as typed: its DTMF characters, as many as the box has room for.
+void DtmfFrame::pasteAsTyped(QLineEdit *box) {
+  QString typed;
+  for (const QChar c : QGuiApplication::clipboard()->text())
+    if (isDtmfKey(c))
+      typed += c;
+  box->insert(typed);
+}
+
 void DtmfFrame::COMMON_DTMF_LostFocus(int index) {
   QLineEdit *box = COMMON_DTMF.at(static_cast<std::size_t>(index));
   if (!box->text().isEmpty())
@@ -153,6 +167,10 @@ bool DtmfFrame::eventFilter(QObject *watched, QEvent *event) {
     if (event->type() == QEvent::FocusOut) {
       COMMON_DTMF_LostFocus(j);
     } else if (event->type() == QEvent::KeyPress) {
+      if (static_cast<QKeyEvent *>(event)->matches(QKeySequence::Paste)) {
+        pasteAsTyped(COMMON_DTMF[static_cast<std::size_t>(j)]);
+        return true;
+      }
       // Only keys that type a character pass the filter; moving keys keep working.
       const QString text = static_cast<QKeyEvent *>(event)->text();
       if (!text.isEmpty() && (text.at(0).isPrint() || text.at(0) == kBackspace) &&

@@ -33,6 +33,8 @@ public:
   // the box holds; a box holding more than 16 code-page bytes is emptied first.
   static bool acceptsKey(QLineEdit *box, QChar key);
   void COMMON_DTMF_LostFocus(int index);
+  // Ctrl+V in a memory box: the clipboard's DTMF characters, cut to the room left.
+  static void pasteAsTyped(QLineEdit *box);
 
   std::array<QLineEdit *, kDtmfMemoryCount> COMMON_DTMF{};
   QComboBox *COMMON_WAIT = nullptr;

@@ -8,8 +8,10 @@
 #include "memedit/settings/SettingFrame.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -206,6 +208,30 @@ TEST_F(SetModePageTest, DtmfMemoryBoxTyping) {
   memory->setText(QStringLiteral("1a2 ＡB"));
   dtmf().COMMON_DTMF_LostFocus(1);
   EXPECT_EQ(memory->text(), QStringLiteral("12B"));
+}
+
+// A paste never leaves more in a box than the radio takes: the memory file keeps what was sent.
+TEST_F(SetModePageTest, DtmfMemoryBoxPasteIsCutToSixteen) {
+  QLineEdit *memory = dtmf().COMMON_DTMF[2];
+  const auto pressCtrlV = [&] {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, QString(QChar(22)));
+    QCoreApplication::sendEvent(memory, &press);
+  };
+  QGuiApplication::clipboard()->setText(QStringLiteral("12345678901234567890"));
+  pressCtrlV();
+  EXPECT_EQ(memory->text(), QStringLiteral("1234567890123456"));
+  EXPECT_EQ(dtmf().memories().memory[2], "1234567890123456");
+  // As typing does: only DTMF characters, and only into the room left.
+  memory->setText(QStringLiteral("0000000000"));
+  memory->end(false);
+  QGuiApplication::clipboard()->setText(QStringLiteral("1 2-3a*#B CD99"));
+  pressCtrlV();
+  EXPECT_EQ(memory->text(), QStringLiteral("000000000012-3*#"));
+  // The paste of the box's menu, the middle button or a drop is cut as well.
+  memory->clear();
+  QGuiApplication::clipboard()->setText(QStringLiteral("98765432109876543210"));
+  memory->paste();
+  EXPECT_EQ(memory->text(), QStringLiteral("9876543210987654"));
 }
 
 TEST_F(SetModePageTest, LanguageSwitchKeepsEveryPosition) {
