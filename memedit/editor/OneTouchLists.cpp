@@ -2,6 +2,7 @@
 
 #include "memedit/core/Form1.h"
 #include "memedit/core/SharedState.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/PickOnlyComboBox.h"
 
 #include <QComboBox>
@@ -118,6 +119,21 @@ void OneTouchLists::showDefaultBanks() {
 
 OneTouchChoice OneTouchLists::keyOf(int k) const {
   return oneTouchKeyOf(state(k), form.BankMap, form.bankSizes());
+}
+
+bool OneTouchLists::refusesChannelsBeyondTheRadio() {
+  const int k = firstKeyBeyondTheRadio(states());
+  if (k < 0)
+    return false;
+  const QString text =
+      QStringLiteral("One-touch key %1 is on channel %2 of bank %3.\n"
+                     "The radio takes channels 0 to %4 for a key: nothing was written.")
+          .arg(k + 1)
+          .arg(COMMON_CH[k]->currentIndex())
+          .arg(COMMON_BANK[k]->currentText())
+          .arg(kLargestKeyChannel);
+  form.MsgResult = platform::MsgBox(text, platform::vbOKOnly, QStringLiteral(" Error"), &form);
+  return true;
 }
 
 } // namespace memedit

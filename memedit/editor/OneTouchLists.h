@@ -15,6 +15,8 @@
 //   - keyOf(k): the key as it goes to the radio: its bank and channel, or not set when the
 //     chosen position names no bank (stale lists) or a bank without channels.
 //     `channelChosen` false: a listed bank but no channel chosen, for the caller to refuse.
+//   - refusesChannelsBeyondTheRadio(): before a key write, refuses keys on channels above 255
+//     with a message naming the key (the radio keeps a key's channel in one byte).
 //   - state(k): the lists of key k as the model sees them.
 //   - rows: the layout, key k in row kFirstKeyRow + k, bank list in column kBankColumn and
 //     channel list in column kChannelColumn; the one-touch page puts its headings in the row
@@ -52,6 +54,9 @@ public:
   void chooseChannel(int k, int position);
   void showDefaultBanks();
   OneTouchChoice keyOf(int k) const;
+  // Before a key write: when a key stands on a channel the radio cannot take, says which (a
+  // message box) and returns true; nothing may be sent then.
+  bool refusesChannelsBeyondTheRadio();
   OneTouchListState state(int k) const;
 
 private:

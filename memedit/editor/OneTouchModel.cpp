@@ -87,8 +87,16 @@ OneTouchChoice oneTouchKeyOf(const OneTouchListState &lists, const BankMapArray 
   choice.key.bank = bank;
   choice.channelChosen = lists.channelPos >= 0 && lists.channelPos < lists.channelCount;
   choice.channelPosition = choice.channelChosen ? lists.channelPos : 0;
-  choice.key.channel = static_cast<std::uint8_t>(choice.channelPosition);
+  choice.key.channel = static_cast<std::uint8_t>(
+      choice.channelPosition <= kLargestKeyChannel ? choice.channelPosition : 0);
   return choice;
+}
+
+int firstKeyBeyondTheRadio(const OneTouchListStates &keys) {
+  for (int k = 0; k < kOneTouchKeyCount; ++k)
+    if (keys[k].channelPos > kLargestKeyChannel)
+      return k;
+  return -1;
 }
 
 } // namespace memedit

@@ -58,6 +58,8 @@ void rebuildOneTouchChoices(OneTouchListStates &keys, BankMapArray &bankMap, con
 // The one-touch key a key's lists stand for: its bank and channel, or "not set" when the
 // chosen bank position names no bank (stale lists) or a bank without channels. A chosen bank
 // with no channel chosen is returned with `channelChosen` false, for the caller to refuse.
+// `key.channel` holds the channel only where it fits the radio's byte (firstKeyBeyondTheRadio);
+// `channelPosition` holds it in full.
 struct OneTouchChoice {
   OneTouchKey key;
   int channelPosition = 0; // the chosen channel position in full (the radio keeps one byte)
@@ -65,5 +67,13 @@ struct OneTouchChoice {
 };
 OneTouchChoice oneTouchKeyOf(const OneTouchListState &lists, const BankMapArray &bankMap,
                              const BankSizes &sizes);
+
+// The radio keeps a key's channel in one byte; a bank may hold up to 1,000 channels, and the
+// lists offer them all (a memory file keeps the full number). A key on a channel beyond the
+// byte cannot be written as it is shown.
+inline constexpr int kLargestKeyChannel = 255;
+// The first key (0 to 8) whose chosen channel is beyond kLargestKeyChannel, set or not (its
+// channel goes to the radio either way), or -1 when every key fits.
+int firstKeyBeyondTheRadio(const OneTouchListStates &keys);
 
 } // namespace memedit

@@ -219,6 +219,10 @@ void Form1::WRITE_ONE_TOUCH_Click() {
   if (TusinState != 0)
     return;
   HandlerScope scope(*this);
+  if (oneTouchLists->refusesChannelsBeyondTheRadio()) { // before anything is sent
+    AllMode = kAllModeFailed;
+    return;
+  }
   try {
     commonSetPage->WRITE_ONE_TOUCH->setEnabled(false);
     startTransfer(*this, kBusyOneTouchWrite);

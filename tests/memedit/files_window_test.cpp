@@ -6,8 +6,8 @@
 #include "memedit/editor/BankPage.h"
 #include "memedit/editor/OneTouchLists.h"
 #include "memedit/files/CommonSetPage.h"
-#include "memedit/settings/DtmfFrame.h"
 #include "memedit/files/MemoryFileWriter.h"
+#include "memedit/settings/DtmfFrame.h"
 #include "memedit/settings/SetModePage.h"
 #include "platform/ui/FlexGrid.h"
 
@@ -98,6 +98,9 @@ protected:
     f.commonSetPage->NO_SET[0]->setChecked(false);
     f.oneTouchLists->chooseBank(1, 1); // bank 3, but not set
     f.commonSetPage->NO_SET[1]->setChecked(true);
+    f.oneTouchLists->chooseBank(2, 0); // bank 0, on a channel beyond what the radio keeps
+    f.oneTouchLists->chooseChannel(2, 300);
+    f.commonSetPage->NO_SET[2]->setChecked(false);
     f.commonSetPage->setTitleText(":2~QZ");
     shared().GroupMatrix[4][7] = 1;
     shared().GroupMatrix[10][49] = 1;
@@ -124,7 +127,7 @@ TEST_F(FilesTest, SavedFileOpensInAFreshWindowAsItWas) {
   expectLastBox("Save File", "Finish");
   const QByteArray saved = fileBytes(path);
   EXPECT_TRUE(saved.contains("\r\nBK0000990000000004000000000006000000\r\n"));
-  EXPECT_TRUE(saved.contains("\r\nONETOUCH_BANK007255255255255255255255255\r\n"));
+  EXPECT_TRUE(saved.contains("\r\nONETOUCH_BANK007255000255255255255255255\r\n"));
   EXPECT_TRUE(saved.contains("\r\nTITLE:2~QZ\r\n"));
 
   const DtmfMemories dtmf = f.setModePage->dtmfFrame()->memories();
@@ -144,6 +147,7 @@ TEST_F(FilesTest, SavedFileOpensInAFreshWindowAsItWas) {
   EXPECT_EQ(g.oneTouchLists->COMMON_CH[0]->currentIndex(), 5);
   EXPECT_FALSE(g.commonSetPage->NO_SET[0]->isChecked());
   EXPECT_TRUE(g.commonSetPage->NO_SET[1]->isChecked());
+  EXPECT_EQ(g.oneTouchLists->COMMON_CH[2]->currentText(), "300"); // the file keeps it whole
   EXPECT_EQ(g.commonSetPage->titleText(), ":2~QZ");
   EXPECT_EQ(shared().GroupMatrix[4][7], 1);
   EXPECT_EQ(shared().GroupMatrix[10][49], 1);

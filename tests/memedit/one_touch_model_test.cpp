@@ -147,5 +147,28 @@ TEST(OneTouchModel, RebuildWhileClicksAreSuppressed) {
   EXPECT_EQ(keys[0].channelPos, 9);
 }
 
+// The radio keeps a key's channel in one byte: the first key beyond it is found, set or not.
+TEST(OneTouchModel, KeysBeyondTheRadiosByteAreFound) {
+  const BankSizes sizes = sizesOf({{0, 400}, {7, 600}});
+  const BankMapArray map = bankMapFromSizes(sizes);
+  struct Case {
+    int key;
+    int channel;
+    int found;
+  };
+  for (const Case c : {Case{0, 255, -1}, Case{0, 256, 0}, Case{4, 300, 4}, Case{8, 599, 8}}) {
+    OneTouchListStates keys = keysOn(map, sizes, 1, 3);
+    keys[c.key].channelCount = 600;
+    keys[c.key].channelPos = c.channel;
+    EXPECT_EQ(firstKeyBeyondTheRadio(keys), c.found) << c.key << " " << c.channel;
+    // The choice keeps the full number; the byte never holds another channel.
+    const OneTouchChoice choice = oneTouchKeyOf(keys[c.key], map, sizes);
+    EXPECT_EQ(choice.channelPosition, c.channel);
+    EXPECT_EQ(choice.key.channel, c.found < 0 ? c.channel : 0);
+  }
+  OneTouchListStates twoBeyond = keysOn(map, sizes, 1, 300);
+  EXPECT_EQ(firstKeyBeyondTheRadio(twoBeyond), 0);
+}
+
 } // namespace
 } // namespace memedit

@@ -137,6 +137,33 @@ TEST_F(CommonSetTransfers, AKeyWithoutChannelIsRefusedBeforeSending) {
   EXPECT_EQ(writesTo(kOneTouchAddress), 0);
 }
 
+// The radio keeps a key's channel in one byte: a key on channel 300 is never sent as 44. The
+// write says which key and sends nothing, not even the identification.
+TEST_F(CommonSetTransfers, AKeyBeyondTheRadiosChannelsIsRefusedBeforeSending) {
+  useBanks037();
+  page().NO_SET[2]->setChecked(false);
+  lists().chooseBank(2, 0); // bank 0, 990 channels
+  lists().chooseChannel(2, 300);
+  ASSERT_EQ(lists().COMMON_CH[2]->currentText(), "300");
+  f->WRITE_ONE_TOUCH_Click();
+  ASSERT_EQ(dialogs->boxes.size(), 1u);
+  EXPECT_TRUE(dialogs->boxes[0].text.startsWith("One-touch key 3 is on channel 300 of bank 0."))
+      << dialogs->boxes[0].text.toStdString();
+  EXPECT_EQ(dialogs->boxes[0].title, " Error");
+  EXPECT_EQ(identCount(), 0);
+  EXPECT_EQ(writesTo(kOneTouchAddress), 0);
+  EXPECT_EQ(f->AllMode, Form1::kAllModeFailed);
+  EXPECT_EQ(f->TusinState, 0);
+  EXPECT_EQ(lists().COMMON_CH[2]->currentIndex(), 300); // the key stays as it was
+
+  // Channel 255 is the last that goes.
+  lists().chooseChannel(2, 255);
+  dialogs->boxes.clear();
+  f->WRITE_ONE_TOUCH_Click();
+  expectOneBox("Success", " Finish");
+  EXPECT_EQ(sim::keysIn(radio)[2], (sim::RadioKey{0, 255}));
+}
+
 TEST_F(CommonSetTransfers, InsideReadAllASuccessIsNotReported) {
   f->AllMode = Form1::kAllModeStep;
   f->READ_ONE_TOUCH_Click();
