@@ -55,6 +55,9 @@ bool menuCaptionIsRight(const QString &caption) {
 
 // The width and height a push button needs for its caption: the text, the style's margin
 // around it and the frame (and the default-button indicator where the button can be default).
+// The text's height is that of its ink: a caption is centred, and a line's room for accents and
+// descenders that the caption does not have may stand out of a low button without cutting
+// anything.
 QSize pushButtonNeeds(const QPushButton &b) {
   QStyleOptionButton opt;
   opt.initFrom(&b);
@@ -62,7 +65,8 @@ QSize pushButtonNeeds(const QPushButton &b) {
   if (b.autoDefault())
     opt.features |= QStyleOptionButton::AutoDefaultButton;
   const QStyle *style = b.style();
-  const QSize text = b.fontMetrics().size(Qt::TextShowMnemonic, b.text());
+  const QSize text(b.fontMetrics().size(Qt::TextShowMnemonic, b.text()).width(),
+                   b.fontMetrics().tightBoundingRect(b.text()).height());
   const int frame = 2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, &b);
   const int margin = style->pixelMetric(QStyle::PM_ButtonMargin, &opt, &b);
   int indicator = 0;
