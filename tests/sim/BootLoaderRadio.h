@@ -96,8 +96,9 @@ public:
 
   // When the answers come (thread-safe): a processing time before every answer, and late
   // answers, while every byte is still echoed the moment it arrives. Counts the answered
-  // commands and frames from 1 anew (fwload's identification, "QX~FLASH" and "BE" are 1 to 3,
-  // its first "PG" 4); see AnswerTiming for the fields. setFaults() leaves the timing alone.
+  // commands and frames from 1 anew (in fwload's firmware write the identification, "QX~FLASH"
+  // and "BE" are 1 to 3, the first "PG" 4); see AnswerTiming for the fields. setFaults() leaves
+  // the timing alone. A radio clock off its rate: link.setRadioClock (PtyLink.h).
   //   radio.setTiming({.processing = 20ms});                 // every answer
   //   radio.setTiming({.lateFrom = 5, .lateBy = 5100ms});   // the answer to the 2nd "PG"
   void setTiming(const AnswerTiming &timing);

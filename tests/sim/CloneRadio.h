@@ -10,9 +10,9 @@
 // Every byte is echoed as it arrives, also while the radio is busy with an earlier command;
 // the answer follows the CR after the command's processing time, behind any answer still
 // pending (see AnswerQueue.h and setTiming). A command that is none of these gets its echo and
-// no answer. Reads and writes past 0x1FFFF wrap to 0x00000. A byte
-// that follows an identification's CR at once is echoed before the answer and starts no command
-// (it is logged as the last byte of the identification's text).
+// no answer. Reads and writes past 0x1FFFF wrap to 0x00000. A byte that follows an
+// identification's CR at once is echoed before the answer and starts no command (it is logged
+// as the last byte of the identification's text).
 //
 // Faults are planned per exchange (one command up to its CR, unknown ones included); the plan
 // is consulted when the first byte of a command arrives, or for a fault tied to an address
@@ -57,6 +57,7 @@ enum class CloneFaultKind {
               // meanwhile), then the rest
   DataChar,   // read replies: data digit number `bytes` (0..127) becomes `replacement`
   LateReply,  // the whole reply (what of the echo has not gone yet, and the answer) after `delay`
+              // (the radio reads nothing meanwhile)
 };
 
 struct CloneFault {
@@ -113,7 +114,8 @@ public:
 
   const std::string &slavePath() const;
   PtyLink &link();
-  // 0 = unpaced; kWireBytesPerSecond = the real wire.
+  // 0 = unpaced; kWireBytesPerSecond = the real wire. A radio clock off its rate:
+  //   radio.link().setRadioClock(0.99);  // what the radio sends takes 1 % longer
   void setPacing(int bytesPerSecond);
 
   // Memory (thread-safe). Addresses wrap past the end.
