@@ -9,6 +9,7 @@
 
 #include "memedit/core/Form1.h"
 
+#include "memedit/core/FileText.h"
 #include "memedit/core/MemRecordCodec.h"
 #include "memedit/core/SharedState.h"
 #include "memedit/core/StateFilePort.h"
@@ -17,11 +18,10 @@
 #include "memedit/editor/OneTouchLists.h"
 #include "memedit/files/CommonSetPage.h"
 #include "memedit/files/CsvChannelList.h"
-#include "memedit/settings/DtmfFrame.h"
-#include "memedit/core/FileText.h"
 #include "memedit/files/MemoryFileReader.h"
 #include "memedit/files/MemoryFileWriter.h"
 #include "memedit/files/TitleCodec.h"
+#include "memedit/settings/DtmfFrame.h"
 #include "memedit/settings/SetModePage.h"
 #include "memedit/settings/SettingLines.h"
 #include "platform/serial/CommPort.h"
@@ -102,13 +102,12 @@ std::optional<QString> askOpenFile(Form1 &form, const QString &filter) {
   return chosen;
 }
 
-// The file's lines as UTF-8; nothing when its name is not the format's or it cannot be read
-// whole within the format's size limit.
-std::optional<std::vector<std::string>> readFileLines(const QString &path, bool nameFits,
-                                                      std::size_t maxBytes) {
+// The file's lines as UTF-8; nothing when its name is not the format's, or it is no regular
+// file of code page 932 text within the readers' size limit.
+std::optional<std::vector<std::string>> readFileLines(const QString &path, bool nameFits) {
   if (!nameFits)
     return std::nullopt;
-  const auto file = platform::text::readWholeFile(path, maxBytes);
+  const auto file = platform::text::readTextFile(path, platform::text::kMaxTextFileBytes);
   if (file.error != platform::text::ReadFileError::None)
     return std::nullopt;
   return decodedLines(file.bytes);
@@ -239,8 +238,7 @@ void Form1::ReadFile_Click() {
     return;
   // Everything is read and checked before the window changes: a bad file changes nothing.
   std::optional<memfile::MemoryFileContent> content;
-  if (const auto lines = readFileLines(*chosen, memfile::isMemoryFileName(chosen->toStdString()),
-                                       memfile::kMaxFileBytes))
+  if (const auto lines = readFileLines(*chosen, memfile::isMemoryFileName(chosen->toStdString())))
     content = memfile::parseMemoryFile(*lines).content;
   if (!content) {
     showMessage(*this, "This File don't Open", "Error");
@@ -397,7 +395,7 @@ void Form1::FILE_INPORT_Click() {
   if (!chosen)
     return;
   const std::vector<std::string> lines =
-      readFileLines(*chosen, csv::isCsvFileName(chosen->toStdString()), csv::kMaxFileBytes)
+      readFileLines(*chosen, csv::isCsvFileName(chosen->toStdString()))
           .value_or(std::vector<std::string>{});
   if (lines.empty() || !csv::isHeadingLine(lines.front())) {
     showMessage(*this, "CSV File Error", " Error");

@@ -16,8 +16,6 @@
 
 namespace memedit::memfile {
 
-// A file larger than this is no memory file (a full one is far below it).
-inline constexpr std::size_t kMaxFileBytes = 16u * 1024u * 1024u;
 // Name and title texts hold at most this many Shift-JIS bytes.
 inline constexpr std::size_t kMaxNameBytes = 32;
 
