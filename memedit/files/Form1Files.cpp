@@ -31,7 +31,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
@@ -55,13 +54,6 @@ const QString kCsvSaveFilter =
 const QString kCsvOpenFilter =
     QStringLiteral("CSV|*.CSV|CSV Files (*.CSV)|*.CSV|All Files (*.*)|*.*");
 
-// A name typed without an extension gets the format's own.
-QString withExtension(const QString &path, const char *extension) {
-  if (!QFileInfo(path).suffix().isEmpty())
-    return path;
-  return path + QLatin1Char('.') + QLatin1String(extension);
-}
-
 // The file's lines as UTF-8.
 std::vector<std::string> decodedLines(const std::string &bytes) {
   std::vector<std::string> lines = platform::text::splitTextLines(bytes);
@@ -70,9 +62,10 @@ std::vector<std::string> decodedLines(const std::string &bytes) {
   return lines;
 }
 
-// Asks for the file to save to; a name typed without an extension gets the format's own.
-// Nothing when the dialog is cancelled.
-std::optional<QString> askSaveFile(Form1 &form, const QString &filter, const char *extension) {
+// Asks for the file to save to; a name typed without an extension gets the format's own, and
+// the user is asked before a file of that name is replaced. Nothing when the dialog is
+// cancelled or the file is to stay.
+std::optional<QString> askSaveFile(Form1 &form, const QString &filter, const QString &extension) {
   platform::FileDialogRequest &d = form.CommonDialog1;
   d.save = true;
   d.overwritePrompt = true;
@@ -84,7 +77,9 @@ std::optional<QString> askSaveFile(Form1 &form, const QString &filter, const cha
   const auto chosen = platform::dialogs().fileDialog(&form, d);
   if (!chosen || chosen->isEmpty())
     return std::nullopt;
-  d.fileName = withExtension(*chosen, extension);
+  d.fileName = platform::withDefaultExtension(*chosen, extension);
+  if (!platform::mayReplace(&form, *chosen, d.fileName))
+    return std::nullopt;
   return d.fileName;
 }
 
@@ -218,7 +213,7 @@ void Form1::TEST_CLICK_Click() {
   if (TusinState != 0)
     return;
   HandlerScope scope(*this);
-  const auto chosen = askSaveFile(*this, kMemoryFileSaveFilter, "K3");
+  const auto chosen = askSaveFile(*this, kMemoryFileSaveFilter, QStringLiteral("K3"));
   if (!chosen)
     return;
   SaveFileName = *chosen;
@@ -357,7 +352,7 @@ void Form1::FILE_EXPORT_Click() {
   if (TusinState != 0)
     return;
   HandlerScope scope(*this);
-  const auto chosen = askSaveFile(*this, kCsvSaveFilter, "CSV");
+  const auto chosen = askSaveFile(*this, kCsvSaveFilter, QStringLiteral("CSV"));
   if (!chosen)
     return;
   SaveFileName = *chosen;

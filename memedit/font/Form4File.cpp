@@ -62,7 +62,12 @@ void Form4::FONT_SAVE_Click() {
   if (!chosen || chosen->isEmpty())
     return;
   CommonDialog1 = {*chosen, req.initDir, req.filterIndex};
-  FontFileName = QString::fromStdString(withFontFileExtension(chosen->toStdString()));
+  // A name typed without an extension is saved with ".FK3", so that it can be opened again.
+  const QString saved = platform::withDefaultExtension(
+      *chosen, QString::fromLatin1(kFontFileExtension.data(), kFontFileExtension.size()));
+  if (!platform::mayReplace(this, *chosen, saved))
+    return;
+  FontFileName = saved;
   if (WriteFontFile())
     MsgResult = platform::MsgBox(QStringLiteral("Save File"), platform::vbOKOnly,
                                  QStringLiteral(" Finish"), this);

@@ -196,6 +196,40 @@ TEST_F(FileSafetyTest, ASaveThatFailsHalfWayLeavesTheOldFile) {
   }
 }
 
+// The dialog asked about the name as typed; the extension the program adds makes it another
+// file, which must not be replaced without the same question.
+TEST_F(FileSafetyTest, ANameTypedWithoutExtensionAsksBeforeReplacingItsFile) {
+  makeWindows();
+  for (const Saver &s : savers()) {
+    if (s.typed == nullptr)
+      continue;
+    SCOPED_TRACE(s.what);
+    const QString path = programFile(s.file);
+    const QString typed = programFile(s.typed);
+    const std::string question =
+        std::string(s.file) + " already exists.\nDo you want to replace it?|Save As";
+    QFile::remove(path);
+    dialogs->boxes.clear();
+    runSave(s, typed); // nothing to replace: no question
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{s.done});
+
+    writeFile(path, kOldFile);
+    dialogs->boxes.clear();
+    dialogs->msgAnswers = {platform::vbNo};
+    runSave(s, typed);
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{question});
+    EXPECT_EQ(dialogs->boxes[0].buttons, platform::vbYesNo | platform::vbExclamation);
+    EXPECT_TRUE(holdsOldFile(path));
+    EXPECT_FALSE(QFile::exists(typed));
+
+    dialogs->boxes.clear();
+    dialogs->msgAnswers = {platform::vbYes};
+    runSave(s, typed);
+    EXPECT_EQ(boxTexts(), (std::vector<std::string>{question, s.done}));
+    EXPECT_FALSE(holdsOldFile(path));
+  }
+}
+
 TEST_F(FileSafetyTest, WhatIsNotAFileOfTheReadersKindChangesNothing) {
   makeWindows();
   const std::vector<std::string> state = windowState();
