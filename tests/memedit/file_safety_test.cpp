@@ -1,6 +1,6 @@
 // What memedit's files never do, through the windows: a save that fails half-way (a full disk)
 // loses the old file, a save replaces a file the user was not asked about, and a reader takes
-// in what is not a file of its kind (random bytes, UTF-8 text, a FIFO, a huge file).
+// in what is not a file of its kind (random bytes, UTF-8 text, a FIFO, a device, a huge file).
 
 #include "form1_test_support.h"
 
@@ -249,7 +249,9 @@ TEST_F(FileSafetyTest, WhatIsNotAFileOfTheReadersKindChangesNothing) {
     ASSERT_TRUE(makeSparseFile(name("huge").toStdString(), r.good, 17 * 1024 * 1024));
     const FifoFeeder fifo(name("fifo").toStdString(), r.good);
     ASSERT_TRUE(fifo.made());
-    for (const char *base : {"random", "nonul", "picture", "utf8", "utf8looks", "huge", "fifo"}) {
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), name("zero"))); // endless, no size
+    for (const char *base :
+         {"random", "nonul", "picture", "utf8", "utf8looks", "huge", "fifo", "zero"}) {
       SCOPED_TRACE(base);
       dialogs->boxes.clear();
       dialogs->fileAnswers.push_back(name(base));
