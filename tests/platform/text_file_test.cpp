@@ -71,8 +71,12 @@ TEST(ShiftJisText, CodePage932TextOnly) {
   };
   for (const Case &c : cases)
     EXPECT_EQ(isShiftJisText(c.bytes), c.text) << c.what;
-  ASSERT_NE(fromShiftJis(utf8A).find("\xEF\xBD\xA2"), std::string::npos)
-      << "the katakana case decodes (to a kanji and a half-width bracket)";
+  // "ＪＲ" in UTF-8 fails the decoding itself: its lead byte 0xEF starts no pair of the code
+  // page. UTF-8 katakana decodes (to a kanji and a half-width bracket): the UTF-8 rule refuses it.
+  EXPECT_NE(fromShiftJis(utf8Jr).find("\xEF\xBF\xBD"), std::string::npos);
+  EXPECT_FALSE(isWideUtf8(toShiftJis("ＪＲ,ア")));
+  ASSERT_NE(fromShiftJis(utf8A).find("\xEF\xBD\xA2"), std::string::npos);
+  EXPECT_TRUE(isWideUtf8(utf8A));
 }
 
 TEST_F(TextFileTest, ReadsOnlyRegularTextFilesWithinTheLimit) {
