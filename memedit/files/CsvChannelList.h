@@ -18,7 +18,6 @@ namespace memedit::csv {
 
 inline constexpr int kImportRows = 1603;      // rows 1..1,603; the BUG rows are left alone
 inline constexpr std::size_t kNameChars = 16; // a token counts as one
-inline constexpr std::size_t kMaxFileBytes = 16u * 1024u * 1024u;
 
 // ---- Export ------------------------------------------------------------------------------------
 

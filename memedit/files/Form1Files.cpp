@@ -9,6 +9,7 @@
 
 #include "memedit/core/Form1.h"
 
+#include "memedit/core/FileText.h"
 #include "memedit/core/MemRecordCodec.h"
 #include "memedit/core/SharedState.h"
 #include "memedit/core/StateFilePort.h"
@@ -17,11 +18,10 @@
 #include "memedit/editor/OneTouchLists.h"
 #include "memedit/files/CommonSetPage.h"
 #include "memedit/files/CsvChannelList.h"
-#include "memedit/settings/DtmfFrame.h"
-#include "memedit/core/FileText.h"
 #include "memedit/files/MemoryFileReader.h"
 #include "memedit/files/MemoryFileWriter.h"
 #include "memedit/files/TitleCodec.h"
+#include "memedit/settings/DtmfFrame.h"
 #include "memedit/settings/SetModePage.h"
 #include "memedit/settings/SettingLines.h"
 #include "platform/serial/CommPort.h"
@@ -31,7 +31,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
@@ -55,13 +54,6 @@ const QString kCsvSaveFilter =
 const QString kCsvOpenFilter =
     QStringLiteral("CSV|*.CSV|CSV Files (*.CSV)|*.CSV|All Files (*.*)|*.*");
 
-// A name typed without an extension gets the format's own.
-QString withExtension(const QString &path, const char *extension) {
-  if (!QFileInfo(path).suffix().isEmpty())
-    return path;
-  return path + QLatin1Char('.') + QLatin1String(extension);
-}
-
 // The file's lines as UTF-8.
 std::vector<std::string> decodedLines(const std::string &bytes) {
   std::vector<std::string> lines = platform::text::splitTextLines(bytes);
@@ -70,9 +62,10 @@ std::vector<std::string> decodedLines(const std::string &bytes) {
   return lines;
 }
 
-// Asks for the file to save to; a name typed without an extension gets the format's own.
-// Nothing when the dialog is cancelled.
-std::optional<QString> askSaveFile(Form1 &form, const QString &filter, const char *extension) {
+// Asks for the file to save to; a name typed without an extension gets the format's own, and
+// the user is asked before a file of that name is replaced. Nothing when the dialog is
+// cancelled or the file is to stay.
+std::optional<QString> askSaveFile(Form1 &form, const QString &filter, const QString &extension) {
   platform::FileDialogRequest &d = form.CommonDialog1;
   d.save = true;
   d.overwritePrompt = true;
@@ -84,7 +77,9 @@ std::optional<QString> askSaveFile(Form1 &form, const QString &filter, const cha
   const auto chosen = platform::dialogs().fileDialog(&form, d);
   if (!chosen || chosen->isEmpty())
     return std::nullopt;
-  d.fileName = withExtension(*chosen, extension);
+  d.fileName = platform::withDefaultExtension(*chosen, extension);
+  if (!platform::mayReplace(&form, *chosen, d.fileName))
+    return std::nullopt;
   return d.fileName;
 }
 
@@ -102,13 +97,12 @@ std::optional<QString> askOpenFile(Form1 &form, const QString &filter) {
   return chosen;
 }
 
-// The file's lines as UTF-8; nothing when its name is not the format's or it cannot be read
-// whole within the format's size limit.
-std::optional<std::vector<std::string>> readFileLines(const QString &path, bool nameFits,
-                                                      std::size_t maxBytes) {
+// The file's lines as UTF-8; nothing when its name is not the format's, or it is no regular
+// file of code page 932 text within the readers' size limit.
+std::optional<std::vector<std::string>> readFileLines(const QString &path, bool nameFits) {
   if (!nameFits)
     return std::nullopt;
-  const auto file = platform::text::readWholeFile(path, maxBytes);
+  const auto file = platform::text::readTextFile(path, platform::text::kMaxTextFileBytes);
   if (file.error != platform::text::ReadFileError::None)
     return std::nullopt;
   return decodedLines(file.bytes);
@@ -219,7 +213,7 @@ void Form1::TEST_CLICK_Click() {
   if (TusinState != 0)
     return;
   HandlerScope scope(*this);
-  const auto chosen = askSaveFile(*this, kMemoryFileSaveFilter, "K3");
+  const auto chosen = askSaveFile(*this, kMemoryFileSaveFilter, QStringLiteral("K3"));
   if (!chosen)
     return;
   SaveFileName = *chosen;
@@ -239,8 +233,7 @@ void Form1::ReadFile_Click() {
     return;
   // Everything is read and checked before the window changes: a bad file changes nothing.
   std::optional<memfile::MemoryFileContent> content;
-  if (const auto lines = readFileLines(*chosen, memfile::isMemoryFileName(chosen->toStdString()),
-                                       memfile::kMaxFileBytes))
+  if (const auto lines = readFileLines(*chosen, memfile::isMemoryFileName(chosen->toStdString())))
     content = memfile::parseMemoryFile(*lines).content;
   if (!content) {
     showMessage(*this, "This File don't Open", "Error");
@@ -359,7 +352,7 @@ void Form1::FILE_EXPORT_Click() {
   if (TusinState != 0)
     return;
   HandlerScope scope(*this);
-  const auto chosen = askSaveFile(*this, kCsvSaveFilter, "CSV");
+  const auto chosen = askSaveFile(*this, kCsvSaveFilter, QStringLiteral("CSV"));
   if (!chosen)
     return;
   SaveFileName = *chosen;
@@ -397,7 +390,7 @@ void Form1::FILE_INPORT_Click() {
   if (!chosen)
     return;
   const std::vector<std::string> lines =
-      readFileLines(*chosen, csv::isCsvFileName(chosen->toStdString()), csv::kMaxFileBytes)
+      readFileLines(*chosen, csv::isCsvFileName(chosen->toStdString()))
           .value_or(std::vector<std::string>{});
   if (lines.empty() || !csv::isHeadingLine(lines.front())) {
     showMessage(*this, "CSV File Error", " Error");

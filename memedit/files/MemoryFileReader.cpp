@@ -1,7 +1,6 @@
 #include "memedit/files/MemoryFileReader.h"
 
 #include "memedit/files/MemoryFileWriter.h"
-#include "memedit/files/NameText.h"
 #include "memedit/settings/SettingLines.h"
 #include "platform/text/ShiftJis.h"
 
@@ -11,8 +10,6 @@ namespace memedit::memfile {
 
 namespace {
 
-constexpr int kLastChannelIndex = kChannelCount - 1; // 1,622
-constexpr int kNoNamePositions = 38;
 constexpr std::size_t kBankLineMinLength = 36;
 constexpr std::size_t kBankLineWithFullBank = 37;
 constexpr std::size_t kKeyLineMinLength = 40;
@@ -54,24 +51,6 @@ public:
 private:
   std::u32string chars;
 };
-
-std::string cellOfList(int index, int count, const std::string *list, const std::string &other) {
-  return index >= 0 && index < count ? list[index] : other;
-}
-
-std::optional<std::string> channelName(const Line &line) {
-  if (line.size() <= kNoNamePositions)
-    return std::string();
-  const std::string name = line.field(kNoNamePositions + 1);
-  if (platform::text::toShiftJis(name).size() > kMaxNameBytes)
-    return std::nullopt;
-  return filterNameText(name);
-}
-
-// A frequency or offset cell: the integer part without leading zeros, a point, the decimals.
-std::string numberCell(int whole, std::string_view decimals) {
-  return std::to_string(whole) + "." + std::string(decimals) + "MHz";
-}
 
 using ContentLineReader = bool (*)(const Line &, MemoryFileContent &);
 
@@ -216,51 +195,6 @@ bool isMemoryFileName(std::string_view name) {
   for (char &c : tail)
     c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return tail == ".K3";
-}
-
-std::optional<FileChannel> parseChannelLine(std::string_view text) {
-  const Line line(text);
-  FileChannel ch;
-  ChannelRow &row = ch.row;
-  auto &cells = row.cells;
-  const auto index = line.numberIn(3, 4, 0, kLastChannelIndex);
-  const auto mhz = line.number(7, 4);
-  const auto mode = line.number(17, 1);
-  const auto step = line.numberIn(18, 2, 0, kStepCount - 1);
-  const auto carrier = line.numberIn(20, 2, 0, kCarrierCount - 1);
-  const auto toneType = line.number(22, 1);
-  const auto txTone = line.numberIn(23, 2, 0, kToneCount - 1);
-  const auto rxTone = line.numberIn(25, 2, 0, kToneCount - 1);
-  const auto dcs = line.numberIn(27, 3, 0, kDcsCount - 1);
-  const auto shift = line.number(30, 1);
-  const auto offsetMhz = line.number(31, 3);
-  const auto offsetKhz = line.numberIn(35, 3, 0, 999);
-  const auto skip = line.number(38, 1);
-  const auto name = channelName(line);
-  if (!index || !mhz || *mhz < 0 || !mode || !step || !carrier || !toneType || !txTone || !rxTone ||
-      !dcs || !shift || !offsetMhz || *offsetMhz < 0 || !offsetKhz || !skip || !name)
-    return std::nullopt;
-  ch.index = *index;
-  cells[kColFreq] = numberCell(*mhz, line.field(12, 5));
-  cells[kColMode] = cellOfList(*mode, kModeCount, ModeList.data(), ModeList[0]);
-  cells[kColStep] = StepList[*step];
-  cells[kColCarrier] = CarrierList[*carrier];
-  cells[kColToneType] = cellOfList(*toneType, kToneTypeCount, ToneTypeList.data(), ToneTypeList[0]);
-  cells[kColTxTone] = ToneList[*txTone];
-  cells[kColRxTone] = ToneList[*rxTone];
-  cells[kColDcs] = DcsList[*dcs];
-  cells[kColShift] = cellOfList(*shift, kShiftCount, ShiftList.data(), ShiftList[0]);
-  cells[kColShiftFreq] =
-      numberCell(*offsetMhz, zeroPadded(static_cast<std::uint64_t>(*offsetKhz), 3));
-  cells[kColSkip] = *skip == 1 ? "*" : "";
-  cells[kColName] = *name;
-  row.stepIdx = static_cast<std::uint8_t>(*step);
-  row.carrierIdx = static_cast<std::uint8_t>(*carrier);
-  row.txToneIdx = static_cast<std::uint8_t>(*txTone);
-  row.rxToneIdx = static_cast<std::uint8_t>(*rxTone);
-  row.dcsIdx = static_cast<std::uint8_t>(*dcs);
-  row.memUsed = 1;
-  return ch;
 }
 
 ParseResult parseMemoryFile(const std::vector<std::string> &lines) {

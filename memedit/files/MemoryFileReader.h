@@ -8,6 +8,7 @@
 // width and read as the set-mode lines read theirs (readFileNumber).
 
 #include "memedit/files/MemoryFile.h"
+#include "memedit/files/MemoryFileChannelLine.h"
 
 #include <optional>
 #include <string>
@@ -16,17 +17,8 @@
 
 namespace memedit::memfile {
 
-// A file larger than this is no memory file (a full one is far below it).
-inline constexpr std::size_t kMaxFileBytes = 16u * 1024u * 1024u;
-// Name and title texts hold at most this many Shift-JIS bytes.
-inline constexpr std::size_t kMaxNameBytes = 32;
-
 // True when the file name ends in ".K3" (upper or lower case).
 bool isMemoryFileName(std::string_view name);
-
-// The "CH" line's channel, or none when the line is bad (index outside 0..1622, a value outside
-// its table, a step of 16 or more, a name over 32 bytes).
-std::optional<FileChannel> parseChannelLine(std::string_view line);
 
 struct ParseResult {
   std::optional<MemoryFileContent> content; // none: the file is bad

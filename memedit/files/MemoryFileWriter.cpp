@@ -12,23 +12,6 @@ namespace memedit {
 
 namespace memfile {
 
-namespace {
-
-constexpr std::size_t kUnitLength = 3; // "MHz"
-constexpr std::size_t kFrequencyFieldWidth = 10;
-constexpr std::size_t kOffsetFieldWidth = 7;
-constexpr std::size_t kShortestFrequencyCell = 10;
-constexpr std::size_t kLongestFrequencyCell = 13;
-constexpr std::size_t kShortestOffsetCell = 8;
-constexpr std::size_t kLongestOffsetCell = 10;
-
-std::string padNumberText(std::string_view cell, std::size_t width) {
-  const std::string_view number = cell.substr(0, cell.size() - kUnitLength);
-  return std::string(width - number.size(), '0') + std::string(number);
-}
-
-} // namespace
-
 std::string numberField(int value, int width) {
   return zeroPadded(static_cast<std::uint64_t>(std::max(value, 0)),
                     static_cast<std::size_t>(std::max(width, 0)));
@@ -36,37 +19,6 @@ std::string numberField(int value, int width) {
 
 std::string headerLine(std::string_view date, std::string_view time) {
   return std::string(kHeaderTag) + " " + std::string(date) + " " + std::string(time);
-}
-
-std::string frequencyField(std::string_view cell) {
-  if (cell.size() < kShortestFrequencyCell || cell.size() > kLongestFrequencyCell)
-    return "0000.00000";
-  return padNumberText(cell, kFrequencyFieldWidth);
-}
-
-std::string offsetField(std::string_view cell) {
-  if (cell.size() < kShortestOffsetCell || cell.size() > kLongestOffsetCell)
-    return "000.000";
-  return padNumberText(cell, kOffsetFieldWidth);
-}
-
-std::string FormatChannelLine(int channelIndex, const ChannelRow &channel) {
-  const auto &cells = channel.cells;
-  std::string line(kChannelTag);
-  line += numberField(channelIndex, 4);
-  line += frequencyField(cells[kColFreq]);
-  line += numberField(modeIndexOf(cells[kColMode]).value_or(0), 1);
-  line += numberField(channel.stepIdx, 2);
-  line += numberField(channel.carrierIdx, 2);
-  line += numberField(toneTypeIndexOf(cells[kColToneType]).value_or(0), 1);
-  line += numberField(channel.txToneIdx, 2);
-  line += numberField(channel.rxToneIdx, 2);
-  line += numberField(channel.dcsIdx, 3);
-  line += numberField(shiftIndexOf(cells[kColShift]).value_or(0), 1);
-  line += offsetField(cells[kColShiftFreq]);
-  line += cells[kColSkip] == "*" ? "1" : "0";
-  line += blankControlChars(cells[kColName]);
-  return line;
 }
 
 // A size of 1,000 is written whole: the reader knows the one line it can stand in.

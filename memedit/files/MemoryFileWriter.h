@@ -8,6 +8,7 @@
 
 #include "memedit/core/ChannelLayout.h"
 #include "memedit/files/MemoryFile.h"
+#include "memedit/files/MemoryFileChannelLine.h"
 
 #include <string>
 #include <string_view>
@@ -19,7 +20,7 @@ namespace memfile {
 
 inline constexpr std::string_view kLineEnd = "\r\n";
 inline constexpr std::string_view kHeaderTag = "Save Date and Time";
-inline constexpr std::string_view kChannelTag = "CH";
+inline constexpr std::string_view kChannelTag = "CH"; // its fields: MemoryFileChannelLine.h
 inline constexpr std::string_view kBankTag = "BK";
 inline constexpr std::string_view kOneTouchBankTag = "ONETOUCH_BANK";
 inline constexpr std::string_view kOneTouchChannelTag = "ONETOUCH_CHDA";
@@ -37,20 +38,6 @@ std::string numberField(int value, int width);
 
 // "Save Date and Time", a blank, the date, a blank, the time.
 std::string headerLine(std::string_view date, std::string_view time);
-
-// The "CH" line of channel index i (UTF-8; the name is copied unchanged):
-//   1-2 "CH" | 3-6 index | 7-16 frequency "0145.50000" | 17 mode | 18-19 step | 20-21 carrier |
-//   22 tone type | 23-24 Tx tone | 25-26 Rx tone | 27-29 DCS | 30 shift | 31-37 offset
-//   "000.600" | 38 skip | 39.. name
-// Mode, tone type and shift are the cell texts' positions in the screen-order lists (0 for a
-// text not in the list); step, carrier, tones and DCS come from the per-channel arrays.
-std::string FormatChannelLine(int channelIndex, const ChannelRow &channel);
-// The frequency cell without "MHz", zero-padded to 10 characters; "0000.00000" for a cell of
-// a length the table never shows.
-std::string frequencyField(std::string_view cell);
-// The offset cell without "MHz", zero-padded to 7 characters; "000.000" for a cell of another
-// length.
-std::string offsetField(std::string_view cell);
 
 // "BK000n" and ten sizes of three digits; a bank of all 1,000 channels takes four.
 std::string bankLine(int line, const std::array<int, kBanksPerLine> &sizes);

@@ -96,14 +96,4 @@ bool isFontFileName(std::string_view name) {
   });
 }
 
-std::string withFontFileExtension(const std::string &name) {
-  const auto slash = name.find_last_of("/\\");
-  const auto base = slash == std::string::npos ? 0 : slash + 1;
-  const auto dot = name.rfind('.');
-  if (dot != std::string::npos && dot >= base && dot + 1 < name.size())
-    return name;
-  const bool endsInDot = dot != std::string::npos && dot >= base;
-  return (endsInDot ? name.substr(0, dot) : name) + std::string(kFontFileExtension);
-}
-
 } // namespace memedit

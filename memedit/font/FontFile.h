@@ -17,7 +17,7 @@ namespace memedit {
 using FontDotsArray = std::array<GlyphDots, kFontGlyphCount>;
 
 inline constexpr int kFontFileLineCount = 138;
-inline constexpr std::string_view kFontFileExtension = ".FK3";
+inline constexpr std::string_view kFontFileExtension = "FK3"; // given to a name typed without one
 
 // The lines of a font file, without line ends. `dateTime` is the date, a blank and the time as
 // the system writes them (Shift-JIS bytes).
@@ -38,7 +38,5 @@ std::optional<FontDotsArray> readFontFileLines(const std::vector<std::string> &l
 
 // True when the name's last three characters are "FK3" in any case (no dot needed).
 bool isFontFileName(std::string_view name);
-// A chosen save name without an extension gets ".FK3", so the file can be opened again.
-std::string withFontFileExtension(const std::string &name);
 
 } // namespace memedit

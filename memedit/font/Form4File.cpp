@@ -1,22 +1,22 @@
 // The font editor's file menu: the eight glyphs to and from a ".FK3" file.
 //
 // A read goes into a copy of the glyphs and is taken only once the whole file has been read, so
-// a file that fails half-way changes nothing. A save writes a temporary file beside the target
-// and puts it in place only when every line is written, so a failed save leaves the old file.
+// a file that fails half-way changes nothing; only a regular file of text within the readers'
+// size limit is read at all. A save puts the new file in place only once every byte of it is
+// on the disk, so a failed save leaves the old file.
 
 #include "memedit/core/SharedState.h"
 #include "memedit/font/FontFile.h"
 #include "memedit/font/Form4.h"
 #include "platform/serial/CommPort.h"
 #include "platform/text/ShiftJis.h"
+#include "platform/text/TextFile.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/FlexGrid.h"
 
 #include <QComboBox>
 #include <QDateTime>
-#include <QFile>
 #include <QLocale>
-#include <QSaveFile>
 
 namespace memedit {
 
@@ -37,13 +37,10 @@ std::string savedDateTime() {
 }
 
 std::optional<std::vector<std::string>> readLines(const QString &path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly))
+  const auto file = platform::text::readTextFile(path, platform::text::kMaxTextFileBytes);
+  if (file.error != platform::text::ReadFileError::None)
     return std::nullopt;
-  const QByteArray bytes = file.readAll();
-  if (file.error() != QFileDevice::NoError)
-    return std::nullopt;
-  return splitFontFileLines(std::string_view(bytes.constData(), bytes.size()));
+  return splitFontFileLines(file.bytes);
 }
 
 } // namespace
@@ -65,7 +62,12 @@ void Form4::FONT_SAVE_Click() {
   if (!chosen || chosen->isEmpty())
     return;
   CommonDialog1 = {*chosen, req.initDir, req.filterIndex};
-  FontFileName = QString::fromStdString(withFontFileExtension(chosen->toStdString()));
+  // A name typed without an extension is saved with ".FK3", so that it can be opened again.
+  const QString saved = platform::withDefaultExtension(
+      *chosen, QString::fromLatin1(kFontFileExtension.data(), kFontFileExtension.size()));
+  if (!platform::mayReplace(this, *chosen, saved))
+    return;
+  FontFileName = saved;
   if (WriteFontFile())
     MsgResult = platform::MsgBox(QStringLiteral("Save File"), platform::vbOKOnly,
                                  QStringLiteral(" Finish"), this);
@@ -76,18 +78,10 @@ void Form4::FONT_SAVE_Click() {
 
 bool Form4::WriteFontFile() {
   MSFlexGrid1->setHighLight(0);
-  QSaveFile file(FontFileName);
-  bool written = file.open(QIODevice::WriteOnly);
-  for (const std::string &line : fontFileLines(shared().FontDots, savedDateTime())) {
-    if (!written)
-      break;
-    written = file.write(line.data(), static_cast<qint64>(line.size())) ==
-                  static_cast<qint64>(line.size()) &&
-              file.write("\r\n", 2) == 2;
-  }
-  written = written && file.commit();
-  if (!written)
-    file.cancelWriting();
+  std::string bytes;
+  for (const std::string &line : fontFileLines(shared().FontDots, savedDateTime()))
+    bytes += line + "\r\n";
+  const bool written = platform::text::writeFileReplacing(FontFileName, bytes);
   MSFlexGrid1->setHighLight(1);
   return written;
 }

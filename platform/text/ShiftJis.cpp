@@ -182,4 +182,40 @@ std::string fromShiftJis(std::string_view sjis) {
   return out;
 }
 
+namespace {
+
+// True when each byte, or lead byte with its trail byte, is a character of the code page.
+bool decodesAsShiftJis(std::string_view bytes) {
+  for (std::size_t i = 0; i < bytes.size();) {
+    const auto b = static_cast<std::uint8_t>(bytes[i]);
+    if (!isLeadByte(b)) {
+      if (b == 0 || charForShiftJisCode(b) == kReplacement)
+        return false;
+      ++i;
+      continue;
+    }
+    if (i + 1 >= bytes.size() || decodeDouble(b, static_cast<std::uint8_t>(bytes[i + 1])) == 0)
+      return false;
+    i += 2;
+  }
+  return true;
+}
+
+} // namespace
+
+bool isWideUtf8(std::string_view bytes) {
+  bool wide = false;
+  for (std::size_t i = 0; i < bytes.size();) {
+    const std::size_t start = i;
+    if (nextUtf8(bytes, i) == kReplacement)
+      return false;
+    wide = wide || i - start >= 3;
+  }
+  return wide;
+}
+
+bool isShiftJisText(std::string_view bytes) {
+  return decodesAsShiftJis(bytes) && !isWideUtf8(bytes);
+}
+
 } // namespace platform::text

@@ -1,23 +1,34 @@
 #pragma once
 // Whole text files as the programs save and open them: a file is replaced only once its new
-// bytes are all written (a temporary file in the same folder takes its place), and a file is
-// read only when it is not larger than the caller allows.
+// bytes are all on the disk, and a file is read only when it is a regular file of code page 932
+// text no larger than the caller allows.
 
 #include <QString>
 
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace platform::text {
 
-// Writes bytes to path through a temporary file in the same folder; false, and the old file as
-// it was, when anything fails.
+// The largest file a reader takes: far more than any file the programs write (a memory file
+// with every channel is under 200 kB), so a file beyond it is not theirs.
+inline constexpr std::size_t kMaxTextFileBytes = 16u * 1024u * 1024u;
+
+// Writes bytes to path through a temporary file in the same folder: every write, the flush to
+// the disk and the renaming over the old file are checked. False, with the old file as it was
+// and no temporary file left, when any step fails. A link keeps pointing at its file, which
+// gets the new bytes.
 bool writeFileReplacing(const QString &path, const std::string &bytes);
 
-enum class ReadFileError { None, Unreadable, TooLarge };
+enum class ReadFileError {
+  None,
+  Unreadable, // missing, no permission, or a read that failed
+  NotRegular, // a folder, a FIFO, a device: nothing the programs ever save
+  TooLarge,   // more bytes than the caller allows
+  NotText,    // not code page 932 text (isShiftJisText)
+};
 
 struct ReadFileResult {
   ReadFileError error = ReadFileError::None;
@@ -27,7 +38,11 @@ struct ReadFileResult {
 // A file's bytes split into lines; a line ends at LF, CR LF or CR.
 std::vector<std::string> splitTextLines(std::string_view bytes);
 
-// The file's bytes; TooLarge (nothing read) when it holds more than maxBytes.
+// The bytes of a regular file of at most maxBytes; the file is never opened in a way that could
+// wait (for the writer of a FIFO, for a device), and nothing is read of a file that is too
+// large.
 ReadFileResult readWholeFile(const QString &path, std::size_t maxBytes);
+// readWholeFile, and NotText unless the bytes are code page 932 text.
+ReadFileResult readTextFile(const QString &path, std::size_t maxBytes);
 
 } // namespace platform::text

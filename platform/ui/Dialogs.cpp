@@ -118,6 +118,23 @@ void setDialogs(DialogService *service) {
   gService = service;
 }
 
+QString withDefaultExtension(const QString &path, const QString &extension) {
+  const QString name = QFileInfo(path).fileName();
+  const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+  if (dot >= 0 && dot + 1 < name.size())
+    return path;
+  return (dot >= 0 ? path.chopped(1) : path) + QLatin1Char('.') + extension;
+}
+
+bool mayReplace(QWidget *parent, const QString &chosen, const QString &saved) {
+  if (saved == chosen || !QFileInfo::exists(saved))
+    return true;
+  // The words and the title of the save dialog's own question.
+  const QString question = QStringLiteral("%1 already exists.\nDo you want to replace it?")
+                               .arg(QFileInfo(saved).fileName());
+  return MsgBox(question, vbYesNo | vbExclamation, QStringLiteral("Save As"), parent) == vbYes;
+}
+
 int MsgBox(const QString &text, int buttons, const QString &title, QWidget *parent) {
   return dialogs().msgBox(parent, text, buttons, title);
 }

@@ -58,6 +58,15 @@ DialogService &dialogs();
 // Replaces the service (nullptr restores the real one). The caller keeps ownership.
 void setDialogs(DialogService *service);
 
+// The name a file of a format is saved under: `path`, with `extension` (without the dot) when the
+// last part of the path has none ("list" and "list." become "list.CSV").
+QString withDefaultExtension(const QString &path, const QString &extension);
+// The save dialog asked before replacing the file it returned, `chosen`; when the program saves
+// under another name, `saved` (chosen with its extension added), that file has not been asked
+// about. True when `saved` may be written: it is `chosen`, no file has that name, or the user
+// answers Yes to the dialog's own question for it.
+bool mayReplace(QWidget *parent, const QString &chosen, const QString &saved);
+
 // MsgBox(text, buttons, title) as the programs call it.
 int MsgBox(const QString &text, int buttons = vbOKOnly, const QString &title = QString(),
            QWidget *parent = nullptr);

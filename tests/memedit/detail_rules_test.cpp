@@ -111,7 +111,9 @@ TEST(DetailRules, OffsetAtOk) {
       {"0", "600", "0.600"},
       {"", "", "0.000"},
       {"5", "000", "5.000"},
-      // Pasted digit strings of any length: no overflow, the Part's results.
+      // Pasted digit strings of any length never overflow: a MHz number too long for its box
+      // reads as 0, a kHz number too long after 999 MHz gives the largest offset, 999.995, and
+      // leading zeros are only zeros.
       {"123456789012345678901234567890", "000", "0.000"},
       {"999", "99999999999999999999999999999999", "999.995"},
       {"000000000000000000000000000012", "0", "12.000"},

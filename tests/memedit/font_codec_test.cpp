@@ -267,11 +267,6 @@ TEST(FontFileLines, Names) {
     EXPECT_TRUE(isFontFileName(name)) << name;
   for (const char *name : {"a.txt", "font", "K3", "", "a.FK"})
     EXPECT_FALSE(isFontFileName(name)) << name;
-  EXPECT_EQ(withFontFileExtension("/tmp/font"), "/tmp/font.FK3");
-  EXPECT_EQ(withFontFileExtension("/tmp/font."), "/tmp/font.FK3");
-  EXPECT_EQ(withFontFileExtension("/tmp/a.b/font"), "/tmp/a.b/font.FK3");
-  EXPECT_EQ(withFontFileExtension("/tmp/font.fk3"), "/tmp/font.fk3");
-  EXPECT_EQ(withFontFileExtension("/tmp/font.txt"), "/tmp/font.txt");
 }
 
 } // namespace

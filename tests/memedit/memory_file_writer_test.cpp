@@ -2,6 +2,7 @@
 
 #include "form1_test_support.h"
 
+#include "memedit/files/MemoryFileReader.h"
 #include "memedit/files/MemoryFileWriter.h"
 #include "platform/ui/FlexGrid.h"
 
@@ -30,22 +31,43 @@ ChannelRow exampleChannel() {
   return ch;
 }
 
+// The worked example: channel index 12, field by field.
+const std::string kExampleLine = "CH0012"
+                                 "0145.50000"
+                                 "0"
+                                 "04"
+                                 "28"
+                                 "1"
+                                 "08"
+                                 "08"
+                                 "000"
+                                 "2"
+                                 "000.600"
+                                 "1"
+                                 "ABC";
+
 TEST(ChannelLineTest, WorkedExampleGivesItsFields) {
   const std::string line = FormatChannelLine(12, exampleChannel());
-  EXPECT_EQ(line, "CH0012"
-                  "0145.50000"
-                  "0"
-                  "04"
-                  "28"
-                  "1"
-                  "08"
-                  "08"
-                  "000"
-                  "2"
-                  "000.600"
-                  "1"
-                  "ABC");
+  EXPECT_EQ(line, kExampleLine);
   EXPECT_EQ(line.size(), 41u);
+}
+
+// The reader follows the same fields: the line gives back the channel, every cell filled from
+// its field and every array from its number.
+TEST(ChannelLineTest, WorkedExampleReadsBackAsTheChannel) {
+  const auto read = memfile::parseChannelLine(kExampleLine);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->index, 12);
+  ChannelRow expected = exampleChannel();
+  expected.cells[kColStep] = StepList[4];
+  expected.cells[kColCarrier] = CarrierList[28];
+  expected.cells[kColTxTone] = ToneList[8];
+  expected.cells[kColRxTone] = ToneList[8];
+  expected.cells[kColDcs] = DcsList[0];
+  EXPECT_EQ(read->row.cells, expected.cells);
+  EXPECT_EQ(std::vector<int>({read->row.stepIdx, read->row.carrierIdx, read->row.txToneIdx,
+                              read->row.rxToneIdx, read->row.dcsIdx, read->row.memUsed}),
+            std::vector<int>({4, 28, 8, 8, 0, 1}));
 }
 
 TEST(ChannelLineTest, FieldsTakeScreenPositionsAndArrays) {

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -127,6 +128,40 @@ TEST(QtDialogs, FileDialogTakesTheProgramsFilterList) {
 
   whenShown<QFileDialog>([](QFileDialog *dlg) { dlg->reject(); });
   EXPECT_EQ(dialogs().fileDialog(nullptr, req), std::nullopt);
+}
+
+TEST(SaveName, ANameWithoutExtensionGetsTheFormatsOwn) {
+  const std::pair<QString, QString> cases[] = {
+      {"/tmp/font", "/tmp/font.FK3"},         {"/tmp/font.", "/tmp/font.FK3"},
+      {"/tmp/a.b/font", "/tmp/a.b/font.FK3"}, {"/tmp/font.fk3", "/tmp/font.fk3"},
+      {"/tmp/font.txt", "/tmp/font.txt"},     {"/tmp/.hidden", "/tmp/.hidden"},
+  };
+  for (const auto &[typed, saved] : cases)
+    EXPECT_EQ(withDefaultExtension(typed, "FK3"), saved) << typed.toStdString();
+}
+
+// The dialog asked about the name as typed; the file that gets the extension is asked about
+// here, with the dialog's own question.
+TEST(SaveName, AFileTheDialogDidNotAskAboutIsAskedAbout) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString typed = dir.filePath("mine");
+  const QString saved = dir.filePath("mine.K3");
+  ScopedRecordingDialogs rec;
+  EXPECT_TRUE(mayReplace(nullptr, typed, saved)); // no such file: nothing to ask
+  QFile file(saved);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.close();
+  EXPECT_TRUE(mayReplace(nullptr, saved, saved)); // the dialog has asked already
+  EXPECT_TRUE(rec->boxes.empty());
+
+  rec->msgAnswers = {vbNo, vbYes};
+  EXPECT_FALSE(mayReplace(nullptr, typed, saved));
+  EXPECT_TRUE(mayReplace(nullptr, typed, saved));
+  ASSERT_EQ(rec->boxes.size(), 2u);
+  EXPECT_EQ(rec->boxes[0].text, "mine.K3 already exists.\nDo you want to replace it?");
+  EXPECT_EQ(rec->boxes[0].title, "Save As");
+  EXPECT_EQ(rec->boxes[0].buttons, vbYesNo | vbExclamation);
 }
 
 } // namespace
