@@ -6,6 +6,7 @@
 #include "memedit/core/StateFilePort.h"
 #include "memedit/settings/SetModePage.h"
 #include "platform/serial/CommPort.h"
+#include "platform/text/TextFile.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/Progress.h"
@@ -24,7 +25,7 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 
-#include <fstream>
+#include <sstream>
 
 namespace memedit {
 
@@ -267,13 +268,13 @@ void Form1::showComPortCheck(int checkedItem) {
 // Only the head of the file up to its port line is read; a file longer than any state file can
 // be counts as unreadable.
 int Form1::LoadComPort() {
-  const QFileInfo info(stateFilePath());
   StateFilePort port = unreadableStateFile();
-  if (info.isFile() && info.isReadable() &&
-      info.size() <= static_cast<qint64>(kMaxStateFileBytes)) {
-    std::ifstream file(QFile::encodeName(info.filePath()).toStdString(), std::ios::binary);
-    if (file)
-      port = comPortFromStateFile(file);
+  // Read the way every file is read: only a regular file, never waiting on a FIFO or device.
+  const platform::text::ReadFileResult file =
+      platform::text::readWholeFile(stateFilePath(), kMaxStateFileBytes);
+  if (file.error == platform::text::ReadFileError::None) {
+    std::istringstream in(file.bytes);
+    port = comPortFromStateFile(in);
   }
   shared().ComPortNo = static_cast<std::int16_t>(port.comPortNo);
   if (port.checkedItem > 0)
