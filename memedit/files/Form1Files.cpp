@@ -7,8 +7,10 @@
 // transfer or edit can start in between; they take their own code, not TusinEnd, which would
 // move the table to row 1.
 
+#include "memedit/core/BusyCode.h"
 #include "memedit/core/Form1.h"
 
+#include "memedit/core/FileText.h"
 #include "memedit/core/MemRecordCodec.h"
 #include "memedit/core/SharedState.h"
 #include "memedit/core/StateFilePort.h"
@@ -17,11 +19,10 @@
 #include "memedit/editor/OneTouchLists.h"
 #include "memedit/files/CommonSetPage.h"
 #include "memedit/files/CsvChannelList.h"
-#include "memedit/settings/DtmfFrame.h"
-#include "memedit/core/FileText.h"
 #include "memedit/files/MemoryFileReader.h"
 #include "memedit/files/MemoryFileWriter.h"
 #include "memedit/files/TitleCodec.h"
+#include "memedit/settings/DtmfFrame.h"
 #include "memedit/settings/SetModePage.h"
 #include "memedit/settings/SettingLines.h"
 #include "platform/serial/CommPort.h"
@@ -43,7 +44,6 @@ namespace memedit {
 namespace {
 
 // Busy code of Open and Import while they change the window.
-constexpr std::int16_t kBusyFileCommand = 700;
 constexpr int kCsvBarMaximum = kLastRow; // 1,623
 
 const QString kMemoryFileSaveFilter =
@@ -127,7 +127,9 @@ std::string encodedLines(const std::vector<std::string> &lines) {
 // Releases the busy code of Open or Import on every way out.
 class FileCommandBusy {
 public:
-  explicit FileCommandBusy(Form1 &f) : form(f) { form.TusinState = kBusyFileCommand; }
+  explicit FileCommandBusy(Form1 &f) : form(f) {
+    form.TusinState = busyNumber(BusyCode::FileCommand);
+  }
   ~FileCommandBusy() { form.TusinState = 0; }
   FileCommandBusy(const FileCommandBusy &) = delete;
   FileCommandBusy &operator=(const FileCommandBusy &) = delete;
