@@ -29,6 +29,7 @@
 #include "memedit/core/PassTable.h"
 #include "memedit/core/RadioMemMap.h"
 #include "memedit/core/ValueTables.h"
+#include "platform/serial/Tries.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QMainWindow>
@@ -151,8 +152,8 @@ public:
   // reply into RxBuf (RxUBound = its last position) and closes the port. Returns early, port
   // open, when the window is closing (AbortFlag). The caller then tests AbortFlag first.
   // A reply that does not begin with the echo of the command is rejected like a wrong one
-  // (RxBuf empty): it belongs to another command.
-  void WaitReply(int length);
+  // (RxBuf empty): it belongs to another command. Returns the Link's judgement of the reply.
+  platform::ExchangeResult WaitReply(int length);
   // The window's exchange primitive over MSComm1, SIRIAL_TIMER and AbortFlag.
   platform::Link &link();
   // Writes a command to the open port after discarding what waits there (late bytes of a
@@ -162,7 +163,17 @@ public:
   void TusinEnd();
   void Form_Unload();
 
-  enum class LinkResult { Accepted, Failed, Aborted };
+  // One command of the clone link with its tries: `send` sends the frame (it is called again
+  // for every try), WaitReply(replyLength) takes the reply into RxBuf, `judge` decides on a
+  // reply that came whole after its own echo. The failed tries are counted in `budget`;
+  // before a try on a line out of step the link settles. Aborted: AbortFlag was found set; the
+  // caller unloads and ends. Port failures throw platform::CommPortError.
+  platform::TryEnd exchangeWithTries(const std::function<void()> &send, int replyLength,
+                                     const std::function<platform::Verdict(const Bytes &)> &judge,
+                                     const platform::Budget &budget,
+                                     const std::function<void(platform::TryEnd)> &afterTry = {});
+
+  using LinkResult = platform::TryEnd;
   // The identification: up to maxTries times open the port, send IdCommand and wait for the
   // 16-byte reply with "OK" at bytes 12 and 13. RetryCount counts the failed tries (it starts
   // at 0 here). Aborted: AbortFlag was found set after a wait; the caller unloads and ends.

@@ -80,7 +80,7 @@ void Form1::sendCommand(const Bytes &frame) {
   link().send(frame);
 }
 
-void Form1::WaitReply(int length) {
+platform::ExchangeResult Form1::WaitReply(int length) {
   HandlerScope scope(*this);
   ensureReceiveBufferFor(length);
   if (!SIRIAL_TIMER->enabled())
@@ -95,13 +95,12 @@ void Form1::WaitReply(int length) {
     // Timed out: the tick has discarded the incomplete reply.
     if (end == platform::WaitEnd::TimedOut)
       closePort();
-    wire.conclude(end, {}, length);
-    return;
+    return wire.conclude(end, {}, length);
   }
   SIRIAL_TIMER->setEnabled(false);
   platform::doEvents();
   // Everything received up to here is taken, so a reply that grew meanwhile is too long.
-  const platform::ExchangeResult result = wire.conclude(end, MSComm1->input(), length);
+  platform::ExchangeResult result = wire.conclude(end, MSComm1->input(), length);
   const bool echoed = platform::beginsWithEcho(result.reply, MSComm1->outputSinceInputCleared());
   if (echoed) {
     RxBuf = result.reply;
@@ -109,6 +108,23 @@ void Form1::WaitReply(int length) {
   }
   closePort();
   platform::doEvents();
+  return result;
+}
+
+platform::TryEnd
+Form1::exchangeWithTries(const std::function<void()> &send, int replyLength,
+                         const std::function<platform::Verdict(const Bytes &)> &judge,
+                         const platform::Budget &budget,
+                         const std::function<void(platform::TryEnd)> &afterTry) {
+  platform::Tries tries(link());
+  const auto await = [&] {
+    platform::ExchangeResult result = WaitReply(replyLength);
+    // The window may have begun to close while the reply was taken.
+    if (AbortFlag == 1)
+      result.outcome = platform::ExchangeOutcome::Aborted;
+    return result;
+  };
+  return tries.run({send, await, judge}, budget, afterTry);
 }
 
 void Form1::SIRIAL_TIMER_Timer() {
@@ -122,19 +138,16 @@ void Form1::SIRIAL_TIMER_Timer() {
 
 Form1::LinkResult Form1::identifyRadio(int maxTries, bool yieldBeforeTry) {
   RetryCount = 0;
-  while (RetryCount < maxTries) {
-    if (yieldBeforeTry)
-      platform::doEvents();
-    openPort();
-    sendCommand(IdCommand);
-    WaitReply(static_cast<int>(kIdentReplyLength));
-    if (AbortFlag == 1)
-      return LinkResult::Aborted;
-    if (isAcceptedIdentReply(RxBuf))
-      return LinkResult::Accepted;
-    ++RetryCount;
-  }
-  return LinkResult::Failed;
+  return exchangeWithTries(
+      [&] {
+        if (yieldBeforeTry)
+          platform::doEvents();
+        openPort();
+        sendCommand(IdCommand);
+      },
+      static_cast<int>(kIdentReplyLength),
+      [](const Bytes &reply) { return platform::answerCheck(isAcceptedIdentReply(reply)); },
+      platform::budgetOf(RetryCount, maxTries));
 }
 
 // ---- End of a transfer ------------------------------------------------------------------------

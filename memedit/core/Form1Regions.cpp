@@ -2,6 +2,7 @@
 // set-mode image, DTMF memories, write-protect byte and the user glyphs. The frames come from
 // the memory map; these only send them the way every sender of the window does.
 
+#include "memedit/core/BusyCode.h"
 #include "memedit/core/Form1.h"
 
 #include "memedit/core/SharedState.h"
@@ -25,7 +26,8 @@ void Form1::sendRegionFrame(const Bytes &frame, int receiveBufferSize) {
 }
 
 void Form1::SendBankReadCmd(int block) {
-  TusinState = block == 0 ? kBusyBankBlock0ReadCmd : kBusyBankBlock1ReadCmd;
+  TusinState = block == 0 ? busyNumber(BusyCode::BankBlock0ReadCmd)
+                          : busyNumber(BusyCode::BankBlock1ReadCmd);
   sendRegionFrame(bankReadFrame(block));
 }
 
@@ -42,7 +44,7 @@ void Form1::SendOneTouchWriteCmd(const OneTouchKeys &keys) {
 }
 
 void Form1::SendTitleReadCmd() {
-  TusinState = kBusyTitleReadCmd;
+  TusinState = busyNumber(BusyCode::TitleReadCmd);
   sendRegionFrame(titleReadFrame());
 }
 
@@ -55,7 +57,7 @@ void Form1::SendDtmfReadCmd() {
 }
 
 void Form1::SendWriteProtectReadCmd() {
-  TusinState = kBusyWriteProtectReadCmd;
+  TusinState = busyNumber(BusyCode::WriteProtectReadCmd);
   sendRegionFrame(writeProtectReadFrame(), kLargeReceiveBuffer);
 }
 

@@ -7,6 +7,7 @@
 // so a click may move its current row: each loop makes its row current again right before the
 // record codec, which works on the current row.
 
+#include "memedit/core/BusyCode.h"
 #include "memedit/core/Form1.h"
 
 #include "memedit/core/MemRecordCodec.h"
@@ -25,13 +26,6 @@
 namespace memedit {
 
 namespace {
-
-// Busy codes of these transfers.
-constexpr std::int16_t kBusyMemoryWrite = 3;
-constexpr std::int16_t kBusyPassBlocks = 200;
-constexpr std::int16_t kBusyPassLast = 201;
-constexpr std::int16_t kBusyOneMemoryWrite = 230;
-constexpr std::int16_t kBusyMemoryRead = 232;
 
 constexpr int kIdentTries = 3;
 // Failed replies allowed over a whole row loop, not per row.
@@ -159,7 +153,7 @@ PassPhaseEnd runPassTablePhase(Form1 &f, bool showProgress) {
 
   progress(kPassBarAfterFirst);
   f.PassFrame = 2;
-  f.TusinState = kBusyPassBlocks;
+  f.TusinState = busyNumber(BusyCode::PassBlocks);
   f.RetryCount = 0;
   while (f.PassFrame < kPassFrameCount) {
     f.SendPassListBlock(f.PassFrame);
@@ -220,7 +214,7 @@ void Form1::READ_Botton_Click() {
     return;
   HandlerScope scope(*this);
   try {
-    TusinState = kBusyMemoryRead;
+    TusinState = busyNumber(BusyCode::MemoryRead);
     preparePort();
     RetryCount = 0;
     MSFlexGrid1->setHighLight(0);
@@ -276,7 +270,7 @@ void Form1::WRITE_Botton_Click() {
     showBar(*this, 0);
     MSFlexGrid1->setHighLight(0);
     MSFlexGrid1->setRow(kFirstBankRow);
-    TusinState = kBusyMemoryWrite;
+    TusinState = busyNumber(BusyCode::MemoryWrite);
     preparePort();
     RetryCount = 0;
     MSFlexGrid1->setRedraw(false);
@@ -335,7 +329,7 @@ void Form1::MEM_ONE_READ_Click() {
     return;
   HandlerScope scope(*this);
   try {
-    TusinState = kBusyMemoryRead;
+    TusinState = busyNumber(BusyCode::MemoryRead);
     takeSelection(*this);
     if (!startSelectedTransfer(*this))
       return;
@@ -380,7 +374,7 @@ void Form1::MEM_ONE_WRITE_Click() {
   try {
     takeSelection(*this);
     ProgressBar1->setMaximum(SelCount);
-    TusinState = kBusyOneMemoryWrite;
+    TusinState = busyNumber(BusyCode::OneMemoryWrite);
     if (!startSelectedTransfer(*this))
       return;
 
@@ -476,7 +470,7 @@ void Form1::SendPassListFirst() {
 void Form1::SendPassListBlock(int k) {
   const Bytes frame = passListFrame(passWork, k);
   if (k == kPassFrameCount)
-    TusinState = kBusyPassLast;
+    TusinState = busyNumber(BusyCode::PassLast);
   sendRegionFrame(frame);
 }
 

@@ -29,11 +29,6 @@ inline constexpr std::array<std::uint32_t, 3> kDtmfFrameAddress = {0x01100, 0x01
 inline constexpr std::array<int, 3> kDtmfFrameBytes = {51, 64, 50};
 inline constexpr std::uint32_t kWriteProtectAddress = 0x1FE01;
 
-// Busy codes that builders set.
-inline constexpr int kBusyTitleReadCmd = 105;
-inline constexpr int kBusyWriteProtectReadCmd = 600;
-inline constexpr int kBusyBankBlock0ReadCmd = 6;
-inline constexpr int kBusyBankBlock1ReadCmd = 7;
 // Receive buffer that the write-protect read and the glyph write set.
 inline constexpr int kLargeReceiveBuffer = 180;
 

@@ -6,6 +6,7 @@
 // is recounted from what the page shows, so a radio whose sizes do not add up to 1,000 shows a
 // red total and "Bank Write" stays disabled.
 
+#include "memedit/core/BusyCode.h"
 #include "memedit/editor/BankPage.h"
 
 #include "memedit/core/Form1.h"
@@ -20,8 +21,6 @@ namespace memedit {
 
 namespace {
 
-constexpr std::int16_t kBusyBankRead = 5;
-constexpr std::int16_t kBusyBankWrite = 8;
 constexpr int kIdentTries = 3;
 constexpr int kBlockTries = 3;
 constexpr int kBarMaximum = 100;
@@ -90,7 +89,7 @@ void BankPage::READ_BANK_Click() {
     return;
   Form1::HandlerScope scope(f);
   try {
-    beginTransfer(f, kBusyBankRead, kBarMaximum);
+    beginTransfer(f, busyNumber(BusyCode::BankRead), kBarMaximum);
     switch (identify(f)) {
     case Step::Aborted:
       return;
@@ -129,7 +128,7 @@ void BankPage::WRITE_BANK_Click() {
   Form1::HandlerScope scope(f);
   try {
     WRITE_BANK->setEnabled(false);
-    beginTransfer(f, kBusyBankWrite, kBarMaximum);
+    beginTransfer(f, busyNumber(BusyCode::BankWrite), kBarMaximum);
     switch (identify(f)) {
     case Step::Aborted:
       return;

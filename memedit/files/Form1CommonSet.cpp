@@ -5,6 +5,7 @@
 // ending. A reply is judged by its length and fixed bytes; its data digits are checked whole
 // before anything is shown, and a digit that is no hex digit ends on "Port Error".
 
+#include "memedit/core/BusyCode.h"
 #include "memedit/core/Form1.h"
 
 #include "memedit/core/SharedState.h"
@@ -27,14 +28,9 @@ namespace memedit {
 
 namespace {
 
-constexpr std::int16_t kBusyOneTouchWrite = 50;
-constexpr std::int16_t kBusyOneTouchRead = 52;
 constexpr int kOneTouchReadIdentTries = 3;
 constexpr int kOneTouchWriteIdentTries = 10;
 constexpr std::size_t kOneTouchWriteFrameLength = writeFrameLength(kOneTouchBytes); // 65
-constexpr std::int16_t kBusyTitleWrite = 102;
-constexpr std::int16_t kBusyTitleWriteCmd = 103;
-constexpr std::int16_t kBusyTitleRead = 104;
 constexpr int kBlockTries = 3;
 constexpr int kBarMaximum = 100;
 constexpr int kHalfWay = 50;
@@ -86,7 +82,7 @@ void Form1::SendTitleWriteCmd() {
   std::string &converted = shared().MemName[kTitleNameEntry];
   converted = convertTitle(box);
   const Bytes frame = titleWriteFrame(converted, commonSetPage->slideOn());
-  TusinState = kBusyTitleWriteCmd;
+  TusinState = busyNumber(BusyCode::TitleWriteCmd);
   sendRegionFrame(frame);
 }
 
@@ -95,7 +91,7 @@ void Form1::TITLE_READ_Click() {
     return;
   HandlerScope scope(*this);
   try {
-    startTransfer(*this, kBusyTitleRead);
+    startTransfer(*this, busyNumber(BusyCode::TitleRead));
     if (identify(*this, kBlockTries) == Step::Ended)
       return;
     for (RetryCount = 0; RetryCount < kBlockTries; ++RetryCount) {
@@ -127,7 +123,7 @@ void Form1::TITLE_WRITE_Click() {
     return;
   HandlerScope scope(*this);
   try {
-    startTransfer(*this, kBusyTitleWrite);
+    startTransfer(*this, busyNumber(BusyCode::TitleWrite));
     if (identify(*this, kBlockTries) == Step::Ended)
       return;
     for (RetryCount = 0; RetryCount < kBlockTries; ++RetryCount) {
@@ -190,7 +186,7 @@ void Form1::READ_ONE_TOUCH_Click() {
   HandlerScope scope(*this);
   try {
     commonSetPage->READ_ONE_TOUCH->setEnabled(false);
-    startTransfer(*this, kBusyOneTouchRead);
+    startTransfer(*this, busyNumber(BusyCode::OneTouchRead));
     if (identify(*this, kOneTouchReadIdentTries) == Step::Ended)
       return;
     for (RetryCount = 0; RetryCount < kBlockTries; ++RetryCount) {
@@ -225,7 +221,7 @@ void Form1::WRITE_ONE_TOUCH_Click() {
   }
   try {
     commonSetPage->WRITE_ONE_TOUCH->setEnabled(false);
-    startTransfer(*this, kBusyOneTouchWrite);
+    startTransfer(*this, busyNumber(BusyCode::OneTouchWrite));
     if (identify(*this, kOneTouchWriteIdentTries) == Step::Ended)
       return;
     bool written = false;

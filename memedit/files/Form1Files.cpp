@@ -7,6 +7,7 @@
 // transfer or edit can start in between; they take their own code, not TusinEnd, which would
 // move the table to row 1.
 
+#include "memedit/core/BusyCode.h"
 #include "memedit/core/Form1.h"
 
 #include "memedit/core/FileText.h"
@@ -42,7 +43,6 @@ namespace memedit {
 namespace {
 
 // Busy code of Open and Import while they change the window.
-constexpr std::int16_t kBusyFileCommand = 700;
 constexpr int kCsvBarMaximum = kLastRow; // 1,623
 
 const QString kMemoryFileSaveFilter =
@@ -121,7 +121,9 @@ std::string encodedLines(const std::vector<std::string> &lines) {
 // Releases the busy code of Open or Import on every way out.
 class FileCommandBusy {
 public:
-  explicit FileCommandBusy(Form1 &f) : form(f) { form.TusinState = kBusyFileCommand; }
+  explicit FileCommandBusy(Form1 &f) : form(f) {
+    form.TusinState = busyNumber(BusyCode::FileCommand);
+  }
   ~FileCommandBusy() { form.TusinState = 0; }
   FileCommandBusy(const FileCommandBusy &) = delete;
   FileCommandBusy &operator=(const FileCommandBusy &) = delete;

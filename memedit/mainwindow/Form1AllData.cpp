@@ -10,6 +10,7 @@
 // cannot keep clicks out; the run therefore mutes the window's buttons and menu items for as
 // long as it lasts and calls the steps directly.
 
+#include "memedit/core/BusyCode.h"
 #include "memedit/core/Form1.h"
 
 #include "memedit/core/CloneFrames.h"
@@ -39,8 +40,6 @@ namespace {
 
 // The busy code of write-all's group and glyph phase, and the one a run holds between its
 // steps so that a handler reached meanwhile (the grid's keys, a tab) turns away.
-constexpr std::int16_t kBusyGroupGlyphPhase = 303;
-constexpr std::int16_t kBusyBetweenSteps = 300;
 
 constexpr int kGroupTries = 3;
 constexpr int kGlyphFailureLimit = 3; // failed glyph replies over all eight glyphs
@@ -91,7 +90,7 @@ StepEnd runMainWindowStep(Form1 &f, const std::function<void()> &handler) {
   handler();
   if (f.AbortFlag == 1)
     return StepEnd::Aborted;
-  f.TusinState = kBusyBetweenSteps;
+  f.TusinState = busyNumber(BusyCode::BetweenSteps);
   return f.AllMode == Form1::kAllModeDone ? StepEnd::Succeeded : StepEnd::Failed;
 }
 
@@ -105,7 +104,7 @@ StepEnd runDialogStep(Form1 &f, const std::function<bool()> &handler) {
   const bool completed = handler();
   if (f.AbortFlag == 1)
     return StepEnd::Aborted;
-  f.TusinState = kBusyBetweenSteps;
+  f.TusinState = busyNumber(BusyCode::BetweenSteps);
   return completed ? StepEnd::Succeeded : StepEnd::Failed;
 }
 
@@ -164,7 +163,7 @@ PhaseEnd writeGlyphs(Form1 &f) {
 // Both group blocks, then the glyphs; no identification (the settings step has just made one)
 // and the progress display stays as the last step left it. Port failures throw.
 PhaseEnd runGroupGlyphPhase(Form1 &f) {
-  f.TusinState = kBusyGroupGlyphPhase;
+  f.TusinState = busyNumber(BusyCode::GroupGlyphPhase);
   for (int block = 0; block < 2; ++block) {
     const PhaseEnd end = writeGroupBlock(f, block);
     if (end != PhaseEnd::Accepted)

@@ -8,6 +8,7 @@
 // hold then.
 
 #include "memedit/settings/SetModeTransfers.h"
+#include "memedit/core/BusyCode.h"
 
 #include "memedit/core/Form1.h"
 #include "memedit/core/RadioMemMap.h"
@@ -28,12 +29,6 @@
 namespace memedit {
 
 namespace {
-
-// Busy codes of these transfers.
-constexpr std::int16_t kBusySetModeRead = 251;
-constexpr std::int16_t kBusySetModeWrite = 234;
-constexpr std::int16_t kBusyDtmfRead = 54;
-constexpr std::int16_t kBusyDtmfWrite = 58;
 
 constexpr int kTries = 3;
 constexpr int kProgressMaximum = 100;
@@ -234,7 +229,7 @@ void runSetModeRead(Form1 &f, DtmfOnRead dtmf) {
   Form1::HandlerScope scope(f);
   SetModePage &page = *f.setModePage;
   try {
-    startTransfer(f, kBusySetModeRead);
+    startTransfer(f, busyNumber(BusyCode::SetModeRead));
     if (!identify(f))
       return;
     showProgress(f, kIdentProgress);
@@ -277,7 +272,7 @@ void runSetModeWrite(Form1 &f) {
   Form1::HandlerScope scope(f);
   SetModePage &page = *f.setModePage;
   try {
-    startTransfer(f, kBusySetModeWrite);
+    startTransfer(f, busyNumber(BusyCode::SetModeWrite));
     // Nothing goes out while a box the write takes a byte from has no valid position.
     if (!canWriteSetMode(page.SettingImage, page.positions()) ||
         !canWriteDtmf(page.dtmfFrame()->memories())) {
@@ -325,7 +320,7 @@ void runDtmfRead(Form1 &f) {
   Form1::HandlerScope scope(f);
   DtmfFrame &frame = *f.setModePage->dtmfFrame();
   try {
-    startTransfer(f, kBusyDtmfRead);
+    startTransfer(f, busyNumber(BusyCode::DtmfRead));
     if (!identify(f))
       return;
     DtmfMemories staged = frame.memories();
@@ -347,7 +342,7 @@ void runDtmfWrite(Form1 &f) {
     return;
   Form1::HandlerScope scope(f);
   try {
-    startTransfer(f, kBusyDtmfWrite);
+    startTransfer(f, busyNumber(BusyCode::DtmfWrite));
     if (!canWriteDtmf(f.setModePage->dtmfFrame()->memories())) {
       endWriteError(f);
       return;

@@ -530,4 +530,14 @@ void CommPort::setRTSEnable(bool on) {
     d->applyModemLines();
 }
 
+void readyPort(CommPort &port, const std::string &settings, int portNumber, int inBufferSize) {
+  port.setSettings(settings);
+  if (inBufferSize > 0)
+    port.setInBufferSize(inBufferSize);
+  if (!port.portOpen()) {
+    port.setCommPort(portNumber);
+    port.setPortOpen(true);
+  }
+}
+
 } // namespace platform

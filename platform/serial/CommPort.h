@@ -121,4 +121,9 @@ private:
   std::unique_ptr<Impl> d;
 };
 
+// Readies `port` for a frame: its settings, its number while it is closed (a number cannot
+// change while the port is open), a receive buffer of `inBufferSize` bytes when given, then
+// opens it. Throws CommPortError.
+void readyPort(CommPort &port, const std::string &settings, int portNumber, int inBufferSize = 0);
+
 } // namespace platform

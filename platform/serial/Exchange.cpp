@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QLoggingCategory>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -182,6 +183,9 @@ ExchangeResult Link::conclude(WaitEnd end, std::vector<std::uint8_t> taken, int 
     result.outcome = ExchangeOutcome::Aborted;
     break;
   }
+  // Nothing of a missing, short, long or foreign reply says where the line stands now.
+  if (result.outcome != ExchangeOutcome::Accepted)
+    lineInStep = false;
   result.reply = std::move(taken);
   logExchange(result, length);
   started = false;
@@ -196,6 +200,7 @@ ExchangeResult Link::exchange(std::span<const std::uint8_t> frame, int length, R
     ExchangeResult result;
     result.outcome = ExchangeOutcome::PortFailed;
     result.error = e.what();
+    lineInStep = false;
     logExchange(result, length);
     started = false;
     return result;
@@ -206,6 +211,88 @@ ExchangeResult Link::exchange(std::span<const std::uint8_t> frame, int length, R
 ExchangeResult Link::exchange(std::string_view frame, int length, ReplyLength rule) {
   return exchange(std::span(reinterpret_cast<const std::uint8_t *>(frame.data()), frame.size()),
                   length, rule);
+}
+
+// ---- Settling a line out of step -------------------------------------------------------------
+
+void Link::setSettleTime(std::chrono::milliseconds quiet) {
+  settleQuiet = quiet;
+}
+
+std::chrono::milliseconds Link::settleTime() const {
+  return settleQuiet.count() > 0 ? settleQuiet : std::chrono::milliseconds(timer.interval());
+}
+
+SettleEnd Link::settle() {
+  if (lineInStep)
+    return SettleEnd::Quiet;
+  using Clock = std::chrono::steady_clock;
+  if (!port.portOpen())
+    port.setPortOpen(true);
+  port.setReceiveWatch(true);
+  const auto quiet = std::chrono::duration_cast<Clock::duration>(
+      std::chrono::duration<double, std::milli>(settleTime().count() * IntervalTimer::timeScale()));
+  const Clock::time_point begun = Clock::now();
+  const Clock::time_point deadline = begun + quiet * kSettleBound;
+  Clock::time_point lastArrival = begun;
+  std::size_t discarded = 0;
+  SettleEnd end = SettleEnd::Quiet;
+  for (;;) {
+    const int waiting = port.inBufferCount();
+    if (waiting > 0) {
+      discarded += static_cast<std::size_t>(waiting);
+      port.clearInput();
+      lastArrival = Clock::now();
+    }
+    if (abort.isSet()) {
+      end = SettleEnd::Aborted;
+      break;
+    }
+    const Clock::time_point now = Clock::now();
+    if (now - lastArrival >= quiet) {
+      end = SettleEnd::Quiet;
+      break;
+    }
+    if (now >= deadline) {
+      end = SettleEnd::Flooded;
+      break;
+    }
+    sleepUntilQuiet(std::min(lastArrival + quiet, deadline));
+  }
+  port.clearInput();
+  if (end == SettleEnd::Quiet)
+    lineInStep = true;
+  if (lcLink().isDebugEnabled()) {
+    const auto ms = std::chrono::duration<double, std::milli>(Clock::now() - begun).count();
+    const char *how = end == SettleEnd::Quiet     ? "quiet"
+                      : end == SettleEnd::Flooded ? "flooded"
+                                                  : "aborted";
+    qCDebug(lcLink).noquote().nospace()
+        << "settle: " << how << " after " << QString::number(ms, 'f', 1) << " ms, " << discarded
+        << " bytes discarded";
+  }
+  return end;
+}
+
+// Sleeps until bytes arrive, `until` comes, an abort signal or wakeUp().
+void Link::sleepUntilQuiet(std::chrono::steady_clock::time_point until) {
+  const auto left =
+      std::chrono::ceil<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+  if (left.count() <= 0)
+    return;
+  QEventLoop loop;
+  QTimer quietTimer;
+  quietTimer.setSingleShot(true);
+  quietTimer.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&quietTimer, &QTimer::timeout, &loop, &QEventLoop::quit);
+  QObject::connect(&port, &CommPort::bytesReceived, &loop, &QEventLoop::quit);
+  abort.connectWakers(&loop, [&] { loop.quit(); });
+  quietTimer.start(static_cast<int>(left.count()));
+  ++gWakeCount;
+  sleeping = &loop;
+  if (loop.exec() < 0)
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  sleeping = nullptr;
 }
 
 void Link::logExchange(const ExchangeResult &result, int length) const {

@@ -33,6 +33,13 @@
 //   switch (r.outcome) { case platform::ExchangeOutcome::Accepted: use(r.reply); ... }
 //   // and from the dialog's closeEvent: closing = true; link.wakeUp();
 //
+// A reply carries no address, so a reply that comes after its time-out cannot be told from the
+// reply of the next command by its bytes: only time keeps them apart. An exchange that fails on
+// the line (a time-out, a wrong length, a wrong echo, or data the caller found garbled:
+// markOutOfStep) leaves the line out of step, and before the next command goes out settle()
+// discards whatever arrives until the line has been quiet for the settle time. An answer that
+// came whole, in time and after its own echo leaves the line in step, whatever it says.
+//
 // Each exchange can be logged, one line each (frame head, reply length, outcome,
 // milliseconds, wake-ups), under the logging category "qzk3.link", which is off by default:
 // QT_LOGGING_RULES="qzk3.link.debug=true".
@@ -78,6 +85,10 @@ struct ExchangeResult {
 
 // How a wait on its own ended.
 enum class WaitEnd { Enough, TimedOut, Aborted };
+
+// How a settle ended: the line went quiet, it kept talking past the settle's bound (a flooding
+// radio: one more failed try), or the abort came.
+enum class SettleEnd { Quiet, Flooded, Aborted };
 
 // Whether a reply must have exactly the expected length (the clone link: a longer reply fails
 // like a short one) or at least it (the boot loader's link decodes at a fixed offset).
@@ -149,12 +160,34 @@ public:
   // Wakes a running wait so that it asks the abort condition again (for a window's close).
   void wakeUp();
 
+  // Whether the last exchange left the line in step: every exchange since the last settle was
+  // answered whole, in time and after its own echo, and no caller found its data garbled.
+  bool inStep() const { return lineInStep; }
+  // The caller found the data of a reply garbled (bad digits): its bytes may belong to another
+  // command, so the line is out of step.
+  void markOutOfStep() { lineInStep = false; }
+
+  // How long the line must stay quiet before a command goes out on a line out of step. By
+  // default the time-out's own interval, so an answer up to twice the time-out late can never
+  // be taken for the next command's. Scaled like every timer (IntervalTimer::timeScale).
+  void setSettleTime(std::chrono::milliseconds quiet);
+  std::chrono::milliseconds settleTime() const;
+
+  // Opens the port when it is closed, then discards whatever arrives until the line has been
+  // quiet for the settle time, and finally what waits. Quiet at once when the line is in step.
+  // A line that has not gone quiet after kSettleBound settle times is Flooded; an abort ends
+  // the settle at once. The line is in step again only after Quiet. Throws CommPortError when
+  // the port cannot be opened.
+  SettleEnd settle();
+  static constexpr int kSettleBound = 4;
+
   // Times any wait of any Link has been woken since the program started (for tests and
   // benchmarks: a wait must not wake once per byte).
   static std::uint64_t wakeCount();
 
 private:
   void sleepUntilEvent(int count);
+  void sleepUntilQuiet(std::chrono::steady_clock::time_point until);
   void logExchange(const ExchangeResult &result, int length) const;
 
   CommPort &port;
@@ -163,6 +196,8 @@ private:
   std::unique_ptr<ArrivalWatch> arrival;
   void beginExchange();
 
+  bool lineInStep = true;
+  std::chrono::milliseconds settleQuiet{0}; // 0: the timer's interval
   bool started = false; // an exchange has begun (send() or its first wait) and not concluded
   std::vector<std::uint8_t> loggedFrame; // the command the log names
   bool ticked = false;

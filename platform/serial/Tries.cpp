@@ -1,0 +1,61 @@
+#include "platform/serial/Tries.h"
+
+#include "platform/serial/CommPort.h"
+
+namespace platform {
+
+TryEnd Tries::beforeTry() {
+  switch (wire.settle()) {
+  case SettleEnd::Quiet:
+    return TryEnd::Accepted;
+  case SettleEnd::Flooded:
+    return TryEnd::Failed;
+  case SettleEnd::Aborted:
+    return TryEnd::Aborted;
+  }
+  return TryEnd::Failed;
+}
+
+TryEnd Tries::judge(const ExchangeResult &result,
+                    const std::function<Verdict(const std::vector<std::uint8_t> &)> &check) {
+  switch (result.outcome) {
+  case ExchangeOutcome::Accepted:
+    break;
+  case ExchangeOutcome::Aborted:
+    return TryEnd::Aborted;
+  case ExchangeOutcome::PortFailed:
+    throw CommPortError(result.error);
+  case ExchangeOutcome::Rejected:
+  case ExchangeOutcome::TimedOut:
+    return TryEnd::Failed; // the Link has marked the line out of step
+  }
+  switch (check ? check(result.reply) : Verdict::Accepted) {
+  case Verdict::Accepted:
+    return TryEnd::Accepted;
+  case Verdict::Refused:
+    return TryEnd::Failed;
+  case Verdict::Garbled:
+    wire.markOutOfStep();
+    return TryEnd::Failed;
+  }
+  return TryEnd::Failed;
+}
+
+TryEnd Tries::run(const Command &command, const Budget &budget,
+                  const std::function<void(TryEnd)> &afterTry) {
+  while (budget.failures() < budget.limit) {
+    TryEnd end = beforeTry();
+    if (end == TryEnd::Accepted) {
+      command.send();
+      end = judge(command.await(), command.judge);
+      if (afterTry)
+        afterTry(end);
+    }
+    if (end != TryEnd::Failed)
+      return end;
+    budget.countFailure();
+  }
+  return TryEnd::Failed;
+}
+
+} // namespace platform

@@ -1,0 +1,104 @@
+#pragma once
+// Tries: the retry layer above the Link, shared by every transfer of both programs.
+//
+// A transfer says which frame to send and what to make of the reply; the tries, the failure
+// budget and the settle of a line out of step live here, once. A try fails on the line when no
+// whole reply came in time after its own echo, or when the transfer finds its data garbled; the
+// line is then out of step (a late answer may still be on its way), and the next try goes out
+// only once the Link has settled it. A reply that came whole and in time but says "no" (an
+// "NG", an "OK" missing where the transfer wants one) fails its try with the line in step: the
+// retry goes out at once.
+//
+// Usage, a blocking transfer (one command up to three tries):
+//
+//   platform::Tries tries(link);
+//   int failures = 0;
+//   const platform::TryEnd end = tries.run(
+//       {[&] { link.send(frame); timer.setEnabled(true); },
+//        [&] { return link.takeReply(replyLength); },
+//        [&](const Bytes &reply) { return platform::dataCheck(decode(reply)); }},
+//       platform::budgetOf(failures, 3));
+//
+// An event-driven transfer (the font editor) takes the same steps one by one: beforeTry() when
+// a try is about to go out, judge() when its reply or its time-out has come.
+
+#include "platform/serial/Exchange.h"
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace platform {
+
+// What a transfer makes of a reply that came whole, in time and after its own echo.
+enum class Verdict {
+  Accepted, // the command did what it should
+  Refused,  // the radio answered "no" ("NG", no "OK"): the try failed, the line is in step
+  Garbled,  // the data does not hold (bad digits): the try failed, the line is out of step
+};
+
+// A check of data digits: what fails it is garbled.
+inline Verdict dataCheck(bool holds) {
+  return holds ? Verdict::Accepted : Verdict::Garbled;
+}
+// A check of the radio's answer: what fails it is a refusal.
+inline Verdict answerCheck(bool yes) {
+  return yes ? Verdict::Accepted : Verdict::Refused;
+}
+
+// How one try, or a command with its tries, ended.
+enum class TryEnd {
+  Accepted, // the reply was accepted
+  Failed,   // the try failed (a command: its budget of failed tries is used up)
+  Aborted,  // the abort condition came first: nothing more is sent
+};
+
+// One command of a transfer.
+struct Command {
+  // Builds the frame from what the window holds now and sends it (a retry sends what the window
+  // holds then). Throws CommPortError.
+  std::function<void()> send;
+  // Waits for the reply and takes it (Link::takeReply, or the window's own wait over the Link).
+  std::function<ExchangeResult()> await;
+  // Judges a reply the Link accepted (the exact length, its own echo).
+  std::function<Verdict(const std::vector<std::uint8_t> &reply)> judge;
+};
+
+// The failed tries a command may spend: counted in the transfer's own counter (which a whole
+// row loop may share across its commands), `limit` at most.
+struct Budget {
+  std::function<int()> failures;
+  std::function<void()> countFailure;
+  int limit = 1;
+};
+
+template <typename Counter> Budget budgetOf(Counter &failures, int limit) {
+  return {[&failures] { return static_cast<int>(failures); },
+          [&failures] { failures = static_cast<Counter>(failures + 1); }, limit};
+}
+
+class Tries {
+public:
+  explicit Tries(Link &link) : wire(link) {}
+
+  // Before a try goes out: settles a line out of step. Accepted when the try may go out,
+  // Failed when the line did not go quiet (it counts as a failed try), Aborted on the abort.
+  TryEnd beforeTry();
+
+  // Judges the exchange a try ended with. PortFailed is thrown as CommPortError.
+  TryEnd judge(const ExchangeResult &result,
+               const std::function<Verdict(const std::vector<std::uint8_t> &)> &check);
+
+  // Sends `command` until it is accepted, the budget is spent or the abort comes. Every failed
+  // try (a line that did not settle included) is counted; `afterTry`, when set, is told the end
+  // of every try that went out, for progress.
+  TryEnd run(const Command &command, const Budget &budget,
+             const std::function<void(TryEnd)> &afterTry = {});
+
+  Link &link() { return wire; }
+
+private:
+  Link &wire;
+};
+
+} // namespace platform

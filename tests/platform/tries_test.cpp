@@ -1,0 +1,210 @@
+// The retry layer and the settle of a line out of step, against a pseudo-terminal whose far end
+// the test plays: which tries leave the line out of step, how long a settle waits and what it
+// discards, a flooding line, an abort in the middle of a settle, and the failure budget.
+
+#include "QtTestMain.h"
+#include "platform/serial/CommPort.h"
+#include "platform/serial/Exchange.h"
+#include "platform/serial/Tries.h"
+#include "platform/ui/Timer.h"
+
+#include "PortLink.h"
+#include "PtyPair.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+using platform::CommPort;
+using platform::IntervalTimer;
+using platform::Link;
+using platform::SettleEnd;
+using platform::TryEnd;
+using platform::Verdict;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int kTestPort = 5;
+constexpr int kTimeOutMs = 60;
+const std::string kCommand = "QX~QZ-K3E\r";
+const std::string kAnswer = "\r\nOK\r\n";
+const int kReplyLength = static_cast<int>(kCommand.size() + kAnswer.size());
+
+std::vector<std::uint8_t> bytesOf(const std::string &s) {
+  return {s.begin(), s.end()};
+}
+
+class TriesTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(linkPortTo(dir, kTestPort, pty.slavePath()));
+    port.setCommPort(kTestPort);
+    port.setSettings("57600,n,8,1");
+    timer.setInterval(kTimeOutMs);
+    port.setPortOpen(true);
+  }
+  void TearDown() override {
+    if (farEnd.joinable())
+      farEnd.join();
+    port.setPortOpen(false);
+    CommPort::setProgramDir(QString());
+  }
+
+  // The command as a blocking transfer sends it, judged by `judge`.
+  platform::Command command(Link &link,
+                            std::function<Verdict(const std::vector<std::uint8_t> &)> judge) {
+    return {[this, &link] {
+              link.send(kCommand);
+              timer.setEnabled(true);
+            },
+            [&link] { return link.takeReply(kReplyLength); }, std::move(judge)};
+  }
+
+  QTemporaryDir dir;
+  PtyPair pty;
+  CommPort port;
+  IntervalTimer timer;
+  std::thread farEnd;
+};
+
+// A try that timed out leaves the line out of step; the late answer that follows is discarded
+// by the settle, which ends only once the line has been quiet for the settle time.
+TEST_F(TriesTest, TheSettleDiscardsALateAnswerAndWaitsForQuiet) {
+  Link link(port, timer);
+  const Clock::time_point sent = Clock::now();
+  farEnd = std::thread([this] {
+    (void)pty.receive(kCommand.size());
+    pty.send(kCommand); // the echo at once
+    std::this_thread::sleep_for(std::chrono::milliseconds(kTimeOutMs + 30));
+    pty.send("\r\nOK"); // the answer, late and in two pieces
+    std::this_thread::sleep_for(20ms);
+    pty.send("\r\n");
+  });
+  EXPECT_EQ(link.exchange(kCommand, kReplyLength).outcome, platform::ExchangeOutcome::TimedOut);
+  EXPECT_FALSE(link.inStep());
+
+  EXPECT_EQ(link.settle(), SettleEnd::Quiet);
+  const auto settled = Clock::now() - sent;
+  farEnd.join();
+  // The last late byte came about 110 ms after the command; quiet for 60 ms after it.
+  EXPECT_GE(settled, std::chrono::milliseconds(kTimeOutMs + 30 + 20 + kTimeOutMs));
+  EXPECT_TRUE(link.inStep());
+  EXPECT_EQ(port.inBufferCount(), 0);
+}
+
+TEST_F(TriesTest, AnInStepLineSettlesAtOnce) {
+  Link link(port, timer);
+  link.setSettleTime(10s);
+  const Clock::time_point begun = Clock::now();
+  EXPECT_EQ(link.settle(), SettleEnd::Quiet);
+  EXPECT_LT(Clock::now() - begun, 1s);
+}
+
+// A line that never goes quiet ends the settle at its bound and stays out of step.
+TEST_F(TriesTest, AFloodingLineEndsTheSettleAtItsBound) {
+  Link link(port, timer);
+  link.markOutOfStep();
+  std::atomic<bool> flooding{true};
+  farEnd = std::thread([this, &flooding] {
+    while (flooding) {
+      pty.send("x");
+      std::this_thread::sleep_for(5ms);
+    }
+  });
+  const Clock::time_point begun = Clock::now();
+  EXPECT_EQ(link.settle(), SettleEnd::Flooded);
+  const auto took = Clock::now() - begun;
+  flooding = false;
+  EXPECT_GE(took, std::chrono::milliseconds(kTimeOutMs * Link::kSettleBound));
+  EXPECT_FALSE(link.inStep());
+}
+
+TEST_F(TriesTest, AnAbortEndsTheSettleAtOnce) {
+  bool closing = false;
+  platform::AbortCondition abort([&closing] { return closing; });
+  Link link(port, timer, std::move(abort));
+  link.setSettleTime(10s);
+  link.markOutOfStep();
+  QTimer::singleShot(20, [&] {
+    closing = true;
+    link.wakeUp();
+  });
+  const Clock::time_point begun = Clock::now();
+  EXPECT_EQ(link.settle(), SettleEnd::Aborted);
+  EXPECT_LT(Clock::now() - begun, 5s);
+  EXPECT_FALSE(link.inStep());
+}
+
+// Which failed tries put the line out of step, and so make the next try wait for quiet: the
+// whole answer that says "no" does not, garbled data does.
+TEST_F(TriesTest, OnlyATryThatFailedOnTheLineIsFollowedByASettle) {
+  struct Case {
+    const char *name;
+    Verdict first;
+    bool settles;
+  };
+  for (const Case &c :
+       {Case{"refused", Verdict::Refused, false}, Case{"garbled", Verdict::Garbled, true}}) {
+    SCOPED_TRACE(c.name);
+    Link link(port, timer);
+    link.setSettleTime(300ms);
+    farEnd = std::thread([this] {
+      for (int i = 0; i < 2; ++i) {
+        (void)pty.receive(kCommand.size());
+        pty.send(kCommand + kAnswer);
+      }
+    });
+    platform::Tries tries(link);
+    int failures = 0;
+    int judged = 0;
+    const Clock::time_point begun = Clock::now();
+    const TryEnd end = tries.run(command(link,
+                                         [&](const std::vector<std::uint8_t> &reply) {
+                                           EXPECT_EQ(reply, bytesOf(kCommand + kAnswer));
+                                           return judged++ == 0 ? c.first : Verdict::Accepted;
+                                         }),
+                                 platform::budgetOf(failures, 3));
+    const auto took = Clock::now() - begun;
+    farEnd.join();
+    EXPECT_EQ(end, TryEnd::Accepted);
+    EXPECT_EQ(failures, 1);
+    EXPECT_TRUE(link.inStep());
+    if (c.settles)
+      EXPECT_GE(took, 300ms);
+    else
+      EXPECT_LT(took, 300ms);
+  }
+}
+
+// The failures are counted in the transfer's own counter, which several commands may share; a
+// radio that never answers spends the budget, the time-outs and settles included.
+TEST_F(TriesTest, ASilentRadioSpendsTheBudget) {
+  Link link(port, timer);
+  link.setSettleTime(10ms);
+  platform::Tries tries(link);
+  std::uint8_t failures = 1; // one failure spent already by an earlier command
+  std::vector<TryEnd> ends;
+  const TryEnd end =
+      tries.run(command(link, [](const std::vector<std::uint8_t> &) { return Verdict::Accepted; }),
+                platform::budgetOf(failures, 4), [&](TryEnd e) { ends.push_back(e); });
+  EXPECT_EQ(end, TryEnd::Failed);
+  EXPECT_EQ(failures, 4);
+  EXPECT_EQ(ends, std::vector<TryEnd>(3, TryEnd::Failed));
+  EXPECT_FALSE(link.inStep());
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  return runQtTests<QCoreApplication>(argc, argv);
+}
