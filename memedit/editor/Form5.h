@@ -97,8 +97,8 @@ private:
   void paintCell(int group, int bank, int state);
   void enableButtons(bool on);
   bool stopping() const;
-  // One command through the retry layer on the dialog's link: up to three tries, a line out of
-  // step settled for the timer's 200 ms before a retry.
+  // One command through the retry layer on the dialog's link: up to three tries; after a try
+  // that failed on the line, the retry waits until the line has been quiet for the settle time.
   platform::TryEnd exchangeWithTries(const std::function<void()> &send, int replyLength,
                                      const std::function<platform::Verdict(const Bytes &)> &judge);
   platform::TryEnd identifyRadio();

@@ -2,7 +2,7 @@
 // GroupMatrix, on the dialog's own port object and 200 ms timer. One exchange at a time: the
 // port is opened for a frame and closed after its reply or its time-out. The tries of every
 // command are the retry layer's (platform::Tries): after a try that failed on the line, the
-// next one goes out only once the line has been quiet for the timer's 200 ms.
+// next one goes out only once the line has been quiet for the settle time (Form5's constructor).
 
 #include "memedit/editor/Form5.h"
 

@@ -13,6 +13,7 @@
 #include "tests/sim/BankGroupRegions.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -349,6 +350,51 @@ TEST_F(GroupDialogTest, ClosingTheMainWindowEndsTheReadAllRun) {
   runDeferredDeletes();
   EXPECT_TRUE(form.isNull());
 }
+
+// The settle before a retry is a wait like any other: the close of either window ends it at
+// once, and nothing more is sent or said.
+class GroupDialogSettleTest : public GroupDialogTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(GroupDialogSettleTest, EitherWindowsCloseEndsTheSettleAtOnce) {
+  const bool closeMainWindow = GetParam();
+  const auto before = shared().GroupMatrix;
+  radio.failAddress(kGroupBlock0, 1, sim::CloneFault::silence());
+  const auto settleTime = std::chrono::milliseconds(
+      static_cast<int>(kReplyTimeoutMs * platform::IntervalTimer::timeScale()));
+  QElapsedTimer sinceClose;
+  whenShown([&](Form5 &d) {
+    // The try has timed out (timer off) and the line is being watched (port open).
+    onceWhen(
+        [this, &d] {
+          return radio.counters().reads >= 1 && d.MSComm1->portOpen() && !d.SIRIAL_TIMER->enabled();
+        },
+        [&] {
+          sinceClose.start();
+          if (closeMainWindow)
+            f->close();
+          else
+            d.close();
+        });
+    d.GROUP_READ->click();
+    EXPECT_LT(sinceClose.elapsed(), settleTime.count() / 2);
+    EXPECT_EQ(d.COM_TYPE, 0);
+    EXPECT_FALSE(d.MSComm1->portOpen());
+    EXPECT_FALSE(d.SIRIAL_TIMER->enabled());
+  });
+  EXPECT_FALSE(page->GROUP_SET_Click());
+  EXPECT_TRUE(shown);
+  EXPECT_TRUE(sinceClose.isValid());
+  EXPECT_TRUE(boxes().empty());
+  EXPECT_EQ(radio.counters().idents, 1u);
+  EXPECT_EQ(radio.counters().reads, 1u);
+  EXPECT_EQ(shared().GroupMatrix, before);
+  if (closeMainWindow) {
+    runDeferredDeletes();
+    EXPECT_TRUE(form.isNull());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(DialogOrMainWindow, GroupDialogSettleTest, testing::Bool());
 
 TEST_F(GroupDialogTest, BankLinkDoesNothingDuringATransfer) {
   f->TusinState = 5;
