@@ -16,6 +16,7 @@
 #include <QDialog>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -26,6 +27,9 @@ class CommPort;
 class FlexGrid;
 class IntervalTimer;
 class Link;
+struct ExchangeResult;
+enum class TryEnd;
+enum class Verdict;
 } // namespace platform
 
 namespace memedit {
@@ -80,9 +84,9 @@ public:
   void SendGroupReadCmd(int block);
   void SendGroupWriteCmd(int block);
   // Waits for a reply of exactly n bytes on the dialog's port, the 200 ms time-out or the close
-  // of either window; takes the reply into RxBuf and closes the port. False when the wait was
-  // ended by a close: the transfer then stops without a message.
-  bool WaitGroupReply(int n);
+  // of either window; takes an accepted reply into RxBuf and closes the port. Aborted also when
+  // a close came while the reply was taken: the transfer then stops without a message.
+  platform::ExchangeResult WaitGroupReply(int n);
   void SIRIAL_TIMER_Timer();
 
 public slots:
@@ -90,17 +94,18 @@ public slots:
   void reject() override;
 
 private:
-  enum class Step { Done, Failed, Aborted };
   void paintCell(int group, int bank, int state);
   void enableButtons(bool on);
   bool stopping() const;
-  Step identify();
-  Step readBlock(int block);
-  Step writeBlock(int block);
+  // One command through the retry layer on the dialog's link: up to three tries; after a try
+  // that failed on the line, the retry waits until the line has been quiet for the settle time.
+  platform::TryEnd exchangeWithTries(const std::function<void()> &send, int replyLength,
+                                     const std::function<platform::Verdict(const Bytes &)> &judge);
+  platform::TryEnd identifyRadio();
+  void sendFrame(const Bytes &frame);
   void endFailed();
   void endStopped();
   void endPortError();
-  void openPort();
   void closePort();
 
   Form1 &form;

@@ -1,6 +1,8 @@
 // The group dialog's "Read" and "Write": the two group blocks between the radio and
 // GroupMatrix, on the dialog's own port object and 200 ms timer. One exchange at a time: the
-// port is opened for a frame and closed after its reply or its time-out.
+// port is opened for a frame and closed after its reply or its time-out. The tries of every
+// command are the retry layer's (platform::Tries): after a try that failed on the line, the
+// next one goes out only once the line has been quiet for the settle time (Form5's constructor).
 
 #include "memedit/editor/Form5.h"
 
@@ -9,6 +11,7 @@
 #include "memedit/editor/GroupBlock.h"
 #include "platform/serial/CommPort.h"
 #include "platform/serial/Exchange.h"
+#include "platform/serial/Tries.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/Timer.h"
@@ -28,11 +31,6 @@ constexpr std::uint8_t kAllSeqDone = 2;
 
 // ---- The port and the wait ----------------------------------------------------------------------
 
-void Form5::openPort() {
-  if (!MSComm1->portOpen())
-    MSComm1->setPortOpen(true);
-}
-
 void Form5::closePort() {
   if (MSComm1->portOpen())
     MSComm1->setPortOpen(false);
@@ -46,78 +44,57 @@ void Form5::SIRIAL_TIMER_Timer() {
   SIRIAL_TIMER->setEnabled(false);
 }
 
-bool Form5::WaitGroupReply(int n) {
+platform::ExchangeResult Form5::WaitGroupReply(int n) {
   SIRIAL_TIMER->setEnabled(true);
   RxBuf.clear();
   platform::doEvents();
-  const platform::ExchangeResult result = link->takeReply(n);
+  platform::ExchangeResult result = link->takeReply(n);
   SIRIAL_TIMER->setEnabled(false);
-  if (result.outcome == platform::ExchangeOutcome::Aborted)
-    return false;
-  if (result.outcome == platform::ExchangeOutcome::PortFailed)
-    throw platform::CommPortError(result.error);
+  // Aborted: the ending closes the port. A port failure is the retry layer's to throw.
+  if (result.outcome == platform::ExchangeOutcome::Aborted ||
+      result.outcome == platform::ExchangeOutcome::PortFailed)
+    return result;
   // A reply the link refused (too long, or not echoing the frame) is no reply at all.
-  if (result.outcome == platform::ExchangeOutcome::Accepted)
+  if (result.accepted())
     RxBuf = result.reply;
   closePort();
   platform::doEvents();
-  return !stopping();
+  // A close of either window while the reply came in ends the transfer all the same.
+  if (stopping())
+    result.outcome = platform::ExchangeOutcome::Aborted;
+  return result;
 }
 
-void Form5::SendGroupReadCmd(int block) {
-  MSComm1->setSettings(kCloneSettings);
-  if (!MSComm1->portOpen())
-    MSComm1->setCommPort(shared().ComPortNo);
-  openPort();
-  SIRIAL_TIMER->setEnabled(true);
-  link->send(groupReadFrame(block));
-}
-
-void Form5::SendGroupWriteCmd(int block) {
-  const Bytes frame = groupWriteFrame(block, shared().GroupMatrix);
-  MSComm1->setSettings(kCloneSettings);
-  if (!MSComm1->portOpen())
-    MSComm1->setCommPort(shared().ComPortNo);
-  openPort();
+// The dialog's one port preparation: settings, port number while closed, open, timer, send.
+void Form5::sendFrame(const Bytes &frame) {
+  platform::readyPort(*MSComm1, kCloneSettings, shared().ComPortNo);
   SIRIAL_TIMER->setEnabled(true);
   link->send(frame);
 }
 
-// ---- Steps --------------------------------------------------------------------------------------
-
-Form5::Step Form5::identify() {
-  for (int tries = 0; tries < kTries; ++tries) {
-    openPort();
-    link->send(IdCommand);
-    if (!WaitGroupReply(static_cast<int>(kIdentReplyLength)))
-      return Step::Aborted;
-    if (isAcceptedIdentReply(RxBuf))
-      return Step::Done;
-  }
-  return Step::Failed;
+void Form5::SendGroupReadCmd(int block) {
+  sendFrame(groupReadFrame(block));
 }
 
-Form5::Step Form5::readBlock(int block) {
-  for (int tries = 0; tries < kTries; ++tries) {
-    SendGroupReadCmd(block);
-    if (!WaitGroupReply(static_cast<int>(kReadReplyLength)))
-      return Step::Aborted;
-    if (decodeGroupBlock(RxBuf, block, shared().GroupMatrix))
-      return Step::Done;
-  }
-  return Step::Failed;
+void Form5::SendGroupWriteCmd(int block) {
+  sendFrame(groupWriteFrame(block, shared().GroupMatrix));
 }
 
-Form5::Step Form5::writeBlock(int block) {
-  const std::size_t length = groupWriteFrameLength(block);
-  for (int tries = 0; tries < kTries; ++tries) {
-    SendGroupWriteCmd(block);
-    if (!WaitGroupReply(static_cast<int>(writeReplyLength(length))))
-      return Step::Aborted;
-    if (isAcceptedWriteReply(RxBuf, length))
-      return Step::Done;
-  }
-  return Step::Failed;
+// ---- Commands -----------------------------------------------------------------------------------
+
+platform::TryEnd
+Form5::exchangeWithTries(const std::function<void()> &send, int replyLength,
+                         const std::function<platform::Verdict(const Bytes &)> &judge) {
+  int failures = 0;
+  platform::Tries tries(*link);
+  return tries.run({send, [this, replyLength] { return WaitGroupReply(replyLength); }, judge},
+                   platform::budgetOf(failures, kTries));
+}
+
+platform::TryEnd Form5::identifyRadio() {
+  return exchangeWithTries(
+      [this] { sendFrame(IdCommand); }, static_cast<int>(kIdentReplyLength),
+      [](const Bytes &reply) { return platform::answerCheck(isAcceptedIdentReply(reply)); });
 }
 
 // ---- Endings ------------------------------------------------------------------------------------
@@ -129,6 +106,7 @@ void Form5::enableButtons(bool on) {
 
 void Form5::endFailed() {
   COM_TYPE = 0;
+  closePort(); // a line that would not go quiet leaves it open
   platform::MsgBox(QStringLiteral("Error"), platform::vbOKOnly, QStringLiteral(" Error"), this);
   enableButtons(true);
   MSFlexGrid1->setRedraw(true);
@@ -160,14 +138,19 @@ void Form5::GROUP_READ_Click() {
   try {
     enableButtons(false);
     COM_TYPE = kComTypeRead;
-    MSComm1->setSettings(kCloneSettings);
-    if (!MSComm1->portOpen())
-      MSComm1->setCommPort(shared().ComPortNo);
-    Step step = identify();
+    platform::TryEnd end = identifyRadio();
     int blocksTried = 0;
-    for (; blocksTried < 2 && step == Step::Done; ++blocksTried)
-      step = readBlock(blocksTried);
-    if (step == Step::Aborted) {
+    for (; blocksTried < 2 && end == platform::TryEnd::Accepted; ++blocksTried) {
+      const int block = blocksTried;
+      // Digits that do not decode may belong to another command's answer: the line is out of
+      // step, and the matrix keeps what it held.
+      end = exchangeWithTries(
+          [this, block] { SendGroupReadCmd(block); }, static_cast<int>(kReadReplyLength),
+          [block](const Bytes &reply) {
+            return platform::dataCheck(decodeGroupBlock(reply, block, shared().GroupMatrix));
+          });
+    }
+    if (end == platform::TryEnd::Aborted) {
       endStopped(); // what was decoded stays
       return;
     }
@@ -177,7 +160,7 @@ void Form5::GROUP_READ_Click() {
       RepaintGroupGrid();
       MSFlexGrid1->setRedraw(true);
     }
-    if (step == Step::Failed) {
+    if (end == platform::TryEnd::Failed) {
       endFailed();
       return;
     }
@@ -205,17 +188,21 @@ void Form5::GROUP_WRITE_Click() {
   try {
     enableButtons(false);
     COM_TYPE = kComTypeWrite;
-    MSComm1->setSettings(kCloneSettings);
-    if (!MSComm1->portOpen())
-      MSComm1->setCommPort(shared().ComPortNo);
-    Step step = identify();
-    for (int block = 0; block < 2 && step == Step::Done; ++block)
-      step = writeBlock(block);
-    if (step == Step::Aborted) {
+    platform::TryEnd end = identifyRadio();
+    for (int block = 0; block < 2 && end == platform::TryEnd::Accepted; ++block) {
+      const std::size_t length = groupWriteFrameLength(block);
+      // The frame is built at every try: a membership toggled meanwhile goes out with it.
+      end = exchangeWithTries([this, block] { SendGroupWriteCmd(block); },
+                              static_cast<int>(writeReplyLength(length)),
+                              [length](const Bytes &reply) {
+                                return platform::answerCheck(isAcceptedWriteReply(reply, length));
+                              });
+    }
+    if (end == platform::TryEnd::Aborted) {
       endStopped();
       return;
     }
-    if (step == Step::Failed) {
+    if (end == platform::TryEnd::Failed) {
       endFailed();
       return;
     }

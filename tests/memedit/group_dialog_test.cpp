@@ -13,12 +13,15 @@
 #include "tests/sim/BankGroupRegions.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
 
 namespace memedit::test {
 namespace {
+
+using namespace std::chrono_literals;
 
 constexpr std::uint32_t kGroupBlock0 = 0x00100;
 constexpr std::uint32_t kGroupBlock1 = 0x00130;
@@ -81,6 +84,14 @@ protected:
       for (int b = 0; b < 10; ++b) // the banks that hold channels
         m[g][b] = static_cast<std::uint8_t>((g + b) % 3 == 0);
     m[10][9] = 1;
+    return m;
+  }
+  // Every group unlike every other, so a group that got another's banks shows.
+  static GroupMatrixArray distinctGroups() {
+    GroupMatrixArray m{};
+    for (int g = 0; g < kGroupCount; ++g)
+      for (int b = 0; b < 4; ++b)
+        m[g][b] = static_cast<std::uint8_t>(((g + 1) >> b) & 1);
     return m;
   }
   std::vector<std::string> writeTexts() const {
@@ -272,6 +283,68 @@ TEST_F(GroupDialogTest, RepliesLaterThanTheDialogsTimeOutFail) {
   expectOneBox("Success", " Finish");
 }
 
+// A radio that echoes at once and answers late: an answer carries no address, so only the
+// settle before a retry keeps a late answer from being taken for the next command's.
+struct OneLateAnswer {
+  int lateCommand; // 1 the identification, 2 block 0, 3 block 1
+  std::chrono::milliseconds processing;
+  std::chrono::milliseconds pastTimeOut;
+};
+void PrintTo(const OneLateAnswer &c, std::ostream *os) {
+  *os << "command " << c.lateCommand << " late, processing " << c.processing.count() << " ms, "
+      << c.pastTimeOut.count() << " ms past the time-out";
+}
+class GroupDialogOneLateTest : public GroupDialogTest,
+                               public testing::WithParamInterface<OneLateAnswer> {};
+
+TEST_P(GroupDialogOneLateTest, CostsOneRetryAndShiftsNothing) {
+  // The dialog's 200 ms last 500 here, so 300 ms of processing still leaves room.
+  constexpr double kScale = 2.5;
+  const OneLateAnswer c = GetParam();
+  platform::IntervalTimer::setTimeScale(kScale);
+  const auto timeOut = std::chrono::milliseconds(static_cast<int>(kGroupReplyTimeoutMs * kScale));
+  const GroupMatrixArray sample = distinctGroups();
+  sim::putGroups(radio, radioGroupsOf(sample));
+  radio.setTiming(
+      {.processing = c.processing, .lateFrom = c.lateCommand, .lateBy = timeOut + c.pastTimeOut});
+  openAndDo([](Form5 &d) { d.GROUP_READ->click(); });
+  expectOneBox("OK", " Finish");
+  EXPECT_EQ(shared().GroupMatrix, sample);
+  // The late command was sent twice, every other one once.
+  EXPECT_EQ(radio.counters().idents, c.lateCommand == 1 ? 2u : 1u);
+  EXPECT_EQ(radio.counters().reads, c.lateCommand == 1 ? 2u : 3u);
+}
+
+INSTANTIATE_TEST_SUITE_P(LateByAFewMilliseconds, GroupDialogOneLateTest,
+                         testing::Values(OneLateAnswer{2, 0ms, 20ms}, OneLateAnswer{1, 50ms, 60ms},
+                                         OneLateAnswer{2, 300ms, 100ms}));
+
+// Every answer 450 ms late against the dialog's 200 ms: whichever answer a try gets, the read
+// fails, and no group holds another group's banks. Retried at once, or after 200 ms of quiet, a
+// try takes the answer of the try before it, and block 1 gets block 0's groups.
+class GroupDialogAllLateTest : public GroupDialogTest, public testing::WithParamInterface<int> {};
+
+TEST_P(GroupDialogAllLateTest, IsAnErrorWithNothingShifted) {
+  platform::IntervalTimer::setTimeScale(1.0);
+  const GroupMatrixArray sample = distinctGroups();
+  GroupMatrixArray before{};
+  before[3][3] = 1;
+  before[8][5] = 1;
+  shared().GroupMatrix = before;
+  sim::putGroups(radio, radioGroupsOf(sample));
+  radio.setTiming({.lateFrom = GetParam(), .lateEvery = 1, .lateBy = 450ms});
+  openAndDo([](Form5 &d) { d.GROUP_READ->click(); });
+  expectOneBox("Error", " Error");
+  // Block 0 may have been read before block 1 failed.
+  for (int g = 0; g < kGroupCount; ++g)
+    EXPECT_TRUE(shared().GroupMatrix[g] == before[g] || shared().GroupMatrix[g] == sample[g])
+        << "group " << g;
+}
+
+// Late from the identification on, or from block 0 on.
+INSTANTIATE_TEST_SUITE_P(FourHundredFiftyMilliseconds, GroupDialogAllLateTest,
+                         testing::Values(1, 2));
+
 TEST_F(GroupDialogTest, APortThatCannotOpenIsAPortErrorAtOnce) {
   QFile notADevice(programFile("COM9"));
   ASSERT_TRUE(notADevice.open(QIODevice::WriteOnly));
@@ -349,6 +422,51 @@ TEST_F(GroupDialogTest, ClosingTheMainWindowEndsTheReadAllRun) {
   runDeferredDeletes();
   EXPECT_TRUE(form.isNull());
 }
+
+// The settle before a retry is a wait like any other: the close of either window ends it at
+// once, and nothing more is sent or said.
+class GroupDialogSettleTest : public GroupDialogTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(GroupDialogSettleTest, EitherWindowsCloseEndsTheSettleAtOnce) {
+  const bool closeMainWindow = GetParam();
+  const auto before = shared().GroupMatrix;
+  radio.failAddress(kGroupBlock0, 1, sim::CloneFault::silence());
+  const auto settleTime = std::chrono::milliseconds(
+      static_cast<int>(kReplyTimeoutMs * platform::IntervalTimer::timeScale()));
+  QElapsedTimer sinceClose;
+  whenShown([&](Form5 &d) {
+    // The try has timed out (timer off) and the line is being watched (port open).
+    onceWhen(
+        [this, &d] {
+          return radio.counters().reads >= 1 && d.MSComm1->portOpen() && !d.SIRIAL_TIMER->enabled();
+        },
+        [&] {
+          sinceClose.start();
+          if (closeMainWindow)
+            f->close();
+          else
+            d.close();
+        });
+    d.GROUP_READ->click();
+    EXPECT_LT(sinceClose.elapsed(), settleTime.count() / 2);
+    EXPECT_EQ(d.COM_TYPE, 0);
+    EXPECT_FALSE(d.MSComm1->portOpen());
+    EXPECT_FALSE(d.SIRIAL_TIMER->enabled());
+  });
+  EXPECT_FALSE(page->GROUP_SET_Click());
+  EXPECT_TRUE(shown);
+  EXPECT_TRUE(sinceClose.isValid());
+  EXPECT_TRUE(boxes().empty());
+  EXPECT_EQ(radio.counters().idents, 1u);
+  EXPECT_EQ(radio.counters().reads, 1u);
+  EXPECT_EQ(shared().GroupMatrix, before);
+  if (closeMainWindow) {
+    runDeferredDeletes();
+    EXPECT_TRUE(form.isNull());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(DialogOrMainWindow, GroupDialogSettleTest, testing::Bool());
 
 TEST_F(GroupDialogTest, BankLinkDoesNothingDuringATransfer) {
   f->TusinState = 5;
