@@ -13,6 +13,7 @@
 #include "memedit/core/TransferEndings.h"
 #include "memedit/editor/BankRules.h"
 #include "platform/serial/CommPort.h"
+#include "platform/serial/Tries.h"
 
 #include <QProgressBar>
 #include <QPushButton>
@@ -23,62 +24,39 @@ namespace {
 
 constexpr int kIdentTries = 3;
 constexpr int kBlockTries = 3;
+constexpr int kBlockCount = 2;
 constexpr int kBarMaximum = 100;
 constexpr int kAfterIdent = 20;
 constexpr int kAfterBlock0 = 60;
 constexpr int kDone = 100;
 constexpr std::size_t kBankWriteFrameLength = writeFrameLength(kBankBlockBytes);
 
-enum class Step { Done, Failed, Aborted };
-
 void showProgress(Form1 &f, int value) {
   showBar(f, value);
   showPercent(f, value);
 }
 
-Step identify(Form1 &f) {
-  switch (f.identifyRadio(kIdentTries)) {
-  case Form1::LinkResult::Accepted:
-    return Step::Done;
-  case Form1::LinkResult::Aborted:
+// Ends the handler on a command that was not accepted: the window goes when it is closing,
+// `failed` reports a failure. True when the handler ends here.
+bool endedAt(Form1 &f, platform::TryEnd end, void (*failed)(Form1 &)) {
+  switch (end) {
+  case platform::TryEnd::Accepted:
+    return false;
+  case platform::TryEnd::Aborted:
     f.unloadMainWindow();
-    return Step::Aborted;
-  case Form1::LinkResult::Failed:
-    break;
+    return true;
+  case platform::TryEnd::Failed:
+    failed(f);
+    return true;
   }
-  return Step::Failed;
+  return true;
 }
 
-// One block read, up to three tries; an accepted block is applied to the page at once.
-Step readBlock(Form1 &f, BankPage &page, int block) {
-  f.RetryCount = 0;
-  while (f.RetryCount < kBlockTries) {
-    f.SendBankReadCmd(block);
-    f.WaitReply(static_cast<int>(kReadReplyLength));
-    if (unloadIfClosing(f))
-      return Step::Aborted;
-    BankSizes sizes = page.sizes();
-    if (decodeBankSizes(f.RxBuf, block, sizes)) {
-      page.applySizes(sizes);
-      return Step::Done;
-    }
-    ++f.RetryCount;
-  }
-  return Step::Failed;
-}
-
-Step writeBlock(Form1 &f, int block) {
-  f.RetryCount = 0;
-  while (f.RetryCount < kBlockTries) {
-    f.SendBankWriteCmd(block);
-    f.WaitReply(static_cast<int>(writeReplyLength(kBankWriteFrameLength)));
-    if (unloadIfClosing(f))
-      return Step::Aborted;
-    if (isAcceptedWriteReply(f.RxBuf, kBankWriteFrameLength))
-      return Step::Done;
-    ++f.RetryCount;
-  }
-  return Step::Failed;
+// The failure of a read after the identification: block 0 may already be on the page, so the
+// total is recounted from what it shows.
+void endFailedRead(Form1 &f) {
+  f.bankPage->recount();
+  endFailed(f);
 }
 
 } // namespace
@@ -90,25 +68,23 @@ void BankPage::READ_BANK_Click() {
   Form1::HandlerScope scope(f);
   try {
     beginTransfer(f, busyNumber(BusyCode::BankRead), kBarMaximum);
-    switch (identify(f)) {
-    case Step::Aborted:
+    if (endedAt(f, f.identifyRadio(kIdentTries), endFailedMessageFirst))
       return;
-    case Step::Failed:
-      endFailedMessageFirst(f);
-      return;
-    case Step::Done:
-      break;
-    }
     showProgress(f, kAfterIdent);
-    for (int block = 0; block < 2; ++block) {
-      const Step step = readBlock(f, *this, block);
-      if (step == Step::Aborted)
+    for (int block = 0; block < kBlockCount; ++block) {
+      // A block is applied at once; a reply that does not decode is a failed try.
+      BankSizes read{};
+      f.RetryCount = 0;
+      const platform::TryEnd end =
+          f.exchangeWithTries([&] { f.SendBankReadCmd(block); }, static_cast<int>(kReadReplyLength),
+                              [&](const Bytes &reply) {
+                                read = sizes();
+                                return platform::dataCheck(decodeBankSizes(reply, block, read));
+                              },
+                              platform::budgetOf(f.RetryCount, kBlockTries));
+      if (endedAt(f, end, endFailedRead))
         return;
-      if (step == Step::Failed) {
-        recount(); // block 0 may already be applied
-        endFailed(f);
-        return;
-      }
+      applySizes(read);
       if (block == 0)
         showProgress(f, kAfterBlock0);
     }
@@ -129,24 +105,20 @@ void BankPage::WRITE_BANK_Click() {
   try {
     WRITE_BANK->setEnabled(false);
     beginTransfer(f, busyNumber(BusyCode::BankWrite), kBarMaximum);
-    switch (identify(f)) {
-    case Step::Aborted:
+    if (endedAt(f, f.identifyRadio(kIdentTries), endFailed))
       return;
-    case Step::Failed:
-      endFailed(f);
-      return;
-    case Step::Done:
-      break;
-    }
-    for (int block = 0; block < 2; ++block) {
+    for (int block = 0; block < kBlockCount; ++block) {
       showProgress(f, block == 0 ? kAfterIdent : kAfterBlock0);
-      const Step step = writeBlock(f, block);
-      if (step == Step::Aborted)
+      f.RetryCount = 0;
+      const platform::TryEnd end = f.exchangeWithTries(
+          [&] { f.SendBankWriteCmd(block); },
+          static_cast<int>(writeReplyLength(kBankWriteFrameLength)),
+          [](const Bytes &reply) {
+            return platform::answerCheck(isAcceptedWriteReply(reply, kBankWriteFrameLength));
+          },
+          platform::budgetOf(f.RetryCount, kBlockTries));
+      if (endedAt(f, end, endFailed))
         return;
-      if (step == Step::Failed) {
-        endFailed(f);
-        return;
-      }
     }
     showProgress(f, kDone);
     endSucceeded(f);

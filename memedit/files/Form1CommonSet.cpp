@@ -15,6 +15,7 @@
 #include "memedit/files/OneTouchCodec.h"
 #include "memedit/files/TitleCodec.h"
 #include "platform/serial/CommPort.h"
+#include "platform/serial/Tries.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,6 +24,7 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <functional>
 
 namespace memedit {
 
@@ -37,25 +39,54 @@ constexpr int kHalfWay = 50;
 constexpr int kDone = 100;
 constexpr int kTitleNameEntry = kMemNameArraySize - 1; // MemName(1624): the converted title
 
-enum class Step { Done, Ended };
-
-// The identification that opens a transfer; Ended when the handler has nothing more to do.
-Step identify(Form1 &f, int tries) {
-  switch (f.identifyRadio(tries)) {
-  case Form1::LinkResult::Accepted:
-    f.RetryCount = 0;
-    showBar(f, kHalfWay);
-    showPercent(f, kHalfWay);
-    return Step::Done;
-  case Form1::LinkResult::Aborted:
+// Ends the handler on a command that was not accepted: the window goes when it is closing, a
+// failure ends on "Error". True when the handler ends here.
+bool endedAt(Form1 &f, platform::TryEnd end) {
+  switch (end) {
+  case platform::TryEnd::Accepted:
+    return false;
+  case platform::TryEnd::Aborted:
     f.unloadMainWindow();
-    return Step::Ended;
-  case Form1::LinkResult::Failed:
+    return true;
+  case platform::TryEnd::Failed:
     endFailed(f);
-    return Step::Ended;
+    return true;
   }
-  return Step::Ended;
+  return true;
 }
+
+// The identification that opens a transfer, with the bar half-way after it; true when the
+// handler ends here.
+bool endedAtIdentification(Form1 &f, int tries) {
+  if (endedAt(f, f.identifyRadio(tries)))
+    return true;
+  f.RetryCount = 0;
+  showBar(f, kHalfWay);
+  showPercent(f, kHalfWay);
+  return false;
+}
+
+// The block's command with its tries, counted in RetryCount.
+platform::TryEnd sendBlock(Form1 &f, const std::function<void()> &send, int replyLength,
+                           const std::function<platform::Verdict(const Bytes &)> &judge) {
+  f.RetryCount = 0;
+  return f.exchangeWithTries(send, replyLength, judge,
+                             platform::budgetOf(f.RetryCount, kBlockTries));
+}
+
+platform::Verdict readReplyCheck(const Bytes &reply) {
+  return platform::dataCheck(isAcceptedReadReply(reply));
+}
+
+// A read reply of the right form whose data digits do not decode: the line is out of step
+// (its bytes may be another command's), and the transfer ends on "Port Error".
+void endUndecodable(Form1 &f) {
+  f.link().markOutOfStep();
+  f.portErrorPath();
+}
+
+// A frame that cannot be built from what the page holds: nothing is sent.
+struct NothingToSend {};
 
 void startTransfer(Form1 &f, std::int16_t busy) {
   beginTransfer(f, busy, kBarMaximum);
@@ -92,27 +123,21 @@ void Form1::TITLE_READ_Click() {
   HandlerScope scope(*this);
   try {
     startTransfer(*this, busyNumber(BusyCode::TitleRead));
-    if (identify(*this, kBlockTries) == Step::Ended)
+    if (endedAtIdentification(*this, kBlockTries))
       return;
-    for (RetryCount = 0; RetryCount < kBlockTries; ++RetryCount) {
-      SendTitleReadCmd();
-      WaitReply(static_cast<int>(kReadReplyLength));
-      if (unloadIfClosing(*this))
-        return;
-      if (!isAcceptedReadReply(RxBuf))
-        continue;
-      const auto title = decodeTitleReply(RxBuf);
-      if (!title) {
-        portErrorPath();
-        return;
-      }
-      shared().MemName[kTitleNameEntry] = title->converted;
-      commonSetPage->setTitleText(title->boxText);
-      commonSetPage->Combo1->setCurrentIndex(title->slideOn ? kSlideOnPosition : kSlideOff);
-      endWithFullBar(*this);
+    const platform::TryEnd end = sendBlock(
+        *this, [this] { SendTitleReadCmd(); }, static_cast<int>(kReadReplyLength), readReplyCheck);
+    if (endedAt(*this, end))
+      return;
+    const auto title = decodeTitleReply(RxBuf);
+    if (!title) {
+      endUndecodable(*this);
       return;
     }
-    endFailed(*this);
+    shared().MemName[kTitleNameEntry] = title->converted;
+    commonSetPage->setTitleText(title->boxText);
+    commonSetPage->Combo1->setCurrentIndex(title->slideOn ? kSlideOnPosition : kSlideOff);
+    endWithFullBar(*this);
   } catch (const platform::CommPortError &) {
     portErrorPath();
   }
@@ -124,19 +149,17 @@ void Form1::TITLE_WRITE_Click() {
   HandlerScope scope(*this);
   try {
     startTransfer(*this, busyNumber(BusyCode::TitleWrite));
-    if (identify(*this, kBlockTries) == Step::Ended)
+    if (endedAtIdentification(*this, kBlockTries))
       return;
-    for (RetryCount = 0; RetryCount < kBlockTries; ++RetryCount) {
-      SendTitleWriteCmd();
-      WaitReply(static_cast<int>(writeReplyLength(kTitleWriteFrameLength)));
-      if (unloadIfClosing(*this))
-        return;
-      if (isAcceptedWriteReply(RxBuf, kTitleWriteFrameLength)) {
-        endWithFullBar(*this);
-        return;
-      }
-    }
-    endFailed(*this);
+    const platform::TryEnd end = sendBlock(
+        *this, [this] { SendTitleWriteCmd(); },
+        static_cast<int>(writeReplyLength(kTitleWriteFrameLength)),
+        [](const Bytes &reply) {
+          return platform::answerCheck(isAcceptedWriteReply(reply, kTitleWriteFrameLength));
+        });
+    if (endedAt(*this, end))
+      return;
+    endWithFullBar(*this);
   } catch (const platform::CommPortError &) {
     portErrorPath();
   }
@@ -187,25 +210,20 @@ void Form1::READ_ONE_TOUCH_Click() {
   try {
     commonSetPage->READ_ONE_TOUCH->setEnabled(false);
     startTransfer(*this, busyNumber(BusyCode::OneTouchRead));
-    if (identify(*this, kOneTouchReadIdentTries) == Step::Ended)
+    if (endedAtIdentification(*this, kOneTouchReadIdentTries))
       return;
-    for (RetryCount = 0; RetryCount < kBlockTries; ++RetryCount) {
-      SendOneTouchReadCmd();
-      WaitReply(static_cast<int>(kReadReplyLength));
-      if (unloadIfClosing(*this))
-        return;
-      if (!isAcceptedReadReply(RxBuf))
-        continue;
-      const auto keys = decodeOneTouchReply(RxBuf);
-      if (!keys) {
-        portErrorPath();
-        return;
-      }
-      ShowOneTouchBlock(*keys);
-      endWithFullBar(*this);
+    const platform::TryEnd end = sendBlock(
+        *this, [this] { SendOneTouchReadCmd(); }, static_cast<int>(kReadReplyLength),
+        readReplyCheck);
+    if (endedAt(*this, end))
+      return;
+    const auto keys = decodeOneTouchReply(RxBuf);
+    if (!keys) {
+      endUndecodable(*this);
       return;
     }
-    endFailed(*this);
+    ShowOneTouchBlock(*keys);
+    endWithFullBar(*this);
   } catch (const platform::CommPortError &) {
     portErrorPath();
   }
@@ -222,25 +240,35 @@ void Form1::WRITE_ONE_TOUCH_Click() {
   try {
     commonSetPage->WRITE_ONE_TOUCH->setEnabled(false);
     startTransfer(*this, busyNumber(BusyCode::OneTouchWrite));
-    if (identify(*this, kOneTouchWriteIdentTries) == Step::Ended)
+    if (endedAtIdentification(*this, kOneTouchWriteIdentTries))
       return;
-    bool written = false;
-    for (RetryCount = 0; RetryCount < kBlockTries && !written; ++RetryCount) {
-      const auto keys = oneTouchKeys();
-      if (!keys) {
-        portErrorPath();
-        return;
-      }
-      SendOneTouchWriteCmd(*keys);
-      WaitReply(static_cast<int>(writeReplyLength(kOneTouchWriteFrameLength)));
-      if (unloadIfClosing(*this))
-        return;
-      written = isAcceptedWriteReply(RxBuf, kOneTouchWriteFrameLength);
+    platform::TryEnd end = platform::TryEnd::Failed;
+    try {
+      // The keys as the page holds them when a try goes out.
+      end = sendBlock(
+          *this,
+          [this] {
+            const auto keys = oneTouchKeys();
+            if (!keys)
+              throw NothingToSend{};
+            SendOneTouchWriteCmd(*keys);
+          },
+          static_cast<int>(writeReplyLength(kOneTouchWriteFrameLength)),
+          [](const Bytes &reply) {
+            return platform::answerCheck(isAcceptedWriteReply(reply, kOneTouchWriteFrameLength));
+          });
+    } catch (const NothingToSend &) {
+      portErrorPath();
+      return;
+    }
+    if (end == platform::TryEnd::Aborted) {
+      unloadMainWindow();
+      return;
     }
     // The bar shows the end of the write whatever its outcome.
     showBar(*this, kDone);
     showPercent(*this, kDone);
-    if (written)
+    if (end == platform::TryEnd::Accepted)
       endWithFullBar(*this);
     else
       endFailed(*this);

@@ -17,6 +17,7 @@
 #include "memedit/settings/DtmfFrame.h"
 #include "memedit/settings/SetModePage.h"
 #include "platform/serial/CommPort.h"
+#include "platform/serial/Tries.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/Timer.h"
 
@@ -42,71 +43,76 @@ constexpr int kIdentProgress = 10;
 constexpr std::size_t kWriteProtectCharAt = 14;
 constexpr int kWriteProtectPositions = 3;
 
-enum class Step { Accepted, Failed, Aborted, Refused };
-
 void showProgress(Form1 &f, int value) {
   showBar(f, value);
   showPercent(f, value);
 }
 
-// One step of a transfer: up to three tries of `send` and the wait for `replyLength` bytes
-// that `accepted` approves. `send` returns false when the frame cannot be built.
-Step exchange(Form1 &f, const std::function<bool()> &send, int replyLength,
-              const std::function<bool(const Bytes &)> &accepted) {
-  f.RetryCount = 0;
-  for (;;) {
-    if (!send())
-      return Step::Refused;
-    f.WaitReply(replyLength);
-    if (unloadIfClosing(f))
-      return Step::Aborted;
-    if (accepted(f.RxBuf)) {
-      f.RetryCount = 0;
-      return Step::Accepted;
-    }
-    if (++f.RetryCount >= kTries)
-      return Step::Failed;
-  }
-}
-
-Step readStep(Form1 &f, const std::function<void()> &send) {
-  return exchange(
-      f,
-      [&] {
-        send();
-        return true;
-      },
-      static_cast<int>(kReadReplyLength), isAcceptedReadReply);
-}
-
-Step writeStep(Form1 &f, const std::function<std::optional<Bytes>()> &build,
-               std::size_t commandLength, int receiveBufferSize) {
-  return exchange(
-      f,
-      [&] {
-        const std::optional<Bytes> frame = build();
-        if (!frame)
-          return false;
-        f.sendRegionFrame(*frame, receiveBufferSize);
-        return true;
-      },
-      static_cast<int>(writeReplyLength(commandLength)),
-      [&](const Bytes &reply) { return isAcceptedWriteReply(reply, commandLength); });
-}
-
-// The identification; false when the handler ends here (failure reported, or window gone).
-bool identify(Form1 &f) {
-  switch (f.identifyRadio(kTries)) {
-  case Form1::LinkResult::Accepted:
-    return true;
-  case Form1::LinkResult::Aborted:
+// Ends the handler on a command that was not accepted: the window goes when it is closing, a
+// failure ends on "Error". True when the handler ends here.
+bool endedAt(Form1 &f, platform::TryEnd end) {
+  switch (end) {
+  case platform::TryEnd::Accepted:
+    return false;
+  case platform::TryEnd::Aborted:
     f.unloadMainWindow();
-    return false;
-  case Form1::LinkResult::Failed:
+    return true;
+  case platform::TryEnd::Failed:
     endFailed(f);
-    return false;
+    return true;
   }
-  return false;
+  return true;
+}
+
+// One command with its tries, counted in RetryCount (0 again once it is accepted).
+platform::TryEnd sendWithTries(Form1 &f, const std::function<void()> &send, int replyLength,
+                               const std::function<platform::Verdict(const Bytes &)> &judge) {
+  f.RetryCount = 0;
+  const platform::TryEnd end =
+      f.exchangeWithTries(send, replyLength, judge, platform::budgetOf(f.RetryCount, kTries));
+  if (end == platform::TryEnd::Accepted)
+    f.RetryCount = 0;
+  return end;
+}
+
+// A read command; its reply is in RxBuf once accepted. True when the handler ended.
+bool readEnded(Form1 &f, const std::function<void()> &send) {
+  return endedAt(f,
+                 sendWithTries(f, send, static_cast<int>(kReadReplyLength), [](const Bytes &reply) {
+                   return platform::dataCheck(isAcceptedReadReply(reply));
+                 }));
+}
+
+// A frame that cannot be built from what the boxes hold: nothing is sent.
+struct NothingToSend {};
+
+// A write command whose frame `build` makes from the boxes right before each try. A frame
+// that cannot be built ends on `runTimeError`. True when the handler ended.
+bool writeEnded(Form1 &f, const std::function<std::optional<Bytes>()> &build,
+                std::size_t commandLength, int receiveBufferSize, void (*runTimeError)(Form1 &)) {
+  try {
+    return endedAt(f,
+                   sendWithTries(
+                       f,
+                       [&] {
+                         const std::optional<Bytes> frame = build();
+                         if (!frame)
+                           throw NothingToSend{};
+                         f.sendRegionFrame(*frame, receiveBufferSize);
+                       },
+                       static_cast<int>(writeReplyLength(commandLength)),
+                       [&](const Bytes &reply) {
+                         return platform::answerCheck(isAcceptedWriteReply(reply, commandLength));
+                       }));
+  } catch (const NothingToSend &) {
+    runTimeError(f);
+    return true;
+  }
+}
+
+// The identification; true when the handler ends here (failure reported, or window gone).
+bool identificationEnded(Form1 &f) {
+  return endedAt(f, f.identifyRadio(kTries));
 }
 
 void endSuccess(Form1 &f) {
@@ -126,21 +132,11 @@ void endWriteError(Form1 &f) {
   f.portErrorPath();
 }
 
-// Ends the handler on a step that was not accepted; true when it did.
-bool endedAt(Form1 &f, Step step, void (*runTimeError)(Form1 &)) {
-  switch (step) {
-  case Step::Accepted:
-    return false;
-  case Step::Aborted:
-    return true;
-  case Step::Failed:
-    endFailed(f);
-    return true;
-  case Step::Refused:
-    runTimeError(f);
-    return true;
-  }
-  return true;
+// A read reply whose data does not decode ends on `runTimeError`; its bytes may be another
+// command's, so the line is out of step.
+void endUndecodable(Form1 &f, void (*runTimeError)(Form1 &)) {
+  f.link().markOutOfStep();
+  runTimeError(f);
 }
 
 void startTransfer(Form1 &f, std::int16_t busyCode) {
@@ -164,14 +160,13 @@ std::optional<int> writeProtectPosition(const Bytes &reply) {
 bool readDtmfFrames(Form1 &f, bool decode, DtmfMemories &staged, bool progress) {
   for (int frame = 0; frame < kDtmfFrameCount; ++frame) {
     shared().DtmfBlockNo = static_cast<std::int16_t>(frame);
-    const Step step = readStep(f, [&] { f.SendDtmfReadCmd(); });
-    if (endedAt(f, step, endReadError))
+    if (readEnded(f, [&] { f.SendDtmfReadCmd(); }))
       return false;
     if (decode) {
       platform::doEvents();
       const std::optional<DtmfMemories> next = decodeDtmfFrame(f.RxBuf, frame, staged);
       if (!next) {
-        endReadError(f);
+        endUndecodable(f, endReadError);
         return false;
       }
       staged = *next;
@@ -186,18 +181,17 @@ bool readDtmfFrames(Form1 &f, bool decode, DtmfMemories &staged, bool progress) 
 bool writeDtmfFrames(Form1 &f, bool progress) {
   DtmfFrame &dtmf = *f.setModePage->dtmfFrame();
   for (int frame = 0; frame < kDtmfFrameCount; ++frame) {
-    const Step step = writeStep(
-        f,
-        [&]() -> std::optional<Bytes> {
-          const DtmfMemories m = dtmf.memories();
-          if (!canWriteDtmf(m))
-            return std::nullopt;
-          return dtmfWriteFrame(m, frame);
-        },
-        writeFrameLength(
-            static_cast<std::size_t>(kDtmfFrameBytes[static_cast<std::size_t>(frame)])),
-        0);
-    if (endedAt(f, step, endWriteError))
+    if (writeEnded(
+            f,
+            [&]() -> std::optional<Bytes> {
+              const DtmfMemories m = dtmf.memories();
+              if (!canWriteDtmf(m))
+                return std::nullopt;
+              return dtmfWriteFrame(m, frame);
+            },
+            writeFrameLength(
+                static_cast<std::size_t>(kDtmfFrameBytes[static_cast<std::size_t>(frame)])),
+            0, endWriteError))
       return false;
     if (progress)
       showProgress(f, kWriteDtmfProgress[static_cast<std::size_t>(frame)]);
@@ -208,11 +202,10 @@ bool writeDtmfFrames(Form1 &f, bool progress) {
 // The three image blocks read into `image`. False when the handler ended.
 bool readImageBlocks(Form1 &f, SettingImageBytes &image, void (*runTimeError)(Form1 &)) {
   for (int block = 0; block < kSetModeBlockCount; ++block) {
-    const Step step = readStep(f, [&] { f.SendSetModeReadCmd(block); });
-    if (endedAt(f, step, runTimeError))
+    if (readEnded(f, [&] { f.SendSetModeReadCmd(block); }))
       return false;
     if (!storeSettingBlock(image, f.RxBuf, block)) {
-      runTimeError(f);
+      endUndecodable(f, runTimeError);
       return false;
     }
     if (block < kSetModeBlockCount - 1)
@@ -230,7 +223,7 @@ void runSetModeRead(Form1 &f, DtmfOnRead dtmf) {
   SetModePage &page = *f.setModePage;
   try {
     startTransfer(f, busyNumber(BusyCode::SetModeRead));
-    if (!identify(f))
+    if (identificationEnded(f))
       return;
     showProgress(f, kIdentProgress);
 
@@ -244,8 +237,7 @@ void runSetModeRead(Form1 &f, DtmfOnRead dtmf) {
     }
     showProgress(f, kReadBlockProgress.back());
 
-    const Step protect = readStep(f, [&] { f.SendWriteProtectReadCmd(); });
-    if (endedAt(f, protect, endReadError))
+    if (readEnded(f, [&] { f.SendWriteProtectReadCmd(); }))
       return;
     if (const std::optional<int> p = writeProtectPosition(f.RxBuf))
       (*shown)[static_cast<std::size_t>(setModeRow(BoxArray::Mem))] = *p;
@@ -279,7 +271,7 @@ void runSetModeWrite(Form1 &f) {
       endWriteError(f);
       return;
     }
-    if (!identify(f))
+    if (identificationEnded(f))
       return;
     showProgress(f, kIdentProgress);
 
@@ -290,18 +282,17 @@ void runSetModeWrite(Form1 &f) {
     showProgress(f, kReadBlockProgress.back());
 
     for (int block = 0; block < kSetModeBlockCount; ++block) {
-      const Step step = writeStep(
-          f,
-          [&]() -> std::optional<Bytes> {
-            const std::optional<Bytes> data =
-                setModeBlockData(page.SettingImage, page.positions(), block);
-            if (!data)
-              return std::nullopt;
-            return setModeWriteFrame(*data, block);
-          },
-          writeFrameLength(static_cast<std::size_t>(setModeBlockLength(block))),
-          block < kSetModeBlockCount - 1 ? kLargeReceiveBuffer : 0);
-      if (endedAt(f, step, endWriteError))
+      if (writeEnded(
+              f,
+              [&]() -> std::optional<Bytes> {
+                const std::optional<Bytes> data =
+                    setModeBlockData(page.SettingImage, page.positions(), block);
+                if (!data)
+                  return std::nullopt;
+                return setModeWriteFrame(*data, block);
+              },
+              writeFrameLength(static_cast<std::size_t>(setModeBlockLength(block))),
+              block < kSetModeBlockCount - 1 ? kLargeReceiveBuffer : 0, endWriteError))
         return;
       if (const int value = kWriteBlockProgress[static_cast<std::size_t>(block)]; value != 0)
         showProgress(f, value);
@@ -321,7 +312,7 @@ void runDtmfRead(Form1 &f) {
   DtmfFrame &frame = *f.setModePage->dtmfFrame();
   try {
     startTransfer(f, busyNumber(BusyCode::DtmfRead));
-    if (!identify(f))
+    if (identificationEnded(f))
       return;
     DtmfMemories staged = frame.memories();
     if (!readDtmfFrames(f, true, staged, false))
@@ -347,7 +338,7 @@ void runDtmfWrite(Form1 &f) {
       endWriteError(f);
       return;
     }
-    if (!identify(f))
+    if (identificationEnded(f))
       return;
     if (!writeDtmfFrames(f, false))
       return;

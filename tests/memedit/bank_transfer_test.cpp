@@ -1,5 +1,5 @@
 // "Bank Read" and "Bank Write" against the simulated radio: the sizes into and out of the bank
-// page, the replies a read refuses, the message orders, the close and the port error.
+// page, the replies a read refuses, the message orders, the close, the port error and late answers.
 
 #include "transfers_support.h"
 
@@ -218,6 +218,70 @@ TEST_F(BankTransferTest, APortThatCannotOpenIsAPortError) {
   EXPECT_EQ(f->TusinState, 0);
   EXPECT_TRUE(page->WRITE_BANK->isEnabled());
   EXPECT_EQ(radio.counters().exchanges, 0u);
+}
+
+// A radio that echoes every command at once and answers late. An answer carries no address:
+// if the read of block 0 went out again while the late answer of its first try was still on its
+// way, that answer would be taken for the retry's, the retry's own for block 1, and block 1
+// would show block 0's sizes. Banks 2 and 40 lie in different blocks, so such a shift shows.
+class BankLateAnswerTest : public BankTransferTest {
+protected:
+  // The time-out stays above the slowest processing time of the radio.
+  static constexpr double kScale = 0.5;
+  static std::chrono::milliseconds timeOutAt(double scale) {
+    return std::chrono::milliseconds(static_cast<int>(kReplyTimeoutMs * scale));
+  }
+  void startRead(double scale) {
+    dialogs->boxes.clear();
+    radio.clearLog();
+    page->applySizes(before);
+    page->recount();
+    platform::IntervalTimer::setTimeScale(scale);
+    page->READ_BANK->click();
+    realTimeOuts();
+    radio.setTiming({});
+  }
+  const BankSizes before = pageSizesOf({{0, 1000}});
+};
+
+TEST_F(BankLateAnswerTest, OneLateAnswerCostsItsOwnRetryAndNothingMore) {
+  using std::chrono::milliseconds;
+  struct Case {
+    milliseconds processing;
+    milliseconds pastTimeOut;
+  };
+  sim::putBankSizes(radio, sizesOf({{2, 600}, {40, 400}}));
+  for (const Case c :
+       {Case{milliseconds(0), milliseconds(20)}, Case{milliseconds(50), milliseconds(60)},
+        Case{milliseconds(300), milliseconds(100)}}) {
+    SCOPED_TRACE(testing::Message() << "processing " << c.processing.count() << " ms, late by "
+                                    << c.pastTimeOut.count() << " ms");
+    // Answer 2 is the first try of block 0 (answer 1 the identification's).
+    radio.setTiming(
+        {.processing = c.processing, .lateFrom = 2, .lateBy = timeOutAt(kScale) + c.pastTimeOut});
+    startRead(kScale);
+    expectOneBox("Success", " Finish");
+    EXPECT_EQ(f->bankSizes(), pageSizesOf({{2, 600}, {40, 400}}));
+    EXPECT_EQ(radio.counters().late, 1u);
+    EXPECT_EQ(radio.counters().idents, 1u);
+    EXPECT_EQ(readsOf(kBankBlock0), 2);
+    EXPECT_EQ(readsOf(kBankBlock1), 1);
+  }
+}
+
+TEST_F(BankLateAnswerTest, EveryAnswerLateEndsInErrorWithThePageAsItWas) {
+  constexpr double kShortScale = 0.2;
+  sim::putBankSizes(radio, sizesOf({{2, 600}, {40, 400}}));
+  // The identification answers in time; every read after it comes 50 ms past its time-out.
+  radio.setTiming({.lateFrom = 2,
+                   .lateEvery = 1,
+                   .lateBy = timeOutAt(kShortScale) + std::chrono::milliseconds(50)});
+  startRead(kShortScale);
+  expectOneBox("Error", " Error");
+  EXPECT_EQ(f->bankSizes(), before);
+  EXPECT_EQ(readsOf(kBankBlock0), 3);
+  EXPECT_EQ(readsOf(kBankBlock1), 0);
+  EXPECT_EQ(f->TusinState, 0);
 }
 
 } // namespace
