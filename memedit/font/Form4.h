@@ -72,11 +72,11 @@ public:
   platform::IntervalTimer *SIRIAL_TIMER = nullptr;
 
   // ---- Window state -----------------------------------------------------------------------
-  int COM_TYPE = 0;    // transfer state, 0 = idle (see FontTransfer.h)
-  int FontWriteNo = 0; // Write ALL: glyph frames sent so far
-  int FontReadNo = 0;  // Read ALL: glyph frames sent so far
-  int RetryCount = 0;  // time-outs counted
-  int MsgResult = 0;   // answer of the last message box
+  int COM_TYPE = kFontIdle; // transfer state (FontState, see FontTransfer.h)
+  int FontWriteNo = 0;      // Write ALL: glyph frames sent so far
+  int FontReadNo = 0;       // Read ALL: glyph frames sent so far
+  int RetryCount = 0;       // time-outs counted
+  int MsgResult = 0;        // answer of the last message box
   std::array<std::uint8_t, kFontIdentFrameLength> CmdBuf{}; // identification / read frame
   Bytes FontCmd;                                            // the glyph write frame
   Bytes RxBuf;                                              // the last reply

@@ -170,7 +170,7 @@ void Form4::READ_ALL_Click() {
 }
 
 void Form4::startTransfer(FontTransferKind kind) {
-  if (COM_TYPE > 0 || closing)
+  if (COM_TYPE > kFontIdle || closing)
     return;
   const bool single = kind == FontTransferKind::Write || kind == FontTransferKind::Read;
   QPushButton *own = kind == FontTransferKind::Write  ? FONT_WRITE
@@ -183,7 +183,7 @@ void Form4::startTransfer(FontTransferKind kind) {
     SendFontIdentCmd();
   } catch (const platform::CommPortError &) {
     // Only the clicked button can have been disabled: everything usable before is usable again.
-    COM_TYPE = 0;
+    COM_TYPE = kFontIdle;
     SIRIAL_TIMER->setEnabled(false);
     MSFlexGrid1->setHighLight(1);
     if (single)
@@ -191,7 +191,7 @@ void Form4::startTransfer(FontTransferKind kind) {
     else
       FONT_WRITE->setEnabled(true);
     showFontMessage(QStringLiteral("Port Error"), kErrorTitle);
-    COM_TYPE = 0;
+    COM_TYPE = kFontIdle;
     closePort();
     return;
   }
@@ -226,7 +226,7 @@ void Form4::onSendEvent() {
   // In Write ALL's identification the period begun by the send runs on.
   if (step.transfer != FontTransferKind::WriteAll || step.sent != FontFrame::Ident)
     SIRIAL_TIMER->setEnabled(false);
-  COM_TYPE = step.state + kFontAwaitingReply;
+  COM_TYPE = awaitingReply(step.state);
   const int length = static_cast<int>(step.replyLength);
   MSComm1->setRThreshold(length);
   timerOn();
@@ -236,8 +236,7 @@ void Form4::onSendEvent() {
 // The whole reply is in. False when it was not taken as a reply: no reply is awaited, or the
 // glyph's digits are garbled.
 bool Form4::onReceiveEvent() {
-  if (COM_TYPE < kFontFirstState + kFontAwaitingReply ||
-      COM_TYPE > kFontLastState + kFontAwaitingReply)
+  if (COM_TYPE < awaitingReply(kFontWriteIdent) || COM_TYPE > awaitingReply(kFontReadAllGlyph))
     return false;
   const FontTransferStep &step = *fontTransferStep(COM_TYPE);
   replyWatch->stop();
@@ -262,41 +261,41 @@ bool Form4::onReceiveEvent() {
 
 void Form4::handleSingleReply() {
   switch (COM_TYPE) {
-  case 11: // Write: identification
-  case 13: // Read: identification
+  case awaitingReply(kFontWriteIdent):
+  case awaitingReply(kFontReadIdent):
     if (isAcceptedFontIdentReply(RxBuf)) {
-      const bool write = COM_TYPE == 11;
+      const bool write = COM_TYPE == awaitingReply(kFontWriteIdent);
       MSComm1->setRThreshold(0);
       platform::showProgress(*ProgressBar1, kProgressHalf);
-      COM_TYPE = write ? 2 : 4;
+      COM_TYPE = write ? kFontWriteGlyph : kFontReadGlyph;
       if (write)
         SendSelectedFontWriteCmd();
       else
         SendSelectedFontReadCmd();
     } else {
-      const bool write = COM_TYPE == 11;
-      COM_TYPE = 0;
+      const bool write = COM_TYPE == awaitingReply(kFontWriteIdent);
+      COM_TYPE = kFontIdle;
       setLockedSetEnabled(true);
       showFontMessage(fontDataError(write ? kState11 : kState13), kErrorTitle);
     }
     break;
-  case 12: // Write: the glyph's acknowledgement
+  case awaitingReply(kFontWriteGlyph): // the glyph's acknowledgement
     setLockedSetEnabled(true);
     if (isAcceptedFontWriteReply(RxBuf)) {
       platform::showProgress(*ProgressBar1, kProgressFull);
       MSComm1->setRThreshold(0);
-      COM_TYPE = 0;
+      COM_TYPE = kFontIdle;
       if (shared().AllSeq == 0)
         showFontMessage(QStringLiteral("Success Font Write"), kFinishTitle);
       platform::showProgress(*ProgressBar1, 0);
     } else {
-      COM_TYPE = 0;
+      COM_TYPE = kFontIdle;
       showFontMessage(fontDataError(kState12), kErrorTitle);
     }
     break;
-  case 14: // Read: the glyph
+  case awaitingReply(kFontReadGlyph): // the glyph
     platform::showProgress(*ProgressBar1, kProgressFull);
-    COM_TYPE = 0;
+    COM_TYPE = kFontIdle;
     DecodeSelectedFontReply();
     setLockedSetEnabled(true);
     if (shared().AllSeq == 0)
@@ -310,66 +309,66 @@ void Form4::handleSingleReply() {
 
 void Form4::handleBulkReply() {
   switch (COM_TYPE) {
-  case 15: // Write ALL: identification
+  case awaitingReply(kFontWriteAllIdent):
     if (isAcceptedFontIdentReply(RxBuf)) {
       MSComm1->setRThreshold(0);
       FontWriteNo = 0;
-      COM_TYPE = 6;
+      COM_TYPE = kFontWriteAllGlyph;
       SendFontWriteCmd(0);
       FontWriteNo = 1;
       platform::showProgress(*ProgressBar1, fontBulkProgress(FontWriteNo));
     } else {
-      COM_TYPE = 0;
+      COM_TYPE = kFontIdle;
       showFontMessage(fontDataError(kState11), kErrorTitle);
       FONT_WRITE->setEnabled(true);
     }
     break;
-  case 16: // Write ALL: a glyph's acknowledgement
+  case awaitingReply(kFontWriteAllGlyph): // a glyph's acknowledgement
     if (!isAcceptedFontWriteReply(RxBuf)) {
-      COM_TYPE = 0;
+      COM_TYPE = kFontIdle;
       showFontMessage(fontDataError(kState12), kErrorTitle);
       FONT_WRITE->setEnabled(true);
     } else if (FontWriteNo < kFontGlyphCount) {
-      COM_TYPE = 6;
+      COM_TYPE = kFontWriteAllGlyph;
       SendFontWriteCmd(FontWriteNo);
       ++FontWriteNo;
       platform::showProgress(*ProgressBar1, fontBulkProgress(FontWriteNo));
     } else {
       MSComm1->setRThreshold(0);
       platform::showProgress(*ProgressBar1, kProgressFull);
-      COM_TYPE = 0;
+      COM_TYPE = kFontIdle;
       if (shared().AllSeq == 0)
         showFontMessage(QStringLiteral("All Font Data Write"), kFinishTitle);
       setLockedSetEnabled(true);
       platform::showProgress(*ProgressBar1, 0);
     }
     break;
-  case 17: // Read ALL: identification
+  case awaitingReply(kFontReadAllIdent):
     if (isAcceptedFontIdentReply(RxBuf)) {
       MSComm1->setRThreshold(0);
       FontReadNo = 0;
-      COM_TYPE = 8;
+      COM_TYPE = kFontReadAllGlyph;
       SendFontReadCmd(0);
       FontReadNo = 1;
       platform::showProgress(*ProgressBar1, fontBulkProgress(FontReadNo));
     } else {
-      COM_TYPE = 0;
+      COM_TYPE = kFontIdle;
       showFontMessage(fontDataError(kState11), kErrorTitle);
       MSFlexGrid1->setRedraw(true);
       MSFlexGrid1->setHighLight(1);
       setLockedSetEnabled(true);
     }
     break;
-  case 18: // Read ALL: a glyph
+  case awaitingReply(kFontReadAllGlyph): // a glyph
     if (FontReadNo < kFontGlyphCount) {
       MSComm1->setRThreshold(0);
-      COM_TYPE = 8;
+      COM_TYPE = kFontReadAllGlyph;
       DecodeFontReply(std::max(FontReadNo - 1, 0));
       SendFontReadCmd(FontReadNo);
       ++FontReadNo;
       platform::showProgress(*ProgressBar1, fontBulkProgress(FontReadNo));
     } else {
-      COM_TYPE = 0;
+      COM_TYPE = kFontIdle;
       DecodeFontReply(kFontGlyphCount - 1);
       platform::showProgress(*ProgressBar1, kProgressLastGlyph);
       FontReadNo = 0;
@@ -428,7 +427,7 @@ void Form4::SIRIAL_TIMER_Timer() {
 
 void Form4::endComError() {
   RetryCount = 0;
-  COM_TYPE = 0;
+  COM_TYPE = kFontIdle;
   showFontMessage(QStringLiteral("Com Error"), kErrorTitle);
   MSFlexGrid1->setRedraw(true);
   MSFlexGrid1->setHighLight(0);
@@ -439,7 +438,7 @@ void Form4::endComError() {
 // The port failed between two frames (taken by another program, or the device has gone): the
 // transfer ends; the glyphs decoded so far stay, and the window stays open.
 void Form4::endPortFailure() {
-  COM_TYPE = 0;
+  COM_TYPE = kFontIdle;
   SIRIAL_TIMER->setEnabled(false);
   replyWatch->stop();
   closePort();
