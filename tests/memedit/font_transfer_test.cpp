@@ -490,7 +490,8 @@ TEST_F(FontTransferTest, ALateAnswerCostsOneRetry) {
 }
 
 // Glyphs 2 to 7 always answer late: Read ALL starts over until its tries are used up, and no
-// glyph ever takes another's answer.
+// glyph ever takes another's answer. (A loaded machine may take a late answer whole after its
+// own echo before the time-out's tick: then that glyph holds its own dots.)
 TEST_F(FontTransferTest, EveryAnswerLateEndsInComErrorWithNothingShifted) {
   Form4 &e = openEditor();
   shared().FontDots = {};
@@ -498,14 +499,18 @@ TEST_F(FontTransferTest, EveryAnswerLateEndsInComErrorWithNothingShifted) {
   platform::IntervalTimer::setTimeScale(kQuickTimeOuts);
   const auto timeOut = std::chrono::milliseconds(static_cast<int>(kFontTimerMs * kQuickTimeOuts));
   for (int g = 2; g < kFontGlyphCount; ++g)
-    radio.failAddress(glyphAddress(g), kFontRetryLimit + 1,
-                      CloneFault::lateReply(timeOut + timeOut / 2));
+    radio.failAddress(glyphAddress(g), kFontRetryLimit + 1, CloneFault::lateReply(2 * timeOut));
   e.READ_ALL_Click();
   ASSERT_TRUE(runUntilIdle());
   realTimeOuts();
   EXPECT_EQ(boxTexts(), std::vector<QString>{"Com Error" + kError});
-  for (int g = 0; g < kFontGlyphCount; ++g)
-    EXPECT_EQ(shared().FontDots[g], g < 2 ? sim::sampleUserGlyphs()[g] : GlyphDots{}) << g;
+  for (int g = 0; g < kFontGlyphCount; ++g) {
+    const GlyphDots own = sim::sampleUserGlyphs()[g];
+    if (g < 2)
+      EXPECT_EQ(shared().FontDots[g], own) << g;
+    else
+      EXPECT_TRUE(shared().FontDots[g] == own || shared().FontDots[g] == GlyphDots{}) << g;
+  }
 }
 
 // Closing the window while the line settles after a time-out ends the settle at once, and
