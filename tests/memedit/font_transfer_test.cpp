@@ -450,38 +450,43 @@ TEST_F(FontTransferTest, EveryExchangeIsLogged) {
 struct LateAnswer {
   const char *what;
   void (Form4::*start)();
-  CloneCommandKind late; // glyph 3's read or write answers late
+  std::chrono::milliseconds processing; // before every answer
+  CloneCommandKind late;                // glyph 3's read or write answers late
   std::vector<int> glyphs;
   QString message;
 };
 
-// An answer that comes after the time-out is discarded with the line's settle: the transfer
-// costs one retry and every glyph ends where it belongs.
+// A radio that echoes at once and answers glyph 3 50 ms after the time-out: the late answer is
+// discarded with the line's settle, so it costs one retry and every glyph ends where it belongs.
 TEST_F(FontTransferTest, ALateAnswerCostsOneRetry) {
+  const std::vector<int> readAgain = {0, 1, 2, 3, 0, 1, 2, 3, 4, 5, 6, 7};
+  const std::vector<int> writeAgain = {0, 1, 2, 3, 3, 3, 4, 5, 6, 7};
+  const QString read = "All Font Data Read" + kFinish;
+  const QString written = "All Font Data Write" + kFinish;
   const LateAnswer cases[] = {
-      {"Read ALL",
-       &Form4::READ_ALL_Click,
-       CloneCommandKind::Read,
-       {0, 1, 2, 3, 0, 1, 2, 3, 4, 5, 6, 7},
-       "All Font Data Read" + kFinish},
-      {"Write ALL",
-       &Form4::WRITE_ALL_Click,
-       CloneCommandKind::Write,
-       {0, 1, 2, 3, 3, 3, 4, 5, 6, 7},
-       "All Font Data Write" + kFinish},
+      {"Read ALL", &Form4::READ_ALL_Click, 0ms, CloneCommandKind::Read, readAgain, read},
+      {"Read ALL, 50 ms to answer", &Form4::READ_ALL_Click, 50ms, CloneCommandKind::Read, readAgain,
+       read},
+      {"Read ALL, 100 ms to answer", &Form4::READ_ALL_Click, 100ms, CloneCommandKind::Read,
+       readAgain, read},
+      {"Write ALL, 50 ms to answer", &Form4::WRITE_ALL_Click, 50ms, CloneCommandKind::Write,
+       writeAgain, written},
   };
+  constexpr int kGlyph3 = 5; // the identification, then glyphs 0, 1, 2 and 3
   Form4 &e = openEditor();
   for (const LateAnswer &c : cases) {
     SCOPED_TRACE(c.what);
     dialogs->boxes.clear();
     radio.clearLog();
-    const bool read = c.late == CloneCommandKind::Read;
-    shared().FontDots = read ? FontDotsArray{} : sim::sampleUserGlyphs();
-    sim::presetUserGlyphs(radio, read ? sim::sampleUserGlyphs() : sim::UserGlyphs{});
-    radio.failAddress(glyphAddress(3), 1, CloneFault::lateReply(kFontTimerMs * 1ms + 50ms));
+    const bool reading = c.late == CloneCommandKind::Read;
+    shared().FontDots = reading ? FontDotsArray{} : sim::sampleUserGlyphs();
+    sim::presetUserGlyphs(radio, reading ? sim::sampleUserGlyphs() : sim::UserGlyphs{});
+    radio.setTiming(
+        {.processing = c.processing, .lateFrom = kGlyph3, .lateBy = kFontTimerMs * 1ms + 50ms});
     (e.*c.start)();
     ASSERT_TRUE(runUntilIdle());
     EXPECT_EQ(boxTexts(), std::vector<QString>{c.message});
+    EXPECT_EQ(radio.counters().late, 1u);
     EXPECT_EQ(e.RetryCount, 1);
     EXPECT_EQ(glyphsOf(c.late), c.glyphs);
     EXPECT_EQ(shared().FontDots, sim::sampleUserGlyphs());
