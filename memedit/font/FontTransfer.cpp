@@ -10,15 +10,16 @@ using enum FontTransferKind;
 using enum FontFrame;
 
 constexpr std::array<FontTransferStep, 8> kSteps = {{
-    {1, Write, Ident, kFontIdentReplyLength, 1, Ident},
-    {2, Write, SelectedWrite, kFontWriteReplyLength, 2, SelectedWrite},
-    {3, Read, Ident, kFontIdentReplyLength, 3, Ident},
-    {4, Read, SelectedRead, kFontReadReplyLength, 4, SelectedRead},
-    {5, WriteAll, Ident, kFontIdentReplyLength, 5, Ident},
-    {6, WriteAll, GlyphWrite, kFontWriteReplyLength, 6, GlyphWrite},
-    {7, ReadAll, Ident, kFontIdentReplyLength, 7, Ident},
-    // A glyph read that times out starts Read ALL over from the identification.
-    {8, ReadAll, GlyphRead, kFontReadReplyLength, 7, Ident},
+    {kFontWriteIdent, Write, Ident, kFontIdentReplyLength, kFontWriteIdent, Ident},
+    {kFontWriteGlyph, Write, SelectedWrite, kFontWriteReplyLength, kFontWriteGlyph, SelectedWrite},
+    {kFontReadIdent, Read, Ident, kFontIdentReplyLength, kFontReadIdent, Ident},
+    {kFontReadGlyph, Read, SelectedRead, kFontReadReplyLength, kFontReadGlyph, SelectedRead},
+    {kFontWriteAllIdent, WriteAll, Ident, kFontIdentReplyLength, kFontWriteAllIdent, Ident},
+    {kFontWriteAllGlyph, WriteAll, GlyphWrite, kFontWriteReplyLength, kFontWriteAllGlyph,
+     GlyphWrite},
+    {kFontReadAllIdent, ReadAll, Ident, kFontIdentReplyLength, kFontReadAllIdent, Ident},
+    // A glyph read that fails starts Read ALL over from the identification.
+    {kFontReadAllGlyph, ReadAll, GlyphRead, kFontReadReplyLength, kFontReadAllIdent, Ident},
 }};
 
 constexpr std::size_t kOkAtIdent = 13;
@@ -37,11 +38,11 @@ const FontTransferStep *fontTransferStep(int comType) {
   return &kSteps[static_cast<std::size_t>(state - kFontFirstState)];
 }
 
-int fontStartState(FontTransferKind transfer) {
+FontState fontStartState(FontTransferKind transfer) {
   for (const auto &step : kSteps)
     if (step.transfer == transfer)
       return step.state;
-  return 0;
+  return kFontIdle;
 }
 
 bool isAcceptedFontIdentReply(const Bytes &reply) {

@@ -1,8 +1,8 @@
 #pragma once
 // The font editor's transfer, described once as data: for every state of COM_TYPE that waits
 // for its frame to leave (1 to 8), what was sent, how long the whole reply is and what a
-// time-out sends again. State n + 10 waits for the reply to the frame of state n and shares
-// its row. Standard C++ only.
+// failed try (a time-out, or a reply that fails the link's checks) sends again. State n + 10 waits
+// for the reply to the frame of state n and shares its row. Standard C++ only.
 
 #include "memedit/core/CloneFrames.h"
 
@@ -29,24 +29,42 @@ inline constexpr std::size_t kFontWriteFrameLength = 75;
 inline constexpr std::size_t kFontWriteReplyLength = 81;
 inline constexpr std::size_t kFontReadReplyLength = 143;
 
-struct FontTransferStep {
-  int state;                 // 1..8
-  FontTransferKind transfer; // the transfer the state belongs to
-  FontFrame sent;            // the frame just output in this state
-  std::size_t replyLength;   // the receive event is raised on the whole reply
-  int timeOutState;          // the state a time-out sets before it sends again
-  FontFrame timeOutFrame;    // what the time-out sends
+// The values of COM_TYPE, with the program's numbers: in state n a frame has been output and its
+// send event is awaited; in state awaitingReply(n) its reply.
+enum FontState : int {
+  kFontIdle = 0,
+  kFontWriteIdent = 1,
+  kFontWriteGlyph = 2,
+  kFontReadIdent = 3,
+  kFontReadGlyph = 4,
+  kFontWriteAllIdent = 5,
+  kFontWriteAllGlyph = 6,
+  kFontReadAllIdent = 7,
+  kFontReadAllGlyph = 8,
 };
 
 inline constexpr int kFontAwaitingReply = 10; // state n + 10 awaits the reply of state n
-inline constexpr int kFontFirstState = 1;
-inline constexpr int kFontLastState = 8;
+inline constexpr int kFontFirstState = kFontWriteIdent;
+inline constexpr int kFontLastState = kFontReadAllGlyph;
+
+constexpr int awaitingReply(FontState state) {
+  return state + kFontAwaitingReply;
+}
+
+struct FontTransferStep {
+  FontState state;           // 1..8
+  FontTransferKind transfer; // the transfer the state belongs to
+  FontFrame sent;            // the frame just output in this state
+  std::size_t replyLength;   // the receive event is raised on the whole reply
+  FontState timeOutState;    // the state a failed try sets before it sends again
+  FontFrame timeOutFrame;    // what a failed try sends again
+};
 
 // The row of state 1..8 or 11..18; nullptr for idle and any other value.
 const FontTransferStep *fontTransferStep(int comType);
 
 // The start state of each transfer.
-int fontStartState(FontTransferKind transfer);
+FontState fontStartState(FontTransferKind transfer);
 
 // "OK" at 13 and 14 of the identification reply, at 77 and 78 of a glyph write reply.
 bool isAcceptedFontIdentReply(const Bytes &reply);

@@ -8,19 +8,24 @@
 //   Form4Transfer.cpp  the transfer: its starts, the port's events, the time-out, the codec
 //   Form4File.cpp      the font file menu
 //
-// The transfer has no waiting loop: each step runs from the port's communication event or a
-// tick of the 200 ms timer, and COM_TYPE tells the handler what the step is. Closing the
-// window ends a running transfer: the timer stops, the port closes, nothing more is sent.
-// The opener destroys the window once its modal loop has returned, never from a handler.
+// The transfer has no waiting loop of its own: each step runs from the port's communication
+// event or a tick of the 200 ms timer, and COM_TYPE tells the handler what the step is. The
+// replies pass the shared link's checks and are logged by it; after a try that failed on the
+// line the link settles the line before the frame goes again (the one wait of the transfer).
+// Closing the window ends a running transfer: the timer stops, the port closes, a settle ends,
+// nothing more is sent. The opener destroys the window once its modal loop has returned, never
+// from a handler.
 
 #include "memedit/core/CloneFrames.h"
 #include "memedit/font/FontTransfer.h"
+#include "platform/serial/Exchange.h"
 
 #include <QDialog>
 #include <QString>
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 class QAction;
 class QComboBox;
@@ -39,7 +44,7 @@ class IntervalTimer;
 namespace memedit {
 
 inline constexpr int kFontTimerMs = 200;
-inline constexpr int kFontRetryLimit = 20; // the 21st time-out ends the transfer
+inline constexpr int kFontRetryLimit = 20; // the 21st failed try ends the transfer
 inline constexpr int kFontCellTwips = 400;
 inline constexpr int kFontEditorHeightTwips = 9435;
 
@@ -72,11 +77,11 @@ public:
   platform::IntervalTimer *SIRIAL_TIMER = nullptr;
 
   // ---- Window state -----------------------------------------------------------------------
-  int COM_TYPE = 0;    // transfer state, 0 = idle (see FontTransfer.h)
-  int FontWriteNo = 0; // Write ALL: glyph frames sent so far
-  int FontReadNo = 0;  // Read ALL: glyph frames sent so far
-  int RetryCount = 0;  // time-outs counted
-  int MsgResult = 0;   // answer of the last message box
+  int COM_TYPE = kFontIdle; // transfer state (FontState, see FontTransfer.h)
+  int FontWriteNo = 0;      // Write ALL: glyph frames sent so far
+  int FontReadNo = 0;       // Read ALL: glyph frames sent so far
+  int RetryCount = 0;       // failed tries counted (time-outs, replies that fail the checks)
+  int MsgResult = 0;        // answer of the last message box
   std::array<std::uint8_t, kFontIdentFrameLength> CmdBuf{}; // identification / read frame
   Bytes FontCmd;                                            // the glyph write frame
   Bytes RxBuf;                                              // the last reply
@@ -149,13 +154,15 @@ private:
 
   // Transfer internals (Form4Transfer.cpp).
   void startTransfer(FontTransferKind kind);
-  void preparePort(std::size_t frameLength);
   void sendFrame(const std::uint8_t *bytes, std::size_t length);
   void sendByTable(FontFrame frame);
   void onSendEvent();
   bool onReceiveEvent();
   void handleSingleReply();
   void handleBulkReply();
+  void failedTry(const FontTransferStep *step);
+  bool settleLine();
+  platform::Link &radioLink();
   void endComError();
   void endPortFailure();
   void closePort();
@@ -167,6 +174,9 @@ private:
   // Raises the receive event once the awaited reply is all in, without waking the window for
   // every byte that trickles in.
   platform::ArrivalWatch *replyWatch = nullptr;
+  // The shared link over MSComm1 and SIRIAL_TIMER: the checks of a reply, the settle, the log.
+  std::unique_ptr<platform::Link> link;
+  bool settling = false; // the link is settling the line: no port or timer event is handled
 };
 
 } // namespace memedit

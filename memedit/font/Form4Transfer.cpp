@@ -1,15 +1,23 @@
 // The font editor's transfer with the radio: the four starts, the frames of one glyph, the
-// port's communication events, the 200 ms time-out with its resends, and the ends.
+// port's communication events, the 200 ms time-out, the failed tries with their resends, and
+// the ends.
 //
 // Every step runs from an event: the port reports that a frame has left (send event) or that
 // the whole reply is in (receive event), or the timer ticks. What a state sends, awaits and
-// resends stands once in the table of FontTransfer.cpp. Nothing here waits or yields to pending
-// events, so no other handler of the window runs in the middle of a step.
+// resends stands once in the table of FontTransfer.cpp. A reply is judged, and every exchange
+// logged, by the shared link, as every other transfer's: the exact length, the echo of the frame
+// just sent, the glyph's digits. A try that fails on the line (a time-out, a reply that fails a
+// check) leaves a late answer possibly on its way, so before the frame goes again the link
+// settles the line. That settle is the only place where the transfer waits and other events
+// run; the port's and the timer's events are not handled meanwhile, and closing the window ends
+// it at once. Apart from it nothing here waits or yields to pending events, so no other handler
+// of the window runs in the middle of a step.
 
 #include "memedit/core/SharedState.h"
 #include "memedit/font/Form4.h"
 #include "platform/serial/ArrivalWatch.h"
 #include "platform/serial/CommPort.h"
+#include "platform/serial/Tries.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/Progress.h"
@@ -18,8 +26,10 @@
 #include <QComboBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopedValueRollback>
 
 #include <algorithm>
+#include <span>
 
 namespace memedit {
 
@@ -47,6 +57,13 @@ bool isGlyphRead(FontFrame frame) {
   return frame == FontFrame::SelectedRead || frame == FontFrame::GlyphRead;
 }
 
+// What the link's checks leave to the transfer: a glyph's digits. "OK" is looked at by the
+// reply's handler, whose refusal ends the transfer with its own message.
+platform::Verdict checkReply(FontFrame sent, const Bytes &reply) {
+  return isGlyphRead(sent) ? platform::dataCheck(decodeFontGlyph(reply).has_value())
+                           : platform::Verdict::Accepted;
+}
+
 } // namespace
 
 // ---- Port, timer, messages ------------------------------------------------------------------
@@ -66,24 +83,48 @@ void Form4::showFontMessage(const QString &text, const QString &title) {
   MsgResult = platform::MsgBox(text, platform::vbOKOnly, title, this);
 }
 
-// Settings, no receive event until the frame has gone, a send event once it has, buffers sized
-// for the frame and its reply, the port number (it cannot change while the port is open).
-void Form4::preparePort(std::size_t frameLength) {
-  MSComm1->setSettings(kFontPortSettings);
-  MSComm1->setRThreshold(0);
-  MSComm1->setSThreshold(1);
-  MSComm1->setOutBufferSize(static_cast<int>(frameLength));
-  MSComm1->setInBufferSize(kFontInBufferSize);
-  if (!MSComm1->portOpen())
-    MSComm1->setCommPort(shared().ComPortNo);
+platform::Link &Form4::radioLink() {
+  if (!link) {
+    platform::AbortCondition abort([this] { return closing; });
+    // done() sets `closing` before the dialog announces that it has finished.
+    abort.wakeOn(static_cast<QDialog *>(this), &QDialog::finished);
+    link = std::make_unique<platform::Link>(*MSComm1, *SIRIAL_TIMER, std::move(abort));
+  }
+  return *link;
 }
 
+// No receive event until the frame has gone, a send event once it has, buffers sized for the
+// frame and its reply; then the port is readied and opened, and the link sends the frame.
 void Form4::sendFrame(const std::uint8_t *bytes, std::size_t length) {
-  preparePort(length);
-  if (!MSComm1->portOpen())
-    MSComm1->setPortOpen(true);
+  MSComm1->setRThreshold(0);
+  MSComm1->setSThreshold(1);
+  MSComm1->setOutBufferSize(static_cast<int>(length));
+  platform::readyPort(*MSComm1, kFontPortSettings, shared().ComPortNo, kFontInBufferSize);
   timerOn();
-  MSComm1->output(std::string_view(reinterpret_cast<const char *>(bytes), length));
+  radioLink().send(std::span(bytes, length));
+}
+
+// Before a frame goes out on a line out of step: the link discards what arrives until the line
+// has been quiet for the time-out. A line that keeps talking is one more failed try. False when
+// nothing may be sent: the window is closing, or the failed tries are used up ("Com Error").
+// Throws CommPortError when the port cannot be opened again.
+bool Form4::settleLine() {
+  MSComm1->setRThreshold(0);
+  for (;;) {
+    platform::TryEnd end;
+    {
+      const QScopedValueRollback settleGuard(settling, true);
+      end = platform::Tries(radioLink()).beforeTry();
+    }
+    if (closing || end == platform::TryEnd::Aborted)
+      return false;
+    if (end == platform::TryEnd::Accepted)
+      return true;
+    if (++RetryCount > kFontRetryLimit) {
+      endComError();
+      return false;
+    }
+  }
 }
 
 // ---- Frames -----------------------------------------------------------------------------------
@@ -170,7 +211,7 @@ void Form4::READ_ALL_Click() {
 }
 
 void Form4::startTransfer(FontTransferKind kind) {
-  if (COM_TYPE > 0 || closing)
+  if (COM_TYPE > kFontIdle || closing)
     return;
   const bool single = kind == FontTransferKind::Write || kind == FontTransferKind::Read;
   QPushButton *own = kind == FontTransferKind::Write  ? FONT_WRITE
@@ -180,10 +221,13 @@ void Form4::startTransfer(FontTransferKind kind) {
     if (own)
       own->setEnabled(false);
     COM_TYPE = fontStartState(kind);
+    // The last transfer may have ended on a try that failed on the line.
+    if (!settleLine())
+      return;
     SendFontIdentCmd();
   } catch (const platform::CommPortError &) {
     // Only the clicked button can have been disabled: everything usable before is usable again.
-    COM_TYPE = 0;
+    COM_TYPE = kFontIdle;
     SIRIAL_TIMER->setEnabled(false);
     MSFlexGrid1->setHighLight(1);
     if (single)
@@ -191,7 +235,7 @@ void Form4::startTransfer(FontTransferKind kind) {
     else
       FONT_WRITE->setEnabled(true);
     showFontMessage(QStringLiteral("Port Error"), kErrorTitle);
-    COM_TYPE = 0;
+    COM_TYPE = kFontIdle;
     closePort();
     return;
   }
@@ -209,7 +253,7 @@ void Form4::startTransfer(FontTransferKind kind) {
 // ---- Communication events ---------------------------------------------------------------------
 
 void Form4::MSComm1_OnComm(int commEvent) {
-  if (closing)
+  if (closing || settling)
     return;
   if (commEvent == platform::comEvSend)
     onSendEvent();
@@ -226,29 +270,35 @@ void Form4::onSendEvent() {
   // In Write ALL's identification the period begun by the send runs on.
   if (step.transfer != FontTransferKind::WriteAll || step.sent != FontFrame::Ident)
     SIRIAL_TIMER->setEnabled(false);
-  COM_TYPE = step.state + kFontAwaitingReply;
+  COM_TYPE = awaitingReply(step.state);
   const int length = static_cast<int>(step.replyLength);
   MSComm1->setRThreshold(length);
   timerOn();
   replyWatch->watch(length);
 }
 
-// The whole reply is in. False when it was not taken as a reply: no reply is awaited, or the
-// glyph's digits are garbled.
+// The whole reply is in: the link judges it (its length, its echo) and logs the exchange, then
+// the glyph's digits are checked. A reply that fails is a failed try, counted as a time-out is.
+// False when no reply is awaited.
 bool Form4::onReceiveEvent() {
-  if (COM_TYPE < kFontFirstState + kFontAwaitingReply ||
-      COM_TYPE > kFontLastState + kFontAwaitingReply)
+  if (settling || COM_TYPE < awaitingReply(kFontWriteIdent) ||
+      COM_TYPE > awaitingReply(kFontReadAllGlyph))
     return false;
   const FontTransferStep &step = *fontTransferStep(COM_TYPE);
   replyWatch->stop();
-  Bytes reply = MSComm1->input();
-  closePort();
-  // A glyph whose digits are garbled is not taken: the reply counts as missing, and the
-  // time-out that is still running resends by the table.
-  if (isGlyphRead(step.sent) && !decodeFontGlyph(reply))
-    return false;
   SIRIAL_TIMER->setEnabled(false);
-  RxBuf = std::move(reply);
+  platform::ExchangeResult result = radioLink().conclude(
+      platform::WaitEnd::Enough, MSComm1->input(), static_cast<int>(step.replyLength));
+  closePort();
+  const platform::TryEnd end =
+      platform::Tries(radioLink()).judge(result, [&step](const Bytes &reply) {
+        return checkReply(step.sent, reply);
+      });
+  if (end != platform::TryEnd::Accepted) {
+    failedTry(&step);
+    return true;
+  }
+  RxBuf = std::move(result.reply);
   try {
     if (step.transfer == FontTransferKind::Write || step.transfer == FontTransferKind::Read)
       handleSingleReply();
@@ -262,41 +312,41 @@ bool Form4::onReceiveEvent() {
 
 void Form4::handleSingleReply() {
   switch (COM_TYPE) {
-  case 11: // Write: identification
-  case 13: // Read: identification
+  case awaitingReply(kFontWriteIdent):
+  case awaitingReply(kFontReadIdent):
     if (isAcceptedFontIdentReply(RxBuf)) {
-      const bool write = COM_TYPE == 11;
+      const bool write = COM_TYPE == awaitingReply(kFontWriteIdent);
       MSComm1->setRThreshold(0);
       platform::showProgress(*ProgressBar1, kProgressHalf);
-      COM_TYPE = write ? 2 : 4;
+      COM_TYPE = write ? kFontWriteGlyph : kFontReadGlyph;
       if (write)
         SendSelectedFontWriteCmd();
       else
         SendSelectedFontReadCmd();
     } else {
-      const bool write = COM_TYPE == 11;
-      COM_TYPE = 0;
+      const bool write = COM_TYPE == awaitingReply(kFontWriteIdent);
+      COM_TYPE = kFontIdle;
       setLockedSetEnabled(true);
       showFontMessage(fontDataError(write ? kState11 : kState13), kErrorTitle);
     }
     break;
-  case 12: // Write: the glyph's acknowledgement
+  case awaitingReply(kFontWriteGlyph): // the glyph's acknowledgement
     setLockedSetEnabled(true);
     if (isAcceptedFontWriteReply(RxBuf)) {
       platform::showProgress(*ProgressBar1, kProgressFull);
       MSComm1->setRThreshold(0);
-      COM_TYPE = 0;
+      COM_TYPE = kFontIdle;
       if (shared().AllSeq == 0)
         showFontMessage(QStringLiteral("Success Font Write"), kFinishTitle);
       platform::showProgress(*ProgressBar1, 0);
     } else {
-      COM_TYPE = 0;
+      COM_TYPE = kFontIdle;
       showFontMessage(fontDataError(kState12), kErrorTitle);
     }
     break;
-  case 14: // Read: the glyph
+  case awaitingReply(kFontReadGlyph): // the glyph
     platform::showProgress(*ProgressBar1, kProgressFull);
-    COM_TYPE = 0;
+    COM_TYPE = kFontIdle;
     DecodeSelectedFontReply();
     setLockedSetEnabled(true);
     if (shared().AllSeq == 0)
@@ -310,66 +360,66 @@ void Form4::handleSingleReply() {
 
 void Form4::handleBulkReply() {
   switch (COM_TYPE) {
-  case 15: // Write ALL: identification
+  case awaitingReply(kFontWriteAllIdent):
     if (isAcceptedFontIdentReply(RxBuf)) {
       MSComm1->setRThreshold(0);
       FontWriteNo = 0;
-      COM_TYPE = 6;
+      COM_TYPE = kFontWriteAllGlyph;
       SendFontWriteCmd(0);
       FontWriteNo = 1;
       platform::showProgress(*ProgressBar1, fontBulkProgress(FontWriteNo));
     } else {
-      COM_TYPE = 0;
+      COM_TYPE = kFontIdle;
       showFontMessage(fontDataError(kState11), kErrorTitle);
       FONT_WRITE->setEnabled(true);
     }
     break;
-  case 16: // Write ALL: a glyph's acknowledgement
+  case awaitingReply(kFontWriteAllGlyph): // a glyph's acknowledgement
     if (!isAcceptedFontWriteReply(RxBuf)) {
-      COM_TYPE = 0;
+      COM_TYPE = kFontIdle;
       showFontMessage(fontDataError(kState12), kErrorTitle);
       FONT_WRITE->setEnabled(true);
     } else if (FontWriteNo < kFontGlyphCount) {
-      COM_TYPE = 6;
+      COM_TYPE = kFontWriteAllGlyph;
       SendFontWriteCmd(FontWriteNo);
       ++FontWriteNo;
       platform::showProgress(*ProgressBar1, fontBulkProgress(FontWriteNo));
     } else {
       MSComm1->setRThreshold(0);
       platform::showProgress(*ProgressBar1, kProgressFull);
-      COM_TYPE = 0;
+      COM_TYPE = kFontIdle;
       if (shared().AllSeq == 0)
         showFontMessage(QStringLiteral("All Font Data Write"), kFinishTitle);
       setLockedSetEnabled(true);
       platform::showProgress(*ProgressBar1, 0);
     }
     break;
-  case 17: // Read ALL: identification
+  case awaitingReply(kFontReadAllIdent):
     if (isAcceptedFontIdentReply(RxBuf)) {
       MSComm1->setRThreshold(0);
       FontReadNo = 0;
-      COM_TYPE = 8;
+      COM_TYPE = kFontReadAllGlyph;
       SendFontReadCmd(0);
       FontReadNo = 1;
       platform::showProgress(*ProgressBar1, fontBulkProgress(FontReadNo));
     } else {
-      COM_TYPE = 0;
+      COM_TYPE = kFontIdle;
       showFontMessage(fontDataError(kState11), kErrorTitle);
       MSFlexGrid1->setRedraw(true);
       MSFlexGrid1->setHighLight(1);
       setLockedSetEnabled(true);
     }
     break;
-  case 18: // Read ALL: a glyph
+  case awaitingReply(kFontReadAllGlyph): // a glyph
     if (FontReadNo < kFontGlyphCount) {
       MSComm1->setRThreshold(0);
-      COM_TYPE = 8;
+      COM_TYPE = kFontReadAllGlyph;
       DecodeFontReply(std::max(FontReadNo - 1, 0));
       SendFontReadCmd(FontReadNo);
       ++FontReadNo;
       platform::showProgress(*ProgressBar1, fontBulkProgress(FontReadNo));
     } else {
-      COM_TYPE = 0;
+      COM_TYPE = kFontIdle;
       DecodeFontReply(kFontGlyphCount - 1);
       platform::showProgress(*ProgressBar1, kProgressLastGlyph);
       FontReadNo = 0;
@@ -394,10 +444,10 @@ void Form4::handleBulkReply() {
   }
 }
 
-// ---- Time-out and the failure ends ------------------------------------------------------------
+// ---- Time-out, failed tries and the failure ends ----------------------------------------------
 
 void Form4::SIRIAL_TIMER_Timer() {
-  if (closing)
+  if (closing || settling)
     return;
   // The port raises its receive event the moment the reply is complete; one that is complete
   // but not yet handled is handled before the time-out.
@@ -406,13 +456,22 @@ void Form4::SIRIAL_TIMER_Timer() {
     return;
   SIRIAL_TIMER->setEnabled(false);
   replyWatch->stop();
+  const FontTransferStep *step = fontTransferStep(COM_TYPE);
+  if (step) // the log shows what of the reply had come
+    radioLink().conclude(platform::WaitEnd::TimedOut, MSComm1->input(),
+                         static_cast<int>(step->replyLength));
   closePort();
+  failedTry(step);
+}
+
+// A try failed (no whole reply in time, or one that failed a check): it is counted, and unless
+// that used up the tries the table's frame goes out again once the line has settled.
+void Form4::failedTry(const FontTransferStep *step) {
   ++RetryCount;
   if (RetryCount > kFontRetryLimit) {
     endComError();
     return;
   }
-  const FontTransferStep *step = fontTransferStep(COM_TYPE);
   if (!step)
     return; // only counted
   COM_TYPE = step->timeOutState;
@@ -420,7 +479,8 @@ void Form4::SIRIAL_TIMER_Timer() {
   if (step->timeOutFrame == FontFrame::GlyphWrite && FontWriteNo > 0)
     --FontWriteNo;
   try {
-    sendByTable(step->timeOutFrame);
+    if (settleLine())
+      sendByTable(step->timeOutFrame);
   } catch (const platform::CommPortError &) {
     endPortFailure();
   }
@@ -428,7 +488,7 @@ void Form4::SIRIAL_TIMER_Timer() {
 
 void Form4::endComError() {
   RetryCount = 0;
-  COM_TYPE = 0;
+  COM_TYPE = kFontIdle;
   showFontMessage(QStringLiteral("Com Error"), kErrorTitle);
   MSFlexGrid1->setRedraw(true);
   MSFlexGrid1->setHighLight(0);
@@ -439,7 +499,7 @@ void Form4::endComError() {
 // The port failed between two frames (taken by another program, or the device has gone): the
 // transfer ends; the glyphs decoded so far stay, and the window stays open.
 void Form4::endPortFailure() {
-  COM_TYPE = 0;
+  COM_TYPE = kFontIdle;
   SIRIAL_TIMER->setEnabled(false);
   replyWatch->stop();
   closePort();

@@ -5,8 +5,17 @@
 
 #include "memedit/font/FontFile.h"
 #include "platform/serial/CommPort.h"
+#include "tests/sim/PtyLink.h"
+#include "tests/sim/RawPort.h"
 
 #include <QFile>
+#include <QLoggingCategory>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QTimer>
+
+#include <functional>
+#include <thread>
 
 namespace memedit::test {
 namespace {
@@ -14,6 +23,82 @@ namespace {
 using namespace std::chrono_literals;
 using sim::CloneCommandKind;
 using sim::CloneFault;
+
+// A cable with a fault in it, between the editor (port kCablePort) and the simulated radio: it
+// passes every frame of the editor to the radio whole and the radio's reply back, after
+// `spoil` has had its way with the reply of exchange n (0 = the first frame).
+class FaultyCable {
+public:
+  static constexpr int kCablePort = 7;
+  using Spoil = std::function<void(int exchange, Bytes &reply)>;
+
+  FaultyCable(const sim::CloneRadio &radio, const QString &linkPath, Spoil spoilReply)
+      : toRadio(radio.slavePath()), spoil(std::move(spoilReply)) {
+    toProgram.linkAs(linkPath.toStdString());
+    worker = std::thread([this] { serve(); });
+  }
+  ~FaultyCable() {
+    toProgram.stop();
+    worker.join();
+  }
+
+private:
+  // The editor's frames: 11 bytes (identification, glyph read) or 75 (glyph write, "W" at 9).
+  bool readFrame(Bytes &frame) {
+    frame.clear();
+    while (frame.size() < kFontIdentFrameLength ||
+           (frame[9] == 'W' && frame.size() < kFontWriteFrameLength)) {
+      const auto byte = toProgram.readByte(100ms);
+      if (toProgram.stopped())
+        return false;
+      if (byte)
+        frame.push_back(*byte);
+    }
+    return true;
+  }
+  void serve() {
+    Bytes frame;
+    for (int exchange = 0; readFrame(frame); ++exchange) {
+      const std::size_t length = frame[9] == 'W'   ? kFontWriteReplyLength
+                                 : frame[9] == 'R' ? kFontReadReplyLength
+                                                   : kFontIdentReplyLength;
+      toRadio.send(frame);
+      Bytes reply = toRadio.receive(length, 1s);
+      spoil(exchange, reply);
+      toProgram.write(reply);
+    }
+  }
+
+  sim::PtyLink toProgram;
+  sim::RawPort toRadio;
+  Spoil spoil;
+  std::thread worker;
+};
+
+// The link's log lines ("qzk3.link") while it lives.
+class LinkLog {
+public:
+  LinkLog() {
+    QLoggingCategory::setFilterRules(QStringLiteral("qzk3.link.debug=true"));
+    previous = qInstallMessageHandler(&LinkLog::keep);
+  }
+  ~LinkLog() {
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QStringLiteral("qzk3.link.debug=false"));
+    lines().clear();
+  }
+  static QStringList &lines() {
+    static QStringList kept;
+    return kept;
+  }
+
+private:
+  static void keep(QtMsgType, const QMessageLogContext &context, const QString &text) {
+    if (context.category && QLatin1String(context.category) == QLatin1String("qzk3.link"))
+      lines().push_back(text);
+  }
+  QtMessageHandler previous = nullptr;
+};
 
 const QString kFinish = QStringLiteral("| Finish");
 const QString kError = QStringLiteral("| Error");
@@ -296,6 +381,172 @@ TEST_F(FontTransferTest, PortErrorFromEachStart) {
     EXPECT_EQ(lockedSetEnabled(), allEnabled());
     EXPECT_EQ(e.MSFlexGrid1->highLight(), 1);
   }
+}
+
+struct SpoiledReply {
+  const char *what;
+  std::function<void(Bytes &)> spoil;
+};
+
+// A reply whose echo differs from the frame, or that is one byte too long, is a failed try like
+// a time-out: Read ALL starts over, and a radio that answers so every time ends in "Com Error".
+TEST_F(FontTransferTest, RepliesThatFailTheLinksChecksAreFailedTries) {
+  const SpoiledReply cases[] = {
+      {"echo differs", [](Bytes &reply) { reply[5] = 'Z'; }},
+      {"one byte too long", [](Bytes &reply) { reply.push_back('\n'); }},
+  };
+  shared().ComPortNo = FaultyCable::kCablePort;
+  const QString cablePath = programFile(QStringLiteral("COM%1").arg(FaultyCable::kCablePort));
+  Form4 &e = openEditor();
+  for (const SpoiledReply &c : cases) {
+    SCOPED_TRACE(c.what);
+    dialogs->boxes.clear();
+    radio.clearLog();
+    shared().FontDots = {};
+    {
+      constexpr int kGlyph3 = 4; // the identification, then glyphs 0, 1, 2 and 3
+      FaultyCable cable(radio, cablePath, [&](int exchange, Bytes &reply) {
+        if (exchange == kGlyph3)
+          c.spoil(reply);
+      });
+      e.READ_ALL_Click();
+      ASSERT_TRUE(runUntilIdle());
+    }
+    EXPECT_EQ(boxTexts(), std::vector<QString>{"All Font Data Read" + kFinish});
+    EXPECT_EQ(e.RetryCount, 1);
+    EXPECT_EQ(glyphsOf(CloneCommandKind::Read),
+              (std::vector<int>{0, 1, 2, 3, 0, 1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(shared().FontDots, sim::sampleUserGlyphs());
+
+    dialogs->boxes.clear();
+    platform::IntervalTimer::setTimeScale(0.25); // a time-out and a settle of 50 ms
+    {
+      FaultyCable cable(radio, cablePath, [&](int, Bytes &reply) { c.spoil(reply); });
+      e.READ_ALL_Click();
+      ASSERT_TRUE(runUntilIdle());
+    }
+    realTimeOuts();
+    EXPECT_EQ(boxTexts(), std::vector<QString>{"Com Error" + kError});
+  }
+}
+
+// Every exchange of the editor is in the link's log, a time-out and the settle after it too.
+TEST_F(FontTransferTest, EveryExchangeIsLogged) {
+  Form4 &e = openEditor();
+  const LinkLog log;
+  radio.failNext(1, CloneFault::silence());
+  e.R_FONT_Click();
+  ASSERT_TRUE(runUntilIdle());
+  const QStringList &lines = LinkLog::lines();
+  ASSERT_EQ(lines.size(), 4) << lines.join(QLatin1Char('\n')).toStdString();
+  const QString ident = QStringLiteral("QX~QZ-K3E\\x0D\\x00 (11 bytes): ");
+  EXPECT_TRUE(lines[0].startsWith(ident + "reply 0 of 17, timed out")) << lines[0].toStdString();
+  EXPECT_TRUE(lines[1].startsWith("settle: quiet")) << lines[1].toStdString();
+  EXPECT_TRUE(lines[2].startsWith(ident + "reply 17 of 17, accepted")) << lines[2].toStdString();
+  EXPECT_TRUE(lines[3].startsWith("QX~F01000R\\x0D (11 bytes): reply 143 of 143, accepted"))
+      << lines[3].toStdString();
+}
+
+struct LateAnswer {
+  const char *what;
+  void (Form4::*start)();
+  std::chrono::milliseconds processing; // before every answer
+  CloneCommandKind late;                // glyph 3's read or write answers late
+  std::vector<int> glyphs;
+  QString message;
+};
+
+// A radio that echoes at once and answers glyph 3 50 ms after the time-out: the late answer is
+// discarded with the line's settle, so it costs one retry and every glyph ends where it belongs.
+TEST_F(FontTransferTest, ALateAnswerCostsOneRetry) {
+  const std::vector<int> readAgain = {0, 1, 2, 3, 0, 1, 2, 3, 4, 5, 6, 7};
+  const std::vector<int> writeAgain = {0, 1, 2, 3, 3, 3, 4, 5, 6, 7};
+  const QString read = "All Font Data Read" + kFinish;
+  const QString written = "All Font Data Write" + kFinish;
+  const LateAnswer cases[] = {
+      {"Read ALL", &Form4::READ_ALL_Click, 0ms, CloneCommandKind::Read, readAgain, read},
+      {"Read ALL, 50 ms to answer", &Form4::READ_ALL_Click, 50ms, CloneCommandKind::Read, readAgain,
+       read},
+      {"Read ALL, 100 ms to answer", &Form4::READ_ALL_Click, 100ms, CloneCommandKind::Read,
+       readAgain, read},
+      {"Write ALL, 50 ms to answer", &Form4::WRITE_ALL_Click, 50ms, CloneCommandKind::Write,
+       writeAgain, written},
+  };
+  constexpr int kGlyph3 = 5; // the identification, then glyphs 0, 1, 2 and 3
+  Form4 &e = openEditor();
+  for (const LateAnswer &c : cases) {
+    SCOPED_TRACE(c.what);
+    dialogs->boxes.clear();
+    radio.clearLog();
+    const bool reading = c.late == CloneCommandKind::Read;
+    shared().FontDots = reading ? FontDotsArray{} : sim::sampleUserGlyphs();
+    sim::presetUserGlyphs(radio, reading ? sim::sampleUserGlyphs() : sim::UserGlyphs{});
+    radio.setTiming(
+        {.processing = c.processing, .lateFrom = kGlyph3, .lateBy = kFontTimerMs * 1ms + 50ms});
+    (e.*c.start)();
+    ASSERT_TRUE(runUntilIdle());
+    EXPECT_EQ(boxTexts(), std::vector<QString>{c.message});
+    EXPECT_EQ(radio.counters().late, 1u);
+    EXPECT_EQ(e.RetryCount, 1);
+    EXPECT_EQ(glyphsOf(c.late), c.glyphs);
+    EXPECT_EQ(shared().FontDots, sim::sampleUserGlyphs());
+    EXPECT_EQ(sim::userGlyphs(radio), sim::sampleUserGlyphs());
+  }
+}
+
+// Glyphs 2 to 7 always answer late: Read ALL starts over until its tries are used up, and no
+// glyph ever takes another's answer. (A loaded machine may take a late answer whole after its
+// own echo before the time-out's tick: then that glyph holds its own dots.)
+TEST_F(FontTransferTest, EveryAnswerLateEndsInComErrorWithNothingShifted) {
+  Form4 &e = openEditor();
+  shared().FontDots = {};
+  constexpr double kQuickTimeOuts = 0.25; // a time-out of 50 ms
+  platform::IntervalTimer::setTimeScale(kQuickTimeOuts);
+  const auto timeOut = std::chrono::milliseconds(static_cast<int>(kFontTimerMs * kQuickTimeOuts));
+  for (int g = 2; g < kFontGlyphCount; ++g)
+    radio.failAddress(glyphAddress(g), kFontRetryLimit + 1, CloneFault::lateReply(2 * timeOut));
+  e.READ_ALL_Click();
+  ASSERT_TRUE(runUntilIdle());
+  realTimeOuts();
+  EXPECT_EQ(boxTexts(), std::vector<QString>{"Com Error" + kError});
+  for (int g = 0; g < kFontGlyphCount; ++g) {
+    const GlyphDots own = sim::sampleUserGlyphs()[g];
+    if (g < 2)
+      EXPECT_EQ(shared().FontDots[g], own) << g;
+    else
+      EXPECT_TRUE(shared().FontDots[g] == own || shared().FontDots[g] == GlyphDots{}) << g;
+  }
+}
+
+// Closing the window while the line settles after a time-out ends the settle at once, and
+// nothing more goes out.
+TEST_F(FontTransferTest, ClosingDuringTheSettleEndsItAndSendsNothingMore) {
+  Form4 &e = openEditor();
+  const LinkLog log;
+  radio.stopAnsweringAfter(0);
+  constexpr double kLongSettle = 2.5; // a time-out and a settle of 500 ms
+  platform::IntervalTimer::setTimeScale(kLongSettle);
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    if (e.RetryCount > 0) { // the time-out has been counted: the line settles
+      closer.stop();
+      e.Command1_Click();
+    }
+  });
+  closer.start(1);
+  e.R_FONT_Click();
+  ASSERT_TRUE(runUntil([&] { return !closer.isActive(); }));
+  realTimeOuts();
+  runFor(kFontTimerMs * 3ms);
+  EXPECT_EQ(idents().size(), 1u);
+  EXPECT_FALSE(e.MSComm1->portOpen());
+  EXPECT_EQ(boxTexts(), std::vector<QString>{});
+  const QStringList settles = LinkLog::lines().filter(QStringLiteral("settle: "));
+  ASSERT_EQ(settles.size(), 1);
+  static const QRegularExpression aborted(QStringLiteral("^settle: aborted after ([0-9.]+) ms"));
+  const QRegularExpressionMatch m = aborted.match(settles[0]);
+  ASSERT_TRUE(m.hasMatch()) << settles[0].toStdString();
+  EXPECT_LT(m.captured(1).toDouble(), kFontTimerMs * kLongSettle / 2) << "not cut short";
 }
 
 } // namespace
