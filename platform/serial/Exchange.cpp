@@ -82,6 +82,7 @@ void Link::beginExchange() {
   started = true;
   ticked = false;
   wakesThisExchange = 0;
+  arrivalWakesAtBegin = ArrivalWatch::wakeCount();
   sentAt = std::chrono::steady_clock::now();
 }
 
@@ -138,7 +139,6 @@ void Link::sleepUntilEvent(int count) {
     woke();
     loop.quit();
   });
-  const auto arrivalWakesBefore = ArrivalWatch::wakeCount();
   arrival->watch(count);
   if (arrival->watching()) {
     sleeping = &loop;
@@ -149,7 +149,6 @@ void Link::sleepUntilEvent(int count) {
     sleeping = nullptr;
     arrival->stop();
   }
-  wakesThisExchange += ArrivalWatch::wakeCount() - arrivalWakesBefore;
 }
 
 ExchangeResult Link::takeReply(int length, ReplyLength rule) {
@@ -300,11 +299,14 @@ void Link::logExchange(const ExchangeResult &result, int length) const {
     return;
   const auto ms =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - sentAt).count();
+  // The arrival watches of every wait count too: the Link's own, and a window's that waits on
+  // its own events (one exchange runs at a time).
+  const std::uint64_t wakes = wakesThisExchange + ArrivalWatch::wakeCount() - arrivalWakesAtBegin;
   qCDebug(lcLink).noquote().nospace()
       << QString::fromStdString(frameHead(loggedFrame)) << " (" << loggedFrame.size()
       << " bytes): reply " << result.reply.size() << " of " << length << ", "
-      << outcomeText(result.outcome) << ", " << QString::number(ms, 'f', 1) << " ms, "
-      << wakesThisExchange << (wakesThisExchange == 1 ? " wake-up" : " wake-ups")
+      << outcomeText(result.outcome) << ", " << QString::number(ms, 'f', 1) << " ms, " << wakes
+      << (wakes == 1 ? " wake-up" : " wake-ups")
       << (result.error.empty() ? QString() : QStringLiteral(" (%1)").arg(result.error.c_str()));
 }
 

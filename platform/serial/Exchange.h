@@ -201,8 +201,9 @@ private:
   bool started = false; // an exchange has begun (send() or its first wait) and not concluded
   std::vector<std::uint8_t> loggedFrame; // the command the log names
   bool ticked = false;
-  QEventLoop *sleeping = nullptr; // the event loop of the running wait
-  std::uint64_t wakesThisExchange = 0;
+  QEventLoop *sleeping = nullptr;        // the event loop of the running wait
+  std::uint64_t wakesThisExchange = 0;   // the timer's and the abort's wake-ups
+  std::uint64_t arrivalWakesAtBegin = 0; // ArrivalWatch::wakeCount() when the exchange began
   std::chrono::steady_clock::time_point sentAt{};
   QMetaObject::Connection tickWatch;
 };
