@@ -201,8 +201,10 @@ public:
   };
 
   // ---- Channel record on the grid's current row (Form1Codec.cpp) --------------------------
+  // The read of the row's record: the port closed and readied afresh, timer on, frame out.
   void SendMemReadCmd();
   void DecodeMemRecord(); // from RxBuf, which must hold an accepted read reply
+  // The write of the row's record; the reply timer is WaitReply's to start.
   void SendMemWriteCmd();
   // One row as the table and the per-channel arrays hold it, and back.
   ChannelRow channelOfRow(int row) const;
@@ -225,9 +227,12 @@ public:
   void SendPassListBlock(int k);
 
   // ---- Region commands (Form1Regions.cpp) -------------------------------------------------
-  // Each builds its frame and sends it; the caller waits for the reply. Sending: settings
-  // "57600,n,8,1" (and the receive buffer where given), port ComPortNo, open when closed,
-  // reply timer on, the whole frame out. A port failure throws for the handler's error path.
+  // The one port preparation of every sender of the window (platform::readyPort): settings
+  // "57600,n,8,1", the receive buffer where given, port ComPortNo while closed, open.
+  void readyClonePort(int receiveBufferSize = 0);
+  // Each sender builds its frame and sends it; the caller waits for the reply. Sending: the
+  // port readied, reply timer on, the whole frame out. A port failure throws for the handler's
+  // error path.
   void sendRegionFrame(const Bytes &frame, int receiveBufferSize = 0);
   void SendBankReadCmd(int block);  // block 0 sets the busy code 6, any other 7
   void SendBankWriteCmd(int block); // the sizes of bankSizes()

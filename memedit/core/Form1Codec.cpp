@@ -5,7 +5,6 @@
 
 #include "memedit/core/MemRecordCodec.h"
 #include "memedit/core/SharedState.h"
-#include "platform/serial/CommPort.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/Timer.h"
 
@@ -27,13 +26,11 @@ void Form1::showChannelInRow(int row, const ChannelRow &channel) {
   shared().copyArraysFrom(channelIndexOfRow(row), channel);
 }
 
+// The read closes the port and opens it afresh, which drops whatever the device held.
 void Form1::SendMemReadCmd() {
   const Bytes frame = memReadFrame(MSFlexGrid1->row());
   closePort();
-  MSComm1->setSettings(kCloneSettings);
-  openPort();
-  SIRIAL_TIMER->setEnabled(true);
-  sendCommand(frame);
+  sendRegionFrame(frame);
 }
 
 void Form1::DecodeMemRecord() {
@@ -52,11 +49,10 @@ void Form1::SendMemWriteCmd() {
   const int row = MSFlexGrid1->row();
   const ChannelRow channel = channelOfRow(row);
   const Bytes frame = memWriteFrame(row, channel);
-  if (channel.memUsed != 0) {
+  if (channel.memUsed != 0)
     selectRowAcross(row);
-    MSComm1->setSettings(kCloneSettings);
-  }
-  openPort();
+  // The reply timer starts in WaitReply, once the frame is out.
+  readyClonePort();
   sendCommand(frame);
 }
 

@@ -14,13 +14,12 @@
 
 namespace memedit {
 
+void Form1::readyClonePort(int receiveBufferSize) {
+  platform::readyPort(*MSComm1, kCloneSettings, shared().ComPortNo, receiveBufferSize);
+}
+
 void Form1::sendRegionFrame(const Bytes &frame, int receiveBufferSize) {
-  MSComm1->setSettings(kCloneSettings);
-  if (receiveBufferSize > 0)
-    MSComm1->setInBufferSize(receiveBufferSize);
-  if (!MSComm1->portOpen())
-    MSComm1->setCommPort(shared().ComPortNo);
-  openPort();
+  readyClonePort(receiveBufferSize);
   SIRIAL_TIMER->setEnabled(true);
   sendCommand(frame);
 }

@@ -22,6 +22,7 @@
 #include <QProgressBar>
 
 #include <algorithm>
+#include <functional>
 
 namespace memedit {
 
@@ -54,28 +55,40 @@ void showAllRowsProgress(Form1 &f, int row) {
   showPercent(f, row / kAllRowsPercentDivisor);
 }
 
-// ---- One exchange -----------------------------------------------------------------------------
+// ---- One command with its tries --------------------------------------------------------------
 
-enum class Reply { Accepted, Rejected, Aborted };
+using platform::TryEnd;
 
-Reply awaitReadReply(Form1 &f) {
-  f.WaitReply(static_cast<int>(kReadReplyLength));
-  if (unloadIfClosing(f))
-    return Reply::Aborted;
-  return isAcceptedChannelReadReply(f.RxBuf) ? Reply::Accepted : Reply::Rejected;
+// A read reply's data digits: a reply of the right length whose digits do not hold may be
+// another command's bytes, so the line is out of step before the retry.
+platform::Verdict judgeReadReply(const Bytes &reply) {
+  return platform::dataCheck(isAcceptedChannelReadReply(reply));
 }
 
-Reply awaitWriteReply(Form1 &f, std::size_t commandLength) {
-  f.WaitReply(static_cast<int>(writeReplyLength(commandLength)));
-  if (unloadIfClosing(f))
-    return Reply::Aborted;
-  return isAcceptedWriteReply(f.RxBuf, commandLength) ? Reply::Accepted : Reply::Rejected;
+// One command through the window's retry layer, its failed tries counted in RetryCount (which
+// the caller sets, or leaves running over a whole loop) up to `limit`. On the abort the window
+// is unloaded here and the handler just ends.
+TryEnd sendWithTries(Form1 &f, const std::function<void()> &send, std::size_t replyLength,
+                     const std::function<platform::Verdict(const Bytes &)> &judge, int limit,
+                     const std::function<void(TryEnd)> &afterTry = {}) {
+  const TryEnd end = f.exchangeWithTries(send, static_cast<int>(replyLength), judge,
+                                         platform::budgetOf(f.RetryCount, limit), afterTry);
+  if (end == TryEnd::Aborted)
+    unloadIfClosing(f);
+  return end;
 }
 
-Reply readRecordOfRow(Form1 &f, int row) {
-  f.MSFlexGrid1->setRow(row);
-  f.SendMemReadCmd();
-  return awaitReadReply(f);
+// The record of `row`, read into RxBuf. Every try first runs `beforeTry` (the loop's yield and
+// progress) and makes the row current again, since a click meanwhile may have moved it.
+TryEnd readRecordOfRow(Form1 &f, int row, const std::function<void()> &beforeTry) {
+  return sendWithTries(
+      f,
+      [&] {
+        beforeTry();
+        f.MSFlexGrid1->setRow(row);
+        f.SendMemReadCmd();
+      },
+      kReadReplyLength, judgeReadReply, kReadFailureLimit);
 }
 
 void decodeIntoRow(Form1 &f, int row) {
@@ -83,10 +96,15 @@ void decodeIntoRow(Form1 &f, int row) {
   f.DecodeMemRecord();
 }
 
-Reply writeRecordOfRow(Form1 &f, int row) {
-  f.MSFlexGrid1->setRow(row);
-  f.SendMemWriteCmd();
-  return awaitWriteReply(f, kMemWriteFrameLength);
+TryEnd writeRecordOfRow(Form1 &f, int row, const std::function<void()> &beforeTry) {
+  return sendWithTries(
+      f,
+      [&] {
+        beforeTry();
+        f.MSFlexGrid1->setRow(row);
+        f.SendMemWriteCmd();
+      },
+      kMemWriteReplyLength, writeReplyJudge(kMemWriteFrameLength), kWriteFailureLimit);
 }
 
 // The identification that opens a transfer. False when the handler ends here: on an abort the
@@ -109,23 +127,19 @@ bool identifyOrEnd(Form1 &f, bool yieldBeforeTry, void (*endFailure)(Form1 &)) {
 
 enum class PassPhaseEnd { Accepted, Aborted, FirstFailed, BlocksFailed, LastFailed };
 
-std::size_t passCommandLength(int k) {
-  return passFrameReplyLength(k) - kWriteReplyExtra;
-}
-
-// Frame k (1 or 12), sent up to `tries` times until the radio accepts it. RetryCount counts
-// the failed tries from 0. Frame 1 collects and sorts the table again on every try.
-Reply sendPassFrameWithTries(Form1 &f, int k, int tries) {
-  f.RetryCount = 0;
-  for (;;) {
-    if (k == 1)
-      f.SendPassListFirst();
-    else
-      f.SendPassListBlock(k);
-    const Reply reply = awaitWriteReply(f, passCommandLength(k));
-    if (reply != Reply::Rejected || ++f.RetryCount >= tries)
-      return reply;
-  }
+// Frame k of the pass table with the tries RetryCount has left up to `limit`. Frame 1 collects
+// and sorts the table again on every try.
+TryEnd sendPassFrame(Form1 &f, int k, int limit, const std::function<void(TryEnd)> &afterTry = {}) {
+  const std::size_t replyLength = passFrameReplyLength(k);
+  return sendWithTries(
+      f,
+      [&f, k] {
+        if (k == 1)
+          f.SendPassListFirst();
+        else
+          f.SendPassListBlock(k);
+      },
+      replyLength, writeReplyJudge(replyLength - kWriteReplyExtra), limit, afterTry);
 }
 
 // The twelve frames of the pass table with their tries and limits. RetryCount counts the tries
@@ -142,12 +156,13 @@ PassPhaseEnd runPassTablePhase(Form1 &f, bool showProgress) {
     showBar(f, 0);
   }
   f.PassFrame = 1;
-  switch (sendPassFrameWithTries(f, 1, kPassFirstTries)) {
-  case Reply::Aborted:
+  f.RetryCount = 0;
+  switch (sendPassFrame(f, 1, kPassFirstTries)) {
+  case TryEnd::Aborted:
     return PassPhaseEnd::Aborted;
-  case Reply::Rejected:
+  case TryEnd::Failed:
     return PassPhaseEnd::FirstFailed;
-  case Reply::Accepted:
+  case TryEnd::Accepted:
     break;
   }
 
@@ -155,24 +170,30 @@ PassPhaseEnd runPassTablePhase(Form1 &f, bool showProgress) {
   f.PassFrame = 2;
   f.TusinState = busyNumber(BusyCode::PassBlocks);
   f.RetryCount = 0;
+  // Every try of a block shows its frame's progress, the failed ones too.
+  const auto blockProgress = [&](TryEnd end) {
+    if (end != TryEnd::Aborted)
+      progress(kPassBarPerFrame * f.PassFrame + kPassBarBase);
+  };
   while (f.PassFrame < kPassFrameCount) {
-    f.SendPassListBlock(f.PassFrame);
-    const Reply reply = awaitWriteReply(f, passCommandLength(f.PassFrame));
-    if (reply == Reply::Aborted)
+    switch (sendPassFrame(f, f.PassFrame, kPassBlockFailureLimit, blockProgress)) {
+    case TryEnd::Aborted:
       return PassPhaseEnd::Aborted;
-    progress(kPassBarPerFrame * f.PassFrame + kPassBarBase);
-    if (reply == Reply::Accepted)
-      ++f.PassFrame;
-    else if (++f.RetryCount >= kPassBlockFailureLimit)
+    case TryEnd::Failed:
       return PassPhaseEnd::BlocksFailed;
+    case TryEnd::Accepted:
+      ++f.PassFrame;
+      break;
+    }
   }
 
-  switch (sendPassFrameWithTries(f, kPassFrameCount, kPassLastTries)) {
-  case Reply::Aborted:
+  f.RetryCount = 0;
+  switch (sendPassFrame(f, kPassFrameCount, kPassLastTries)) {
+  case TryEnd::Aborted:
     return PassPhaseEnd::Aborted;
-  case Reply::Rejected:
+  case TryEnd::Failed:
     return PassPhaseEnd::LastFailed;
-  case Reply::Accepted:
+  case TryEnd::Accepted:
     break;
   }
   return PassPhaseEnd::Accepted;
@@ -225,20 +246,20 @@ void Form1::READ_Botton_Click() {
     showBar(*this, 0);
     RetryCount = 0;
     MSFlexGrid1->setRedraw(false);
-    for (int row = kFirstBankRow; row <= kLastRow;) {
-      platform::doEvents();
-      showAllRowsProgress(*this, row);
-      const Reply reply = readRecordOfRow(*this, row);
-      if (reply == Reply::Aborted)
-        return;
-      if (reply == Reply::Accepted) {
+    // RetryCount counts the failed replies over the whole loop.
+    for (int row = kFirstBankRow; row <= kLastRow; ++row) {
+      const TryEnd end = readRecordOfRow(*this, row, [&] {
         platform::doEvents();
-        decodeIntoRow(*this, row);
-        ++row;
-      } else if (++RetryCount >= kReadFailureLimit) {
+        showAllRowsProgress(*this, row);
+      });
+      if (end == TryEnd::Aborted)
+        return;
+      if (end == TryEnd::Failed) {
         endFailed(*this); // what was read stays; nothing is blanked
         return;
       }
+      platform::doEvents();
+      decodeIntoRow(*this, row);
     }
 
     showPercent(*this, kPercentDone);
@@ -277,17 +298,16 @@ void Form1::WRITE_Botton_Click() {
     if (!identifyOrEnd(*this, true, endFailed))
       return;
 
-    RetryCount = 0;
-    for (int row = kFirstBankRow; row <= kLastRow;) {
-      platform::doEvents();
-      showAllRowsProgress(*this, row);
-      platform::doEvents();
-      const Reply reply = writeRecordOfRow(*this, row);
-      if (reply == Reply::Aborted)
+    RetryCount = 0; // the failed replies over the whole loop
+    for (int row = kFirstBankRow; row <= kLastRow; ++row) {
+      const TryEnd end = writeRecordOfRow(*this, row, [&] {
+        platform::doEvents();
+        showAllRowsProgress(*this, row);
+        platform::doEvents();
+      });
+      if (end == TryEnd::Aborted)
         return;
-      if (reply == Reply::Accepted) {
-        ++row;
-      } else if (++RetryCount >= kWriteFailureLimit) {
+      if (end == TryEnd::Failed) {
         RetryCount = 0;
         endFailed(*this); // the pass table is not sent
         return;
@@ -335,24 +355,24 @@ void Form1::MEM_ONE_READ_Click() {
       return;
 
     ProgressBar1->setMaximum(SelCount);
-    RetryCount = 0;
+    RetryCount = 0; // the failed replies over the whole range
     while (SelFirst <= SelLast) {
-      platform::doEvents();
-      showBar(*this, SelDone + 1);
-      const Reply reply = readRecordOfRow(*this, SelFirst);
-      if (reply == Reply::Aborted)
+      const TryEnd end = readRecordOfRow(*this, SelFirst, [&] {
+        platform::doEvents();
+        showBar(*this, SelDone + 1);
+      });
+      if (end == TryEnd::Aborted)
         return;
-      if (reply == Reply::Accepted) {
-        decodeIntoRow(*this, SelFirst);
-        for (int c = kColLabel; c < kColumnCount; ++c)
-          MSFlexGrid1->setColAlignment(c, kAlignLeftTop);
-        ++SelFirst;
-        ++SelDone;
-        showSelectedProgress(*this);
-      } else if (++RetryCount >= kReadFailureLimit) {
+      if (end == TryEnd::Failed) {
         endFailed(*this);
         return;
       }
+      decodeIntoRow(*this, SelFirst);
+      for (int c = kColLabel; c < kColumnCount; ++c)
+        MSFlexGrid1->setColAlignment(c, kAlignLeftTop);
+      ++SelFirst;
+      ++SelDone;
+      showSelectedProgress(*this);
     }
 
     ClearUnusedRows(); // every row of the table not in use, not only the selected ones
@@ -380,18 +400,15 @@ void Form1::MEM_ONE_WRITE_Click() {
 
     // Only a selection that begins or ends on a PASS row rewrites the pass table.
     const bool passTableToo = isPassRow(SelFirst) || isPassRow(SelLast);
-    RetryCount = 0;
+    RetryCount = 0; // the failed replies over the whole range
     while (SelFirst <= SelLast) {
-      platform::doEvents();
-      showBar(*this, SelDone + 1);
-      const Reply reply = writeRecordOfRow(*this, SelFirst);
-      if (reply == Reply::Aborted)
+      const TryEnd end = writeRecordOfRow(*this, SelFirst, [&] {
+        platform::doEvents();
+        showBar(*this, SelDone + 1);
+      });
+      if (end == TryEnd::Aborted)
         return;
-      if (reply == Reply::Accepted) {
-        ++SelFirst;
-        ++SelDone;
-        showSelectedProgress(*this);
-      } else if (++RetryCount >= kWriteFailureLimit) {
+      if (end == TryEnd::Failed) {
         RetryCount = 0;
         endFailed(*this); // the pass table is not sent
         // TusinEnd a second time, after the message: the message box ran its own event loop,
@@ -401,6 +418,9 @@ void Form1::MEM_ONE_WRITE_Click() {
         TusinEnd();
         return;
       }
+      ++SelFirst;
+      ++SelDone;
+      showSelectedProgress(*this);
     }
 
     if (passTableToo) {

@@ -46,6 +46,14 @@ void showBar(Form1 &f, int value) {
   platform::showProgress(*f.ProgressBar1, value);
 }
 
+// ---- Judging replies ---------------------------------------------------------------------------
+
+std::function<platform::Verdict(const Bytes &)> writeReplyJudge(std::size_t commandLength) {
+  return [commandLength](const Bytes &reply) {
+    return platform::answerCheck(isAcceptedWriteReply(reply, commandLength));
+  };
+}
+
 // ---- Success ending ---------------------------------------------------------------------------
 
 void endSucceeded(Form1 &f) {

@@ -1,10 +1,15 @@
 #pragma once
 // The start and the endings every transfer of the main window shares: its messages, the progress
-// display, the success ending and the failure endings in their three message orders. The channel
-// transfers use them, and so do the bank, set-mode, DTMF, one-touch and title transfers of the
-// pages.
+// display, the judge of a write reply, the success ending and the failure endings in their three
+// message orders. The channel transfers use them, and so do the bank, set-mode, DTMF, one-touch
+// and title transfers of the pages.
 
+#include "memedit/core/CloneFrames.h"
+#include "platform/serial/Tries.h"
+
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 
 namespace memedit {
 
@@ -31,6 +36,12 @@ bool reportsSuccess(const Form1 &f);
 void showPercent(Form1 &f, int percent);
 // The progress bar's value; its maximum has to be set first.
 void showBar(Form1 &f, int value);
+
+// ---- Judging replies -----------------------------------------------------------------------
+
+// A write reply that came whole after its own echo still needs its "OK"; without it the radio
+// said no, on a line still in step (the retry goes out at once).
+std::function<platform::Verdict(const Bytes &)> writeReplyJudge(std::size_t commandLength);
 
 // ---- Success ending ------------------------------------------------------------------------
 

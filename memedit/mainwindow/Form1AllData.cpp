@@ -122,51 +122,40 @@ bool runSteps(std::initializer_list<std::function<StepEnd()>> steps, bool &allSu
 
 // ---- Write-all's group and glyph phase --------------------------------------------------------
 
-enum class PhaseEnd { Accepted, Failed, Aborted };
+using platform::TryEnd;
 
-// One reply on the window's port; Aborted when the window began to close meanwhile.
-PhaseEnd awaitWrite(Form1 &f, std::size_t commandLength) {
-  f.WaitReply(static_cast<int>(writeReplyLength(commandLength)));
-  if (f.AbortFlag == 1)
-    return PhaseEnd::Aborted;
-  return isAcceptedWriteReply(f.RxBuf, commandLength) ? PhaseEnd::Accepted : PhaseEnd::Failed;
-}
-
-PhaseEnd writeGroupBlock(Form1 &f, int block) {
+// Group block 0 or 1 with up to three tries. Aborted: the window began to close meanwhile.
+TryEnd writeGroupBlock(Form1 &f, int block) {
   const std::size_t length = groupWriteFrameLength(block);
-  for (f.RetryCount = 0; f.RetryCount < kGroupTries; ++f.RetryCount) {
-    f.SendGroupWriteCmd(block);
-    const PhaseEnd end = awaitWrite(f, length);
-    if (end != PhaseEnd::Failed)
-      return end;
-  }
-  return PhaseEnd::Failed;
+  f.RetryCount = 0;
+  return f.exchangeWithTries([&f, block] { f.SendGroupWriteCmd(block); },
+                             static_cast<int>(writeReplyLength(length)), writeReplyJudge(length),
+                             platform::budgetOf(f.RetryCount, kGroupTries));
 }
 
 // The eight glyphs in turn; a refused glyph goes again, and the third refusal over all eight
 // ends the phase.
-PhaseEnd writeGlyphs(Form1 &f) {
+TryEnd writeGlyphs(Form1 &f) {
   f.RetryCount = 0;
-  for (int glyph = 0; glyph < kFontGlyphCount;) {
-    f.SendFontWriteCmd(glyph);
-    const PhaseEnd end = awaitWrite(f, kFontWriteFrameLength);
-    if (end == PhaseEnd::Aborted)
+  for (int glyph = 0; glyph < kFontGlyphCount; ++glyph) {
+    const TryEnd end =
+        f.exchangeWithTries([&f, glyph] { f.SendFontWriteCmd(glyph); },
+                            static_cast<int>(writeReplyLength(kFontWriteFrameLength)),
+                            writeReplyJudge(kFontWriteFrameLength),
+                            platform::budgetOf(f.RetryCount, kGlyphFailureLimit));
+    if (end != TryEnd::Accepted)
       return end;
-    if (end == PhaseEnd::Accepted)
-      ++glyph;
-    else if (++f.RetryCount >= kGlyphFailureLimit)
-      return PhaseEnd::Failed;
   }
-  return PhaseEnd::Accepted;
+  return TryEnd::Accepted;
 }
 
 // Both group blocks, then the glyphs; no identification (the settings step has just made one)
 // and the progress display stays as the last step left it. Port failures throw.
-PhaseEnd runGroupGlyphPhase(Form1 &f) {
+TryEnd runGroupGlyphPhase(Form1 &f) {
   f.TusinState = busyNumber(BusyCode::GroupGlyphPhase);
   for (int block = 0; block < 2; ++block) {
-    const PhaseEnd end = writeGroupBlock(f, block);
-    if (end != PhaseEnd::Accepted)
+    const TryEnd end = writeGroupBlock(f, block);
+    if (end != TryEnd::Accepted)
       return end;
   }
   return writeGlyphs(f);
@@ -269,13 +258,13 @@ void Form1::ALL_WRITE_Click() {
 
   try {
     switch (runGroupGlyphPhase(*this)) {
-    case PhaseEnd::Aborted:
+    case TryEnd::Aborted:
       unloadMainWindow();
       return;
-    case PhaseEnd::Failed:
+    case TryEnd::Failed:
       allSucceeded = false;
       break;
-    case PhaseEnd::Accepted:
+    case TryEnd::Accepted:
       break;
     }
   } catch (const platform::CommPortError &) {

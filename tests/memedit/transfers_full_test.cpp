@@ -127,6 +127,7 @@ TEST_F(FullTransferTest, FailedRepliesAreCountedOverTheWholeLoop) {
       {"write: 20 failures", true, rowsFrom(100, 20), false},
   };
   radio.setMemory(kFirstRecordAddress, sampleRecords());
+  quickSettle();
   for (const CounterCase &c : cases) {
     SCOPED_TRACE(c.name);
     radio.clearLog();

@@ -1,5 +1,7 @@
 // The channel transfers over the shared exchange, against radios that misbehave in time: a
-// radio whose answers come just after the time-out must never shift the table, a reply with a
+// radio whose answers come just after the time-out must never shift the table, one late answer
+// of a radio that echoes at once costs one retry, a radio late every time ends in "Error" with
+// every row its own, noise after an answer costs at most that command's retry, a reply with a
 // garbled data digit is a failed try, and a cable that hands over every byte on its own is
 // served without a wake-up per byte.
 
@@ -59,6 +61,247 @@ TEST_F(LinkTransferTest, AnswersJustAfterTheTimeOutNeverShiftTheTable) {
     EXPECT_EQ(now, before[row]) << "row " << row << " holds another record";
   }
   EXPECT_GT(rowsRead, kFirstLate / 2);
+}
+
+// ---- A radio that echoes at once and answers late --------------------------------------------
+
+// The radio's image of the records of every row as the window holds them now.
+Bytes recordsOfTable(Form1 &f) {
+  Bytes bytes(kRecordsBytes, 0x00);
+  for (int row = 1; row <= kLastRow; ++row) {
+    const MemRecordBytes record = encodeMemRecord(row, f.channelOfRow(row));
+    std::copy(record.begin(), record.end(),
+              bytes.begin() + (rowAddress(row) - kFirstRecordAddress));
+  }
+  return bytes;
+}
+
+// Rows that were read hold their own record (or are marked not in use); the others are as they
+// were before the transfer.
+void expectRowsRead(Form1 &f, int firstUnread, const std::map<int, ChannelRow> &before) {
+  for (int row = 1; row <= kLastRow; ++row) {
+    const ChannelRow now = f.channelOfRow(row);
+    if (row >= firstUnread) {
+      EXPECT_EQ(now, before.at(row)) << "row " << row << " was not to be read";
+      continue;
+    }
+    if (const auto sample = sampleChannel(row)) {
+      EXPECT_EQ(now, *sample) << "row " << row << " holds another record";
+    } else {
+      EXPECT_EQ(now.memUsed, 0) << "row " << row << " holds another record";
+    }
+  }
+}
+
+class LateAnswerTest : public LinkTransferTest {
+protected:
+  void SetUp() override {
+    LinkTransferTest::SetUp();
+    radio.setMemory(kFirstRecordAddress, sampleRecords());
+  }
+  // Fills the table with the sample channels for a write; returns what the radio must hold
+  // after it.
+  Bytes loadSampleTable() {
+    for (int row = 1; row <= kLastRow; ++row)
+      if (const auto sample = sampleChannel(row))
+        showInRow(row, *sample);
+    radio.fillMemory(0xEE);
+    return recordsOfTable(*f);
+  }
+  std::map<int, ChannelRow> tableNow() const {
+    std::map<int, ChannelRow> rows;
+    for (int row = 1; row <= kLastRow; ++row)
+      rows[row] = f->channelOfRow(row);
+    return rows;
+  }
+  // From the moment the transfer reaches `row`: the time scale and the radio's timing.
+  void fromRow(int row, double scale, sim::AnswerTiming timing) {
+    onceWhen([this, row] { return f->MSFlexGrid1->row() >= row; },
+             [this, scale, timing] {
+               platform::IntervalTimer::setTimeScale(scale);
+               radio.setTiming(timing);
+             });
+  }
+  // Once the late answer is on its way and the transfer has moved on some rows: real
+  // time-outs, answers at once.
+  void answerAtOnceAfterTheLateOne() {
+    onceWhen(
+        [this] { return radio.counters().late >= 1 && f->MSFlexGrid1->row() >= kLateNear + 10; },
+        [this] {
+          realTimeOuts();
+          radio.setTiming({});
+        });
+  }
+  static constexpr int kLateNear = 700;
+  static std::chrono::milliseconds scaledTimeout(double scale) {
+    return std::chrono::milliseconds(static_cast<int>(kReplyTimeoutMs * scale));
+  }
+};
+
+struct OneLateCase {
+  std::chrono::milliseconds processing;  // before every answer around the late one
+  std::chrono::milliseconds pastTimeout; // how long after the time-out the late answer comes
+  double scale;                          // time-outs short, yet well above the processing time
+};
+
+// Near row 700 (kLateNear) the radio starts to take `processing` for every answer, and one answer
+// comes just after its time-out; some rows later the radio answers at once again. The late answer
+// must be left on the line, not taken for the retry's or the next row's: every row ends with
+// its own record, and the late one cost one retry.
+const OneLateCase kOneLateCases[] = {
+    {0ms, 20ms, 0.1},
+    {50ms, 60ms, 0.25},
+    {300ms, 100ms, 0.6},
+};
+TEST_F(LateAnswerTest, OneLateAnswerCostsOneRetryOfTheRead) {
+  for (const OneLateCase &c : kOneLateCases) {
+    SCOPED_TRACE(testing::Message() << "processing " << c.processing.count() << " ms, late by "
+                                    << c.pastTimeout.count() << " ms");
+    for (int row = 1; row <= kLastRow; ++row)
+      showInRow(row, ChannelRow{});
+    const auto before = tableNow();
+    radio.clearLog();
+    dialogs->boxes.clear();
+    fromRow(kLateNear, c.scale,
+            {.processing = c.processing,
+             .lateFrom = 3,
+             .lateBy = scaledTimeout(c.scale) + c.pastTimeout});
+    answerAtOnceAfterTheLateOne();
+
+    f->READ_Botton_Click();
+    realTimeOuts();
+    radio.setTiming({});
+    expectOneBox("Success", " Finish");
+    EXPECT_EQ(radio.counters().late, 1u);
+    EXPECT_EQ(f->RetryCount, 1);
+    EXPECT_EQ(recordsOf(Kind::Read).size(), static_cast<std::size_t>(kLastRow + 1));
+    expectRowsRead(*f, kLastRow + 1, before);
+  }
+}
+
+TEST_F(LateAnswerTest, OneLateAnswerCostsOneRetryOfTheWrite) {
+  for (const OneLateCase &c : kOneLateCases) {
+    SCOPED_TRACE(testing::Message() << "processing " << c.processing.count() << " ms, late by "
+                                    << c.pastTimeout.count() << " ms");
+    const Bytes expected = loadSampleTable();
+    radio.clearLog();
+    dialogs->boxes.clear();
+    fromRow(kLateNear, c.scale,
+            {.processing = c.processing,
+             .lateFrom = 3,
+             .lateBy = scaledTimeout(c.scale) + c.pastTimeout});
+    answerAtOnceAfterTheLateOne();
+
+    f->WRITE_Botton_Click();
+    realTimeOuts();
+    radio.setTiming({});
+    expectOneBox("Success", " Finish");
+    EXPECT_EQ(radio.counters().late, 1u);
+    EXPECT_EQ(commandsOf(Kind::Write).size(),
+              static_cast<std::size_t>(kLastRow + kPassFrameCount + 1));
+    EXPECT_EQ(radio.memory(kFirstRecordAddress, kRecordsBytes), expected);
+  }
+}
+
+// Every answer late, from the identification on or from a row on: the transfer gives up with
+// "Error" after its failure limit, and no row holds another row's record.
+TEST_F(LateAnswerTest, EveryAnswerLateEndsInErrorWithNothingShifted) {
+  constexpr double kScale = 0.05;
+  const sim::AnswerTiming everyLate{.lateEvery = 1, .lateBy = scaledTimeout(kScale) + 20ms};
+  for (const bool write : {false, true})
+    for (const int lateFromRow : {0, 300}) {
+      SCOPED_TRACE(testing::Message()
+                   << (write ? "write" : "read") << ", late from row " << lateFromRow);
+      const Bytes expected = write ? loadSampleTable() : Bytes{};
+      if (!write)
+        for (int row = 1; row <= kLastRow; ++row)
+          showInRow(row, ChannelRow{});
+      const auto before = tableNow();
+      radio.clearLog();
+      dialogs->boxes.clear();
+      if (lateFromRow == 0) {
+        platform::IntervalTimer::setTimeScale(kScale);
+        radio.setTiming(everyLate);
+      } else {
+        fromRow(lateFromRow, kScale, everyLate);
+      }
+
+      if (write)
+        f->WRITE_Botton_Click();
+      else
+        f->READ_Botton_Click();
+      realTimeOuts();
+      radio.setTiming({});
+      expectOneBox("Error", " Error");
+      EXPECT_EQ(f->TusinState, 0);
+      const std::vector<int> asked = recordsOf(write ? Kind::Write : Kind::Read);
+      if (lateFromRow == 0) {
+        EXPECT_EQ(radio.counters().idents, 3u);
+        EXPECT_TRUE(asked.empty());
+        expectRowsRead(*f, 1, before);
+        continue;
+      }
+      // The timing changes while the transfer is around the row (the watch looks every
+      // millisecond, while rows go by faster): the first late answer is that row's or one a few
+      // rows on. That row is sent until the failure limit, and nothing after it; below row
+      // 1,101 a row's record has the row's number.
+      ASSERT_FALSE(asked.empty());
+      const int stuck = asked.back();
+      EXPECT_GE(stuck, lateFromRow);
+      EXPECT_LT(stuck, lateFromRow + 50);
+      const int limit = write ? 20 : 30;
+      EXPECT_EQ(asked.size(), static_cast<std::size_t>(stuck - 1 + limit));
+      if (write) {
+        for (int row = 1; row <= kLastRow; ++row) {
+          const auto at = rowAddress(row) - kFirstRecordAddress;
+          const Bytes own(expected.begin() + at, expected.begin() + at + kRecordSize);
+          const Bytes now = radio.memory(rowAddress(row), kRecordSize);
+          EXPECT_EQ(now, row <= stuck ? own : Bytes(kRecordSize, 0xEE)) << "row " << row;
+        }
+      } else {
+        expectRowsRead(*f, stuck, before);
+      }
+    }
+}
+
+// Eight bytes of noise on the line right after an answer: at most the command whose reply they
+// spoil is sent again, and every row still ends right.
+TEST_F(LateAnswerTest, NoiseAfterAnAnswerCostsAtMostThatCommandsRetry) {
+  const std::vector<std::uint8_t> noise{'O', 'K', '\r', '\n', '0', '0', '\r', '\n'};
+  for (const bool write : {false, true})
+    for (const std::uint64_t afterAnswer : {5u, 400u, 1000u}) {
+      SCOPED_TRACE(testing::Message()
+                   << (write ? "write" : "read") << ", noise after answer " << afterAnswer);
+      const Bytes expected = write ? loadSampleTable() : Bytes{};
+      if (!write)
+        for (int row = 1; row <= kLastRow; ++row)
+          showInRow(row, ChannelRow{});
+      const auto before = tableNow();
+      radio.clearLog();
+      dialogs->boxes.clear();
+      // The identification is answered first, then the records.
+      onceWhen(
+          [this, write, afterAnswer] {
+            const auto counters = radio.counters();
+            return (write ? counters.writes : counters.reads) >= afterAnswer;
+          },
+          [this, noise] { radio.link().write(noise); });
+
+      if (write)
+        f->WRITE_Botton_Click();
+      else
+        f->READ_Botton_Click();
+      expectOneBox("Success", " Finish");
+      if (write) {
+        EXPECT_LE(commandsOf(Kind::Write).size(),
+                  static_cast<std::size_t>(kLastRow + kPassFrameCount + 1));
+        EXPECT_EQ(radio.memory(kFirstRecordAddress, kRecordsBytes), expected);
+      } else {
+        EXPECT_LE(f->RetryCount, 1);
+        EXPECT_EQ(recordsOf(Kind::Read).size(), static_cast<std::size_t>(kLastRow + f->RetryCount));
+        expectRowsRead(*f, kLastRow + 1, before);
+      }
+    }
 }
 
 struct DigitCase {

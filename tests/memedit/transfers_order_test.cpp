@@ -138,6 +138,7 @@ TEST_F(MessageOrderTest, MessageComesBeforeOrAfterTusinEndAsEachPathRequires) {
        {"Error", 200, "100%", false, 0, 2}},
       {"selected write: pass frame 12 fails", frameFails(12, 2), passWrite, afterEnd},
   };
+  quickSettle();
   for (const OrderCase &c : cases) {
     SCOPED_TRACE(c.name);
     snapshots.shown.clear();

@@ -148,6 +148,7 @@ TEST_F(SelectedRowsTest, FailureLimitsCountOverTheRange) {
       {"write: 19", true, 19, true},
       {"write: 20", true, 20, false},
   };
+  quickSettle();
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
     restart();

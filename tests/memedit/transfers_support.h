@@ -6,6 +6,7 @@
 #include "form1_test_support.h"
 
 #include "memedit/core/MemRecordCodec.h"
+#include "platform/serial/Exchange.h"
 #include "platform/ui/FlexGrid.h"
 #include "tests/sim/CloneRadio.h"
 
@@ -13,6 +14,7 @@
 #include <QProgressBar>
 #include <QTimer>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -119,6 +121,11 @@ protected:
     });
     timer->start();
   }
+
+  // For a test whose faults all answer in time (a wrong byte): nothing late is on its way, so
+  // the settle after each failed try need not wait out a whole time-out. Tests of late answers
+  // keep the settle at its real length.
+  void quickSettle() { f->link().setSettleTime(std::chrono::milliseconds(20)); }
 
   std::vector<platform::RecordingDialogs::Box> boxes() { return dialogs->boxes; }
   void expectOneBox(const char *text, const char *title) {
