@@ -110,17 +110,7 @@ TryEnd writeRecordOfRow(Form1 &f, int row, const std::function<void()> &beforeTr
 // The identification that opens a transfer. False when the handler ends here: on an abort the
 // window has been unloaded, on a failure `endFailure` has reported it.
 bool identifyOrEnd(Form1 &f, bool yieldBeforeTry, void (*endFailure)(Form1 &)) {
-  switch (f.identifyRadio(kIdentTries, yieldBeforeTry)) {
-  case Form1::LinkResult::Accepted:
-    return true;
-  case Form1::LinkResult::Aborted:
-    f.unloadMainWindow();
-    return false;
-  case Form1::LinkResult::Failed:
-    endFailure(f);
-    return false;
-  }
-  return false;
+  return !endedAt(f, f.identifyRadio(kIdentTries, yieldBeforeTry), endFailure);
 }
 
 // ---- The pass table ---------------------------------------------------------------------------

@@ -111,4 +111,23 @@ bool unloadIfClosing(Form1 &f) {
   return true;
 }
 
+void showProgress(Form1 &f, int value) {
+  showBar(f, value);
+  showPercent(f, value);
+}
+
+bool endedAt(Form1 &f, platform::TryEnd end, void (*failed)(Form1 &)) {
+  switch (end) {
+  case platform::TryEnd::Accepted:
+    return false;
+  case platform::TryEnd::Aborted:
+    f.unloadMainWindow();
+    return true;
+  case platform::TryEnd::Failed:
+    failed(f);
+    return true;
+  }
+  return true;
+}
+
 } // namespace memedit

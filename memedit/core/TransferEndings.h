@@ -7,7 +7,9 @@
 #include "memedit/core/CloneFrames.h"
 #include "platform/serial/Tries.h"
 
+#include "platform/serial/Tries.h"
 #include <cstddef>
+
 #include <cstdint>
 #include <functional>
 
@@ -36,6 +38,8 @@ bool reportsSuccess(const Form1 &f);
 void showPercent(Form1 &f, int percent);
 // The progress bar's value; its maximum has to be set first.
 void showBar(Form1 &f, int value);
+// The same value in the bar and the percentage box (a bar whose maximum is 100).
+void showProgress(Form1 &f, int value);
 
 // ---- Judging replies -----------------------------------------------------------------------
 
@@ -55,6 +59,10 @@ void endSucceeded(Form1 &f);
 void endFailed(Form1 &f);             // the controls come back first, then the message
 void endFailedMessageFirst(Form1 &f); // the message first, then the controls
 void endFailedWhileBusy(Form1 &f);    // the message while the busy code still holds
+
+// Ends the handler on a command the retry layer did not accept: on an abort the window goes,
+// a failure is reported by `failed`. True when the handler ends here.
+bool endedAt(Form1 &f, platform::TryEnd end, void (*failed)(Form1 &) = endFailed);
 
 // After every wait the window may have begun to close: then it goes, and the handler ends
 // without a message. True when that happened.

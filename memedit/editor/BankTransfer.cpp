@@ -31,27 +31,6 @@ constexpr int kAfterBlock0 = 60;
 constexpr int kDone = 100;
 constexpr std::size_t kBankWriteFrameLength = writeFrameLength(kBankBlockBytes);
 
-void showProgress(Form1 &f, int value) {
-  showBar(f, value);
-  showPercent(f, value);
-}
-
-// Ends the handler on a command that was not accepted: the window goes when it is closing,
-// `failed` reports a failure. True when the handler ends here.
-bool endedAt(Form1 &f, platform::TryEnd end, void (*failed)(Form1 &)) {
-  switch (end) {
-  case platform::TryEnd::Accepted:
-    return false;
-  case platform::TryEnd::Aborted:
-    f.unloadMainWindow();
-    return true;
-  case platform::TryEnd::Failed:
-    failed(f);
-    return true;
-  }
-  return true;
-}
-
 // The failure of a read after the identification: block 0 may already be on the page, so the
 // total is recounted from what it shows.
 void endFailedRead(Form1 &f) {

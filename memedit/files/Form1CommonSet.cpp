@@ -39,22 +39,6 @@ constexpr int kHalfWay = 50;
 constexpr int kDone = 100;
 constexpr int kTitleNameEntry = kMemNameArraySize - 1; // MemName(1624): the converted title
 
-// Ends the handler on a command that was not accepted: the window goes when it is closing, a
-// failure ends on "Error". True when the handler ends here.
-bool endedAt(Form1 &f, platform::TryEnd end) {
-  switch (end) {
-  case platform::TryEnd::Accepted:
-    return false;
-  case platform::TryEnd::Aborted:
-    f.unloadMainWindow();
-    return true;
-  case platform::TryEnd::Failed:
-    endFailed(f);
-    return true;
-  }
-  return true;
-}
-
 // The identification that opens a transfer, with the bar half-way after it; true when the
 // handler ends here.
 bool endedAtIdentification(Form1 &f, int tries) {

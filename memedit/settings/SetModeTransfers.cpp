@@ -43,27 +43,6 @@ constexpr int kIdentProgress = 10;
 constexpr std::size_t kWriteProtectCharAt = 14;
 constexpr int kWriteProtectPositions = 3;
 
-void showProgress(Form1 &f, int value) {
-  showBar(f, value);
-  showPercent(f, value);
-}
-
-// Ends the handler on a command that was not accepted: the window goes when it is closing, a
-// failure ends on "Error". True when the handler ends here.
-bool endedAt(Form1 &f, platform::TryEnd end) {
-  switch (end) {
-  case platform::TryEnd::Accepted:
-    return false;
-  case platform::TryEnd::Aborted:
-    f.unloadMainWindow();
-    return true;
-  case platform::TryEnd::Failed:
-    endFailed(f);
-    return true;
-  }
-  return true;
-}
-
 // One command with its tries, counted in RetryCount (0 again once it is accepted).
 platform::TryEnd sendWithTries(Form1 &f, const std::function<void()> &send, int replyLength,
                                const std::function<platform::Verdict(const Bytes &)> &judge) {
