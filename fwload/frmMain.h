@@ -213,6 +213,7 @@ private:
 
   // ---- link ----------------------------------------------------------------------------------
   using Bytes = std::vector<std::uint8_t>;
+  std::string lineSettings(LineSettings which) const;
   void applyLineSettings(LineSettings which);
   // Runs `body` with the port open and closes it again; false when the port failed, which
   // leaves the command's result at its failure value.

@@ -21,29 +21,31 @@ std::string_view asChars(const std::uint8_t *bytes, std::size_t n) {
 
 // The baud options. The older commands know only the two lower rates: with "57600" chosen they
 // keep whatever settings the port has.
-void frmMain::applyLineSettings(LineSettings which) {
-  const char *wanted = nullptr;
+std::string frmMain::lineSettings(LineSettings which) const {
   if (optBPS[0]->isChecked())
-    wanted = kSettings9600;
-  else if (optBPS[1]->isChecked())
-    wanted = kSettings38400;
-  else if (optBPS[2]->isChecked() && which == LineSettings::AllOptions)
-    wanted = kSettings57600;
-  // Every frame applies the settings; a device is told only when they change.
-  if (wanted && MSComm1.settings() != wanted)
+    return kSettings9600;
+  if (optBPS[1]->isChecked())
+    return kSettings38400;
+  if (optBPS[2]->isChecked() && which == LineSettings::AllOptions)
+    return kSettings57600;
+  return MSComm1.settings();
+}
+
+// Every frame applies the settings; a device is told only when they change.
+void frmMain::applyLineSettings(LineSettings which) {
+  const std::string wanted = lineSettings(which);
+  if (MSComm1.settings() != wanted)
     MSComm1.setSettings(wanted);
 }
 
 bool frmMain::LinkEnvelope(LineSettings which, const std::function<void()> &body) {
   bool portWorked = true;
   try {
-    applyLineSettings(which);
     if (!MSComm1.portOpen()) {
-      MSComm1.setCommPort(GetCOM());
       MSComm1.setDTREnable(true);
       MSComm1.setRTSEnable(false);
-      MSComm1.setPortOpen(true);
     }
+    platform::readyPort(MSComm1, lineSettings(which), GetCOM());
     body();
   } catch (const platform::CommPortError &) {
     portWorked = false;
