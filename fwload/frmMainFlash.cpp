@@ -37,14 +37,14 @@ StepResult frmMain::sendFrameCommand(int tries, bool (*ends)(AnswerCode)) {
   StepResult result = kStepFailed;
   const bool portWorked = LinkEnvelope(LineSettings::AllOptions, [&] {
     AnswerCode code = Answer::Other;
+    const platform::Command frame = frameCommand(
+        kFlashMode, [] {},
+        [&](const Bytes &reply) {
+          code = frameAnswer(reply);
+          return platform::answerCheck(ends(code));
+        });
     int failures = 0;
-    const platform::TryEnd end = exchangeWithTries(frameCommand(
-                                                       kFlashMode, [] {},
-                                                       [&](const Bytes &reply) {
-                                                         code = frameAnswer(reply);
-                                                         return platform::answerCheck(ends(code));
-                                                       }),
-                                                   platform::budgetOf(failures, tries));
+    const platform::TryEnd end = exchangeWithTries(frame, platform::budgetOf(failures, tries));
     if (end == platform::TryEnd::Accepted)
       result = StepResult::answered(code);
   });

@@ -26,15 +26,15 @@ StepResult frmMain::SendTextCommand(const std::string &command, int mode, int /*
     if (!build)
       return;
     AnswerCode code = Answer::Other;
+    const platform::Command record = frameCommand(
+        mode, [&] { build(txRecord); },
+        [&](const Bytes &reply) {
+          code = DecodeAnswer(reply, answerOffset);
+          return platform::answerCheck(endsTextCommandAttempts(code));
+        });
     int failures = 0;
     const platform::TryEnd end =
-        exchangeWithTries(frameCommand(
-                              mode, [&] { build(txRecord); },
-                              [&](const Bytes &reply) {
-                                code = DecodeAnswer(reply, answerOffset);
-                                return platform::answerCheck(endsTextCommandAttempts(code));
-                              }),
-                          platform::budgetOf(failures, kTextTries));
+        exchangeWithTries(record, platform::budgetOf(failures, kTextTries));
     if (end == platform::TryEnd::Accepted)
       result = StepResult::answered(code);
   });
@@ -47,6 +47,11 @@ StepResult frmMain::SendTextCommand(const std::string &command, int mode, int /*
 platform::TryEnd frmMain::programTextLine(int mode, std::uint32_t line) {
   const std::size_t answerOffset = textLayout(mode).answerOffset;
   bool copyHeld = false;
+  const auto sendLine = [&] {
+    copyHeld = false;
+    BuildLineRecord(txRecord, image, line);
+    sendFrame(mode);
+  };
   const auto confirmCopy = [&] {
     platform::ExchangeResult copy = awaitFrame(mode);
     if (!copy.accepted() || AbortFlag)
@@ -59,19 +64,13 @@ platform::TryEnd frmMain::programTextLine(int mode, std::uint32_t line) {
     sendFrame(mode);
     return awaitFrame(mode);
   };
+  const auto judgeConfirmation = [&](const Bytes &reply) {
+    if (!copyHeld)
+      return platform::Verdict::Garbled;
+    return platform::answerCheck(DecodeAnswer(reply, answerOffset) == Answer::OK);
+  };
   int failures = 0;
-  return exchangeWithTries({[&] {
-                              copyHeld = false;
-                              BuildLineRecord(txRecord, image, line);
-                              sendFrame(mode);
-                            },
-                            confirmCopy,
-                            [&](const Bytes &reply) {
-                              if (!copyHeld)
-                                return platform::Verdict::Garbled;
-                              return platform::answerCheck(DecodeAnswer(reply, answerOffset) ==
-                                                           Answer::OK);
-                            }},
+  return exchangeWithTries({sendLine, confirmCopy, judgeConfirmation},
                            platform::budgetOf(failures, kTextTries));
 }
 
