@@ -131,8 +131,8 @@ void frmMain::GatherReply(std::size_t threshold, std::size_t target) {
 }
 
 // Judges the bytes the exchange took: a complete reply must begin with the echo of everything
-// sent. A reply that does not answers another command: LoaderReply drops it, so nothing of it
-// is decoded.
+// sent. One that does not belongs to another command: LoaderReply drops it, so nothing of it is
+// decoded.
 platform::ExchangeResult frmMain::concludeExchange(std::size_t replyLength) {
   const auto length = static_cast<int>(replyLength);
   const platform::WaitEnd end = LoaderReply.size() >= replyLength ? platform::WaitEnd::Enough
