@@ -15,6 +15,7 @@
 #include "fwload/TextRecord.h"
 #include "platform/serial/CommPort.h"
 #include "platform/serial/Exchange.h"
+#include "platform/serial/Tries.h"
 #include "platform/ui/Timer.h"
 
 #include "platform/ui/Dialogs.h"
@@ -129,6 +130,8 @@ public:
   bool BootBlockMode() const;
   const FlashImage &flashImage() const { return image; }
   bool busy() const { return running; }
+  // The exchange over MSComm1 and Timer1 that every command goes through.
+  platform::Link &link() { return wire; }
 
   // ---- event procedures --------------------------------------------------------------------
   void Form_Load();
@@ -209,15 +212,28 @@ private:
   bool confirmStop();
 
   // ---- link ----------------------------------------------------------------------------------
+  using Bytes = std::vector<std::uint8_t>;
+  std::string lineSettings(LineSettings which) const;
   void applyLineSettings(LineSettings which);
   // Runs `body` with the port open and closes it again; false when the port failed, which
   // leaves the command's result at its failure value.
   bool LinkEnvelope(LineSettings which, const std::function<void()> &body);
-  int ExchangeText(std::string_view command, std::size_t replyLength);
-  int ExchangeFrame(int mode);
+  // Runs one command through the retry layer on `wire` (aborted by the window's close).
+  platform::TryEnd exchangeWithTries(const platform::Command &command,
+                                     const platform::Budget &budget);
+  // A text command with one try; the answer `decode` reads from its reply, 8 when none came.
+  AnswerCode exchangeText(std::string_view command, std::size_t replyLength,
+                          const std::function<AnswerCode(const Bytes &)> &decode);
+  // A binary frame (mode 2) or text record (modes 0, 1) as a command of the retry layer:
+  // `build` fills TxFrame or txRecord before every try, `judge` weighs a reply that came whole.
+  platform::Command frameCommand(int mode, std::function<void()> build,
+                                 std::function<platform::Verdict(const Bytes &)> judge);
+  void sendFrame(int mode);
+  platform::ExchangeResult awaitFrame(int mode);
+  platform::ExchangeResult awaitText(std::size_t replyLength);
   void GatherReply(std::size_t threshold, std::size_t target);
   void WaitForInput(std::size_t count);
-  int concludeExchange(std::size_t replyLength);
+  platform::ExchangeResult concludeExchange(std::size_t replyLength);
   void startExchange(const std::uint8_t *bytes, std::size_t n);
 
   // ---- boot-loader commands ----------------------------------------------------------------
@@ -233,7 +249,7 @@ private:
   // ---- text mode -----------------------------------------------------------------------------
   StepResult SendTextCommand(const std::string &command, int mode, int block);
   StepResult ProgramFlashText(int mode);
-  bool programTextLine(int mode, std::uint32_t line, bool &fits);
+  platform::TryEnd programTextLine(int mode, std::uint32_t line);
 
   // ---- files ---------------------------------------------------------------------------------
   void LoadFirmwareFile(const QString &fileName);
@@ -253,7 +269,8 @@ private:
   bool runBootBlockMode = false;
   bool AbortFlag = false;
   bool closeAsked = false; // the stop question is open
-  // The link's one wait, over MSComm1 and Timer1, aborted by a close.
+  // The link's one wait, over MSComm1 and Timer1, aborted by a close. A line out of step
+  // settles for Timer1's interval (the 5,000 ms time-out) before the next command goes out.
   platform::Link wire{MSComm1, Timer1, platform::AbortCondition([this] { return AbortFlag; })};
 };
 

@@ -13,8 +13,8 @@ namespace fwload {
 AnswerCode frmMain::IdentifyRadio() {
   AnswerCode result = Answer::Other;
   LinkEnvelope(LineSettings::AllOptions, [this, &result] {
-    ExchangeText(kIdentExchange.command, kIdentExchange.replyLength);
-    result = identifyResult(LoaderReply);
+    result = exchangeText(kIdentExchange.command, kIdentExchange.replyLength,
+                          [](const Bytes &reply) { return identifyResult(reply); });
   });
   return result;
 }
@@ -25,24 +25,28 @@ AnswerCode frmMain::ConnectLoader(int mode) {
   AnswerCode result = Answer::Other;
   LinkEnvelope(which, [this, mode, &result] {
     const TextExchange exchange = connectExchange(mode);
-    ExchangeText(exchange.command, exchange.replyLength);
-    result = connectResult(LoaderReply, mode);
+    result = exchangeText(exchange.command, exchange.replyLength,
+                          [mode](const Bytes &reply) { return connectResult(reply, mode); });
   });
   return result;
 }
 
-// Sends TxFrame until an answer ends the attempts or `tries` attempts have failed.
+// Sends TxFrame until an answer ends the tries or `tries` tries have failed. An answer that does
+// not end them (an "NG") came after the frame's own echo, in time: its retry goes out at once.
 StepResult frmMain::sendFrameCommand(int tries, bool (*ends)(AnswerCode)) {
   StepResult result = kStepFailed;
   const bool portWorked = LinkEnvelope(LineSettings::AllOptions, [&] {
-    for (int attempt = 0; attempt < tries && !AbortFlag; ++attempt) {
-      ExchangeFrame(kFlashMode);
-      const AnswerCode code = frameAnswer(LoaderReply);
-      if (!AbortFlag && ends(code)) {
-        result = StepResult::answered(code);
-        return;
-      }
-    }
+    AnswerCode code = Answer::Other;
+    const platform::Command frame = frameCommand(
+        kFlashMode, [] {},
+        [&](const Bytes &reply) {
+          code = frameAnswer(reply);
+          return platform::answerCheck(ends(code));
+        });
+    int failures = 0;
+    const platform::TryEnd end = exchangeWithTries(frame, platform::budgetOf(failures, tries));
+    if (end == platform::TryEnd::Accepted)
+      result = StepResult::answered(code);
   });
   return portWorked ? result : kStepRunTimeError;
 }
@@ -63,7 +67,8 @@ StepResult frmMain::SendFlashEnd() {
 }
 
 // One "PG" frame per block that holds data; Text1 and the bar follow every block, empty ones
-// included. Ten failed attempts on one block end the write.
+// included. Ten failed tries on one block end the write. A block is written only when the
+// answer to one of its own frames says so.
 StepResult frmMain::ProgramFlash() {
   StepResult result = kStepFailed;
   const bool portWorked = LinkEnvelope(LineSettings::AllOptions, [this, &result] {
@@ -73,14 +78,16 @@ StepResult frmMain::ProgramFlash() {
       bar->setValue(static_cast<int>(line));
       if (!blockHoldsData(image, line))
         continue;
-      for (int attempt = 0;; ++attempt) {
-        if (attempt == kProgramTries || AbortFlag)
-          return;
-        TxFrame = buildProgramFrame(image, line);
-        ExchangeFrame(kFlashMode);
-        if (!AbortFlag && endsProgramAttempts(frameAnswer(LoaderReply)))
-          break;
-      }
+      int failures = 0;
+      const platform::TryEnd end = exchangeWithTries(
+          frameCommand(
+              kFlashMode, [this, line] { TxFrame = buildProgramFrame(image, line); },
+              [](const Bytes &reply) {
+                return platform::answerCheck(endsProgramAttempts(frameAnswer(reply)));
+              }),
+          platform::budgetOf(failures, kProgramTries));
+      if (end != platform::TryEnd::Accepted)
+        return;
     }
     result = kStepDone;
   });
@@ -95,8 +102,8 @@ AnswerCode frmMain::SendPortPinCmd() {
   const std::string pin = platform::text::qToShiftJis(txtPinNumber->text());
   AnswerCode result = Answer::Other;
   LinkEnvelope(LineSettings::LowOptionsOnly, [this, &pin, mode, &result] {
-    ExchangeText(buildPortPinCommand(pin, mode), kPinReplyLength);
-    result = portPinResult(LoaderReply);
+    result = exchangeText(buildPortPinCommand(pin, mode), kPinReplyLength,
+                          [](const Bytes &reply) { return portPinResult(reply); });
   });
   return result;
 }

@@ -1,6 +1,8 @@
 // frmMain: the link to the boot loader. Every command runs inside LinkEnvelope, which opens the
 // port, traps the port's errors into the command's failure code and closes the port again.
-// An exchange discards what is waiting, writes, and waits under Timer1 for the reply.
+// Inside it a command goes through the one retry layer (platform::Tries over `wire`): a try
+// discards what is waiting, writes, and waits under Timer1 for the reply; after a try that
+// failed on the line the next one goes out only once the line has settled.
 #include "fwload/frmMain.h"
 
 #include <QRadioButton>
@@ -19,29 +21,31 @@ std::string_view asChars(const std::uint8_t *bytes, std::size_t n) {
 
 // The baud options. The older commands know only the two lower rates: with "57600" chosen they
 // keep whatever settings the port has.
-void frmMain::applyLineSettings(LineSettings which) {
-  const char *wanted = nullptr;
+std::string frmMain::lineSettings(LineSettings which) const {
   if (optBPS[0]->isChecked())
-    wanted = kSettings9600;
-  else if (optBPS[1]->isChecked())
-    wanted = kSettings38400;
-  else if (optBPS[2]->isChecked() && which == LineSettings::AllOptions)
-    wanted = kSettings57600;
-  // Every frame applies the settings; a device is told only when they change.
-  if (wanted && MSComm1.settings() != wanted)
+    return kSettings9600;
+  if (optBPS[1]->isChecked())
+    return kSettings38400;
+  if (optBPS[2]->isChecked() && which == LineSettings::AllOptions)
+    return kSettings57600;
+  return MSComm1.settings();
+}
+
+// Every frame applies the settings; a device is told only when they change.
+void frmMain::applyLineSettings(LineSettings which) {
+  const std::string wanted = lineSettings(which);
+  if (MSComm1.settings() != wanted)
     MSComm1.setSettings(wanted);
 }
 
 bool frmMain::LinkEnvelope(LineSettings which, const std::function<void()> &body) {
   bool portWorked = true;
   try {
-    applyLineSettings(which);
     if (!MSComm1.portOpen()) {
-      MSComm1.setCommPort(GetCOM());
       MSComm1.setDTREnable(true);
       MSComm1.setRTSEnable(false);
-      MSComm1.setPortOpen(true);
     }
+    platform::readyPort(MSComm1, lineSettings(which), GetCOM());
     body();
   } catch (const platform::CommPortError &) {
     portWorked = false;
@@ -53,6 +57,44 @@ bool frmMain::LinkEnvelope(LineSettings which, const std::function<void()> &body
     // A port that went away is closed all the same.
   }
   return portWorked;
+}
+
+// A command's tries. An answer carries no address, so the line settles (Timer1's 5,000 ms of
+// quiet) before a try that follows one that failed on the line; a close of the window ends the
+// tries, the settle included. A reply taken while the window was closing is nobody's answer.
+platform::TryEnd frmMain::exchangeWithTries(const platform::Command &command,
+                                            const platform::Budget &budget) {
+  if (AbortFlag)
+    return platform::TryEnd::Aborted;
+  platform::Tries tries(wire);
+  const auto await = [&] {
+    platform::ExchangeResult result = command.await();
+    if (AbortFlag)
+      result.outcome = platform::ExchangeOutcome::Aborted;
+    return result;
+  };
+  return tries.run({command.send, await, command.judge}, budget);
+}
+
+// A text command with one try. The answer is what `decode` reads from the reply, 8 (Other)
+// when no reply came whole, in time and after its echo.
+AnswerCode frmMain::exchangeText(std::string_view command, std::size_t replyLength,
+                                 const std::function<AnswerCode(const Bytes &)> &decode) {
+  AnswerCode answer = Answer::Other;
+  int failures = 0;
+  exchangeWithTries({[&] {
+                       startExchange(reinterpret_cast<const std::uint8_t *>(command.data()),
+                                     command.size());
+                     },
+                     [&] { return awaitText(replyLength); },
+                     [&](const Bytes &reply) {
+                       answer = decode(reply);
+                       // The answer came after its echo and in time: the line is in step
+                       // whatever it says.
+                       return platform::answerCheck(answer != Answer::Other);
+                     }},
+                    platform::budgetOf(failures, 1));
+  return answer;
 }
 
 // Starts an exchange: bytes a timed-out try left behind must not shift this try's reply.
@@ -68,10 +110,8 @@ void frmMain::WaitForInput(std::size_t count) {
 }
 
 // The reply of a text command: everything waiting once `replyLength` bytes are in or at the
-// time-out. A reply that does not begin with the command's echo answers another command: it is
-// dropped, so the caller sees a missing answer and tries again.
-int frmMain::ExchangeText(std::string_view command, std::size_t replyLength) {
-  startExchange(reinterpret_cast<const std::uint8_t *>(command.data()), command.size());
+// time-out.
+platform::ExchangeResult frmMain::awaitText(std::size_t replyLength) {
   WaitForInput(replyLength);
   Timer1.setEnabled(false);
   LoaderReply = MSComm1.input();
@@ -91,27 +131,40 @@ void frmMain::GatherReply(std::size_t threshold, std::size_t target) {
 }
 
 // Judges the bytes the exchange took: a complete reply must begin with the echo of everything
-// sent; a shorter one is returned as it is (a missing answer to the caller).
-int frmMain::concludeExchange(std::size_t replyLength) {
+// sent. One that does not belongs to another command: LoaderReply drops it, so nothing of it is
+// decoded.
+platform::ExchangeResult frmMain::concludeExchange(std::size_t replyLength) {
   const auto length = static_cast<int>(replyLength);
   const platform::WaitEnd end = LoaderReply.size() >= replyLength ? platform::WaitEnd::Enough
                                 : AbortFlag                       ? platform::WaitEnd::Aborted
                                                                   : platform::WaitEnd::TimedOut;
-  const platform::ExchangeResult result =
+  platform::ExchangeResult result =
       wire.conclude(end, LoaderReply, length, platform::ReplyLength::AtLeast);
   if (result.outcome == platform::ExchangeOutcome::Rejected)
     LoaderReply.clear();
-  return static_cast<int>(LoaderReply.size());
+  return result;
 }
 
-// Mode 2 sends TxFrame in two pieces that each fit the output buffer, the second only once the
-// first one's echo is in (or the time-out has passed); one time-out covers the whole frame.
-// Modes 0 and 1 send the text record, bare or behind "CL~". Returns the number of bytes taken.
-int frmMain::ExchangeFrame(int mode) {
+// Mode 2 sends TxFrame in two pieces that each fit the output buffer: sendFrame the first,
+// awaitFrame the second only once the first one's echo is in (or the time-out has passed); one
+// time-out covers the whole frame. Modes 0 and 1 send the text record, bare or behind "CL~".
+void frmMain::sendFrame(int mode) {
   LoaderReply.clear();
   if (mode == kFlashMode) {
     applyLineSettings(LineSettings::AllOptions);
     startExchange(TxFrame.data(), kFrameFirstPiece);
+  } else if (mode == 1) {
+    applyLineSettings(LineSettings::LowOptionsOnly);
+    const TextFrame framed = buildTextFrame(txRecord);
+    startExchange(framed.data(), framed.size());
+  } else {
+    applyLineSettings(LineSettings::LowOptionsOnly);
+    startExchange(txRecord.data(), txRecord.size());
+  }
+}
+
+platform::ExchangeResult frmMain::awaitFrame(int mode) {
+  if (mode == kFlashMode) {
     GatherReply(kFrameFirstTake, kFrameFirstTake);
     if (!AbortFlag) {
       MSComm1.output(asChars(TxFrame.data() + kFrameFirstPiece, kFrameSecondPiece));
@@ -119,20 +172,22 @@ int frmMain::ExchangeFrame(int mode) {
     }
     Timer1.setEnabled(false);
     return concludeExchange(kFrameReplyLength);
-  } else if (mode == 0 || mode == 1) {
-    applyLineSettings(LineSettings::LowOptionsOnly);
-    const TextModeLayout layout = textLayout(mode);
-    if (mode == 1) {
-      const TextFrame framed = buildTextFrame(txRecord);
-      startExchange(framed.data(), framed.size());
-    } else {
-      startExchange(txRecord.data(), txRecord.size());
-    }
-    GatherReply(layout.minimumCount, layout.minimumCount);
-    Timer1.setEnabled(false);
-    return concludeExchange(layout.minimumCount);
   }
-  return 0;
+  const TextModeLayout layout = textLayout(mode);
+  GatherReply(layout.minimumCount, layout.minimumCount);
+  Timer1.setEnabled(false);
+  return concludeExchange(layout.minimumCount);
+}
+
+// A frame (mode 2) or text record (modes 0 and 1) as one command of the retry layer; `send`
+// builds what goes out before every try.
+platform::Command frmMain::frameCommand(int mode, std::function<void()> build,
+                                        std::function<platform::Verdict(const Bytes &)> judge) {
+  return {[this, mode, build = std::move(build)] {
+            build();
+            sendFrame(mode);
+          },
+          [this, mode] { return awaitFrame(mode); }, std::move(judge)};
 }
 
 } // namespace fwload

@@ -15,46 +15,63 @@ constexpr StepResult kTextAnsweredOk = StepResult::answered(Answer::OK);
 // Ends its tries on "OK", "ED" or "BE" (endsTextCommandAttempts); the steps count only "OK" as
 // done, so an "ED" or "BE" answer ends the command as failed.
 StepResult frmMain::SendTextCommand(const std::string &command, int mode, int /*block*/) {
-  const TextModeLayout layout = textLayout(mode);
+  void (*build)(TextRecord &) = nullptr;
+  if (command == kEraseCommand)
+    build = BuildEraseRecord;
+  else if (command == kEndCommand)
+    build = BuildEndRecord;
+  const std::size_t answerOffset = textLayout(mode).answerOffset;
   StepResult result = kStepFailed;
   const bool portWorked = LinkEnvelope(LineSettings::LowOptionsOnly, [&] {
-    if (command == kEraseCommand)
-      BuildEraseRecord(txRecord);
-    else if (command == kEndCommand)
-      BuildEndRecord(txRecord);
-    else
+    if (!build)
       return;
-    for (int attempt = 0; attempt < kTextTries && !AbortFlag; ++attempt) {
-      const int count = ExchangeFrame(mode);
-      if (AbortFlag || static_cast<std::size_t>(count) < layout.minimumCount)
-        continue;
-      const AnswerCode code = DecodeAnswer(LoaderReply, layout.answerOffset);
-      if (endsTextCommandAttempts(code)) {
-        result = StepResult::answered(code);
-        return;
-      }
-    }
+    AnswerCode code = Answer::Other;
+    const platform::Command record = frameCommand(
+        mode, [&] { build(txRecord); },
+        [&](const Bytes &reply) {
+          code = DecodeAnswer(reply, answerOffset);
+          return platform::answerCheck(endsTextCommandAttempts(code));
+        });
+    int failures = 0;
+    const platform::TryEnd end =
+        exchangeWithTries(record, platform::budgetOf(failures, kTextTries));
+    if (end == platform::TryEnd::Accepted)
+      result = StepResult::answered(code);
   });
   return portWorked ? result : kStepRunTimeError;
 }
 
-// One attempt at one line: the line record, its returned copy, then OK (or NG on a bad copy).
-// `fits` turns false for a line that a line record cannot carry; nothing is sent then.
-bool frmMain::programTextLine(int mode, std::uint32_t line, bool &fits) {
-  const TextModeLayout layout = textLayout(mode);
-  fits = BuildLineRecord(txRecord, image, line);
-  if (!fits)
-    return false;
-  if (static_cast<std::size_t>(ExchangeFrame(mode)) < layout.minimumCount || AbortFlag)
-    return false;
-  if (VerifyTextAnswer(txRecord, LoaderReply, layout.answerOffset) != 1) {
-    BuildNgRecord(txRecord);
-    ExchangeFrame(mode);
-    return false;
-  }
-  BuildOkRecord(txRecord);
-  return static_cast<std::size_t>(ExchangeFrame(mode)) >= layout.minimumCount && !AbortFlag &&
-         DecodeAnswer(LoaderReply, layout.answerOffset) == Answer::OK;
+// The tries at one line. One try: the line record, its returned copy, then "OK" when the copy
+// holds (the loader must answer "OK") or "NG" when it does not (the try fails, whatever the
+// loader answers). A copy that differs is garbled data: the line settles before the next try.
+platform::TryEnd frmMain::programTextLine(int mode, std::uint32_t line) {
+  const std::size_t answerOffset = textLayout(mode).answerOffset;
+  bool copyHeld = false;
+  const auto sendLine = [&] {
+    copyHeld = false;
+    BuildLineRecord(txRecord, image, line);
+    sendFrame(mode);
+  };
+  const auto confirmCopy = [&] {
+    platform::ExchangeResult copy = awaitFrame(mode);
+    if (!copy.accepted() || AbortFlag)
+      return copy;
+    copyHeld = VerifyTextAnswer(txRecord, copy.reply, answerOffset) == 1;
+    if (copyHeld)
+      BuildOkRecord(txRecord);
+    else
+      BuildNgRecord(txRecord);
+    sendFrame(mode);
+    return awaitFrame(mode);
+  };
+  const auto judgeConfirmation = [&](const Bytes &reply) {
+    if (!copyHeld)
+      return platform::Verdict::Garbled;
+    return platform::answerCheck(DecodeAnswer(reply, answerOffset) == Answer::OK);
+  };
+  int failures = 0;
+  return exchangeWithTries({sendLine, confirmCopy, judgeConfirmation},
+                           platform::budgetOf(failures, kTextTries));
 }
 
 StepResult frmMain::ProgramFlashText(int mode) {
@@ -64,18 +81,15 @@ StepResult frmMain::ProgramFlashText(int mode) {
       Text1->setText(QString::fromStdString(lineAddressText(line)));
       if (!image.LineUsed(line))
         continue;
-      for (int attempt = 0;; ++attempt) {
-        if (attempt == kTextTries || AbortFlag)
-          return;
-        bool fits = true;
-        if (programTextLine(mode, line, fits))
-          break;
-        if (!fits) {
-          // A record cannot carry the line's address: the run-time error of the write.
-          result = kStepRunTimeError;
-          return;
-        }
+      if (AbortFlag)
+        return;
+      if (!BuildLineRecord(txRecord, image, line)) {
+        // A record cannot carry the line's address: the run-time error of the write.
+        result = kStepRunTimeError;
+        return;
       }
+      if (programTextLine(mode, line) != platform::TryEnd::Accepted)
+        return;
     }
     result = kStepDone;
   });

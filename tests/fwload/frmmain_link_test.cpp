@@ -3,10 +3,14 @@
 #include "tests/fwload/frmmain_rig.h"
 
 #include "fwload/FlashImage.h"
+#include "tests/fwload/RecordLines.h"
 
+#include <QElapsedTimer>
 #include <QLineEdit>
+#include <QUrl>
 
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -69,6 +73,158 @@ TEST_F(FrmMainLink, AnswersJustAfterTheTimeOutAreNeverCreditedToAnotherFrame) {
     for (std::uint32_t i = 0; i < fwload::kLineBytes * fwload::kBlockLines; ++i)
       ASSERT_EQ(flash[a + i - Radio::kFlashBase], w->flashImage().at(a + i)) << std::hex << a + i;
   }
+}
+
+// A loader that echoes at once and answers after its processing time, a few of its answers
+// just past the window's time-out. The image is one line in each of four blocks, 0xC9000 to
+// 0xC9C00; the radio's flash holds old firmware (0x00) before every run.
+struct FrmMainLateAnswers : FrmMainRig {
+  static constexpr std::uint32_t kFirstBlock = 0xC9000;
+  static constexpr std::uint32_t kBlockBytes = fwload::kLineBytes * fwload::kBlockLines;
+  static constexpr int kBlocks = 4;
+
+  static std::uint32_t blockAddress(int block) { return kFirstBlock + block * kBlockBytes; }
+  // The radio counts the answers from 1: identification, connect, erase, then the "PG" frames.
+  static int answerOfBlock(int block) { return 4 + block; }
+  static int timeoutMs(double scale) {
+    return static_cast<int>(fwload::kExchangeTimeoutMs * scale);
+  }
+
+  void SetUp() override {
+    FrmMainRig::SetUp();
+    std::vector<std::string> lines;
+    for (int b = 0; b < kBlocks; ++b)
+      lines.push_back(fwload_test::sRecordLine('2', blockAddress(b) + 0x10 * b,
+                                               fwload_test::Bytes(16, 0x20 * (b + 1))));
+    lines.push_back(fwload_test::sRecordLine('8', 0, {}));
+    drop({QUrl::fromLocalFile(write("four.mot", lines))});
+    ASSERT_TRUE(boxes().empty());
+  }
+
+  // Runs `step` under this time scale against a radio with these faults and this timing.
+  void run(void (fwload::frmMain::*step)(), double scale, const Radio::Faults &faults,
+           const sim::AnswerTiming &timing) {
+    radio->setFaults(faults);
+    radio->setTiming(timing);
+    radio->setFlash(std::vector<std::uint8_t>(Radio::kFlashSize, 0x00));
+    radio->clearReceived();
+    boxes().clear();
+    platform::IntervalTimer::setTimeScale(scale);
+    (w.get()->*step)();
+  }
+
+  std::vector<std::uint32_t> programmed() const {
+    std::vector<std::uint32_t> r;
+    for (const auto &f : radio->frames("PG"))
+      r.push_back(f.address);
+    return r;
+  }
+
+  ::testing::AssertionResult flashHoldsImage() const {
+    const auto flash = radio->flash();
+    for (std::uint32_t a = blockAddress(0); a < blockAddress(kBlocks); ++a)
+      if (flash[a - Radio::kFlashBase] != w->flashImage().at(a))
+        return ::testing::AssertionFailure()
+               << std::hex << "flash " << a << " holds " << int(flash[a - Radio::kFlashBase])
+               << ", image " << int(w->flashImage().at(a));
+    return ::testing::AssertionSuccess();
+  }
+};
+
+// The answer to 0xC9400's frame comes 20 to 100 ms after the time-out. Its retry goes out once
+// the line has settled, so every later frame is credited with its own answer: a refused frame
+// (an "NG" in time) is sent again at once, and the run costs those retries and nothing more.
+TEST_F(FrmMainLateAnswers, LateAnswerCostsOneRetryAndShiftsNothing) {
+  constexpr double kScale = 0.2; // 1,000 ms time-outs: room for 300 ms of processing
+  using std::chrono::milliseconds;
+  const struct {
+    int processingMs, pastTimeOutMs;
+    std::optional<int> refusedBlock;
+  } cases[] = {{0, 20, {}}, {50, 60, {}}, {300, 100, {}}, {300, 50, 2}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.processingMs << " ms processing, " << c.pastTimeOutMs
+                                    << " ms late" << (c.refusedBlock ? ", one NG" : ""));
+    Radio::Faults faults;
+    if (c.refusedBlock) {
+      faults.refusals = 1;
+      faults.refuseAddress = blockAddress(*c.refusedBlock);
+    }
+    run(&fwload::frmMain::cmdXalit_Click, kScale, faults,
+        {.processing = milliseconds(c.processingMs),
+         .lateFrom = answerOfBlock(1),
+         .lateBy = milliseconds(timeoutMs(kScale) + c.pastTimeOutMs)});
+
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].text, "Completed.");
+    EXPECT_TRUE(flashHoldsImage());
+    std::vector<std::uint32_t> expected;
+    for (int b = 0; b < kBlocks; ++b) {
+      expected.push_back(blockAddress(b));
+      if (b == 1 || b == c.refusedBlock)
+        expected.push_back(blockAddress(b));
+    }
+    EXPECT_EQ(programmed(), expected);
+    EXPECT_EQ(radio->frames("BE").size(), 1u);
+    EXPECT_EQ(radio->frames("ED").size(), 1u);
+  }
+}
+
+// Every answer comes just after the time-out: each try times out and the line settles before
+// the next, so the step fails with its own message and no frame is credited with another's
+// answer: the window never moves past the first block.
+TEST_F(FrmMainLateAnswers, EveryAnswerLateEndsWithTheStepsFailure) {
+  constexpr double kScale = 0.04; // 200 ms time-outs
+  const struct {
+    const char *name;
+    void (fwload::frmMain::*step)();
+    int lateFrom;
+    const char *text;
+    const char *command;
+    int frames;
+  } cases[] = {
+      {"Start", &fwload::frmMain::cmdXalit_Click, answerOfBlock(0), "Write failed.", "PG",
+       fwload::kProgramTries},
+      {"Erase", &fwload::frmMain::Command8_Click, 1, "Erase failed.", "BE", fwload::kEraseTries},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    run(c.step, kScale, {},
+        {.lateFrom = c.lateFrom,
+         .lateEvery = 1,
+         .lateBy = std::chrono::milliseconds(timeoutMs(kScale) + 50)});
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].text, c.text);
+    EXPECT_EQ(boxes()[0].title, "NG");
+    EXPECT_EQ(radio->frames(c.command).size(), static_cast<std::size_t>(c.frames));
+    for (std::uint32_t address : programmed())
+      EXPECT_EQ(address, blockAddress(0));
+    EXPECT_TRUE(radio->frames("ED").empty());
+  }
+}
+
+// Closing the window while the line settles ends the settle at once: nothing more goes out.
+TEST_F(FrmMainLateAnswers, ClosingEndsTheSettleAtOnce) {
+  Radio::Faults faults;
+  faults.unanswered = fwload::kEraseTries;
+  faults.refuseCommand = "BE";
+  w->link().setSettleTime(std::chrono::minutes(5)); // six seconds at this time scale
+  w->show();
+  QElapsedTimer settling;
+  whileRunning([&] {
+    if (radio->frames("BE").empty() || w->link().inStep())
+      return false;
+    settling.start();
+    w->close();
+    return true;
+  });
+  run(&fwload::frmMain::Command8_Click, kShortTimeScale, faults, {});
+  ASSERT_TRUE(settling.isValid());
+  EXPECT_LT(settling.elapsed(), 2500);
+  ASSERT_EQ(boxes().size(), 1u); // the stop question, answered Yes
+  EXPECT_EQ(boxes()[0].text, fwload::kStopRunQuestion);
+  EXPECT_FALSE(w->isVisible());
+  EXPECT_FALSE(w->MSComm1.portOpen());
+  EXPECT_EQ(radio->frames("BE").size(), 1u);
 }
 
 } // namespace

@@ -9,11 +9,11 @@
 
 #include "fwload/frmMain.h"
 #include "platform/serial/CommPort.h"
-#include "tests/support/RecordingDialogs.h"
 #include "platform/ui/Timer.h"
 #include "tests/platform/QtTestMain.h"
 #include "tests/sim/BootLoaderRadio.h"
 #include "tests/sim/PtyLink.h"
+#include "tests/support/RecordingDialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -71,10 +71,23 @@ struct FrmMainRig : ::testing::Test {
     radio->setFaults(f);
     const bool waitsOut = f.silent || f.frameEchoLimit >= 0 || f.unanswered > 0 ||
                           f.answerDelay > std::chrono::milliseconds(0);
-    if (waitsOut)
+    if (waitsOut) {
       shortTimeOuts();
-    else
+    } else {
+      settleLine();
       realTimeOuts();
+    }
+  }
+
+  // A run that waited out a time-out can leave the window's line out of step: its next command
+  // would first wait for the line to stay quiet for a whole time-out. Between cases that pause is
+  // a short one, as if the user had waited a while before starting again.
+  void settleLine() {
+    if (w->link().inStep())
+      return;
+    shortTimeOuts();
+    EXPECT_EQ(w->link().settle(), platform::SettleEnd::Quiet);
+    w->MSComm1.setPortOpen(false);
   }
 
   std::vector<Box> &boxes() { return dialogs->boxes; }

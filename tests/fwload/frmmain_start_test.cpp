@@ -199,7 +199,9 @@ TEST_F(FrmMainStart, EachFailureEndsWithItsOwnMessage) {
 }
 
 TEST_F(FrmMainStart, LateAnswerDoesNotSpoilTheRun) {
-  // The first "BE" answer comes long after the 100 ms time-out, in the middle of the second try.
+  // The first "BE" answer comes long after the 100 ms time-out. The time-outs have their real
+  // length again by then, so the line settles for a whole real one, the late answer discarded,
+  // before the second try goes out.
   setFaults([](auto &f) {
     f.answerDelay = std::chrono::milliseconds(600);
     f.lateAnswers = 1;
