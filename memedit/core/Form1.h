@@ -345,6 +345,7 @@ private:
 
   // Page presets of Form_Load, in the order of the set-up (Form1Pages.cpp).
   void createPages();
+  void resizeToStartSize();
   void presetOneTouchBoxes();
   void presetDtmfBoxes();
   void presetBankSliderTabOrder();

@@ -26,6 +26,42 @@
 
 namespace memedit {
 
+namespace {
+
+// The window opens at least this large, and within a 1366 x 768 screen with a frame and a panel.
+constexpr QSize kStartSize{1100, 680};
+
+// What the window needs around its page (menus, tabs, the progress row) and the largest page
+// needs, in either language: the window opens large enough for every page, so that a page
+// shown later neither grows it off a small screen nor leaves a control out of reach. The
+// memory page is the one shown when this is measured.
+QSize largestPageNeeds(const Form1 &f) {
+  // The window is not shown yet: its layouts still hold sizes from before the texts changed.
+  for (QLayout *layout : f.findChildren<QLayout *>())
+    layout->invalidate();
+  const QMargins margins = f.centralWidget()->layout()->contentsMargins();
+  const QSize around(margins.left() + margins.right(),
+                     f.minimumSizeHint().height() - f.A_FRAME[0]->minimumSizeHint().height());
+  QSize needs;
+  for (const QWidget *page : f.A_FRAME)
+    needs = needs.expandedTo(page->minimumSizeHint() + around);
+  return needs;
+}
+
+QSize startSize(Form1 &f) {
+  f.setModePage->applyLanguageTexts(kLanguageJapanese);
+  QSize size = kStartSize.expandedTo(largestPageNeeds(f));
+  f.setModePage->applyLanguageTexts(f.CurLanguage);
+  return size.expandedTo(largestPageNeeds(f));
+}
+
+} // namespace
+
+// Opens the window large enough for its largest page in either language.
+void Form1::resizeToStartSize() {
+  resize(startSize(*this));
+}
+
 // Creates the page frames beside the memory page and their tabs. A page not built yet is an
 // empty frame that its owner fills.
 void Form1::createPages() {

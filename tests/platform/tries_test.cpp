@@ -125,6 +125,7 @@ TEST_F(TriesTest, AFloodingLineEndsTheSettleAtItsBound) {
   EXPECT_EQ(link.settle(), SettleEnd::Flooded);
   const auto took = Clock::now() - begun;
   flooding = false;
+  farEnd.join(); // before `flooding` goes out of scope
   EXPECT_GE(took, std::chrono::milliseconds(kTimeOutMs * Link::kSettleBound));
   EXPECT_FALSE(link.inStep());
 }
