@@ -8,6 +8,8 @@ namespace sim {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 constexpr std::uint8_t kCr = 0x0D;
 constexpr std::uint8_t kLf = 0x0A;
 constexpr std::size_t kTextPrefixSize = 3;  // "CL~"
@@ -123,6 +125,14 @@ BootLoaderRadio::Faults BootLoaderRadio::faults() const {
   return f;
 }
 
+void BootLoaderRadio::setTiming(const AnswerTiming &timing) {
+  answers.setTiming(timing);
+}
+
+AnswerTiming BootLoaderRadio::timing() const {
+  return answers.timing();
+}
+
 std::vector<BootLoaderRadio::Received> BootLoaderRadio::received() const {
   std::lock_guard lock(mu);
   return log;
@@ -164,10 +174,15 @@ bool BootLoaderRadio::flashMode() const {
 }
 
 void BootLoaderRadio::run() {
+  auto lastByte = Clock::now();
   while (!link.stopped()) {
-    auto first = link.readByte(buf.empty() ? kPoll : kResyncGap);
+    sendDueAnswers();
+    auto wake = buf.empty() ? Clock::now() + kPoll : lastByte + kResyncGap;
+    if (!answers.empty())
+      wake = std::min(wake, answers.due());
+    auto first = link.readByteUntil(wake);
     if (!first) {
-      if (!buf.empty()) {
+      if (!buf.empty() && Clock::now() >= lastByte + kResyncGap) {
         buf.clear();
         echoedOfFrame = 0;
       }
@@ -180,8 +195,27 @@ void BootLoaderRadio::run() {
         break;
       batch.push_back(*more);
     }
+    lastByte = Clock::now();
     handleBytes(batch);
   }
+}
+
+// Sends the answers whose time has come, in order.
+void BootLoaderRadio::sendDueAnswers() {
+  while (!answers.empty() && answers.due() <= Clock::now()) {
+    link.write(answers.take());
+    answers.sent(Clock::now());
+  }
+}
+
+// Sends every pending answer at its time, reading nothing meanwhile; false when stopped.
+bool BootLoaderRadio::sendAllAnswers() {
+  while (!answers.empty()) {
+    if (!link.sleepUntil(answers.due()))
+      return false;
+    sendDueAnswers();
+  }
+  return true;
 }
 
 // Echo first, byte for byte as the loader does, then any answer that a completed command earns.
@@ -215,16 +249,22 @@ void BootLoaderRadio::handleBytes(const std::vector<std::uint8_t> &bytes) {
       finishText();
     buf.clear();
     echoedOfFrame = 0;
+    sendDueAnswers(); // an answer due at once goes before the echo of what follows
   }
   if (!echo.empty())
     link.echo(echo.data(), echo.size());
 }
 
+// Logs what came in and queues its answer, if it gets one.
 void BootLoaderRadio::answer(Received r, const std::vector<std::uint8_t> &reply) {
+  const auto completedAt = Clock::now();
   Faults now = faults();
   const bool answered = !now.silent && !reply.empty();
-  const std::string command = r.command;
   r.answer = answered ? std::string(reply.begin(), reply.end()) : std::string();
+  const bool stall = answered && isLate(now, r.command);
+  if (answered)
+    r.late = answers.push(completedAt,
+                          {reply, {}, {}, stall ? std::optional(now.answerDelay) : std::nullopt});
   std::function<void(const Received &)> watch;
   {
     std::lock_guard lock(mu);
@@ -233,11 +273,8 @@ void BootLoaderRadio::answer(Received r, const std::vector<std::uint8_t> &reply)
   }
   if (watch)
     watch(r);
-  if (!answered)
-    return;
-  if (isLate(now, command))
-    std::this_thread::sleep_for(now.answerDelay);
-  link.write(reply);
+  if (stall)
+    sendAllAnswers();
 }
 
 // Whether this answer is one of the late ones; counts it down.

@@ -1,7 +1,9 @@
 #pragma once
 // BootLoaderRadio: the radio's boot loader at the far end of a PtyLink, in a thread of its own.
 //
-// It echoes every byte as it arrives, then answers:
+// It echoes every byte as it arrives, also while it is busy with an earlier command, and
+// answers each command after its processing time, behind any answer still pending (see
+// AnswerQueue.h and setTiming):
 //   "QX~QZ-K3E" CR            -> CR LF, status letters ("OK", "RE" or "NG"), CR LF
 //   "QX~FLASH" CR             -> "CT" CR LF              (enters flash mode)
 //   "QX~E" CR / "FL" CR       -> "OK" CR LF + 16 filler bytes (enters text mode 0 / 1)
@@ -11,10 +13,12 @@
 //   "CL~" + 20-byte record    -> the same, for text mode 1
 // It keeps the flash 0xC0000..0xFFFFF: "BE" erases the listed blocks to 0xFF, "PG" programs a
 // block the way NOR flash does (a written bit can only go from 1 to 0), so a block programmed
-// without an erase shows it. Every command and frame it receives is recorded.
+// without an erase shows it; a refused frame ("NG") is not programmed. Every command and frame
+// it receives is recorded.
 //
 // Standard C++ and POSIX only, so it can also run in a child process of a benchmark.
 
+#include "tests/sim/AnswerQueue.h"
 #include "tests/sim/PtyLink.h"
 
 #include <chrono>
@@ -52,6 +56,7 @@ public:
     std::uint32_t address = 0;       // "PG": the block's flash address
     bool sumOk = true;               // frames: the sum byte matched
     std::string answer;              // the answer letters sent (empty: none)
+    bool late = false;               // the timing made its answer late (setTiming)
   };
 
   // Misbehaviour on demand. Answers are two letters; an empty answer means none at all.
@@ -65,14 +70,19 @@ public:
     std::string textAnswer = "OK"; // answer to ERASE, END and OK text records
     std::string pinAnswer = "03";
     int frameEchoLimit = -1; // >= 0: echo only that many bytes of a frame, no answer
-    int refusals = 0;        // the next n frames of `refuseCommand` are answered "NG"
-    int unanswered = 0;      // the next n frames of `refuseCommand` are echoed, not answered
+    // The next n frames of `refuseCommand` are answered "NG" and change nothing: a refused
+    // "PG" leaves its block of the flash as it was.
+    //   f.refusals = 1; f.refuseAddress = 0xC9800;  // the first "PG" for 0xC9800 gets "NG"
+    int refusals = 0;
+    int unanswered = 0; // the next n frames of `refuseCommand` are echoed, not answered
     std::string refuseCommand = "PG";
     std::optional<std::uint32_t> refuseAddress; // only "PG" frames for this block address
                                                 // (refusals and unanswered frames)
-    std::chrono::milliseconds answerDelay{0};   // a late answer ...
-    int lateAnswers = -1;                       // ... for the next n answers (-1: every one)
-    std::string lateCommand;                    // ... to frames with these letters ("": any)
+    // A late answer that stalls the loader: it reads and echoes nothing until the answer is
+    // out. A real loader echoes at once and only its answer is late: for that, see setTiming.
+    std::chrono::milliseconds answerDelay{0};
+    int lateAnswers = -1;    // ... for the next n answers (-1: every one)
+    std::string lateCommand; // ... to frames with these letters ("": any)
   };
 
   // The radio takes over `link` (it must outlive the radio) and starts its thread.
@@ -83,6 +93,16 @@ public:
 
   void setFaults(const Faults &f);
   Faults faults() const;
+
+  // When the answers come (thread-safe): a processing time before every answer, and late
+  // answers, while every byte is still echoed the moment it arrives. Counts the answered
+  // commands and frames from 1 anew (in fwload's firmware write the identification, "QX~FLASH"
+  // and "BE" are 1 to 3, the first "PG" 4); see AnswerTiming for the fields. setFaults() leaves
+  // the timing alone. A radio clock off its rate: link.setRadioClock (PtyLink.h).
+  //   radio.setTiming({.processing = 20ms});                 // every answer
+  //   radio.setTiming({.lateFrom = 5, .lateBy = 5100ms});   // the answer to the 2nd "PG"
+  void setTiming(const AnswerTiming &timing);
+  AnswerTiming timing() const;
 
   std::vector<Received> received() const;
   // The frames received with the given command letters ("PG", ...), in order.
@@ -101,6 +121,8 @@ public:
 
 private:
   void run();
+  void sendDueAnswers();
+  bool sendAllAnswers();
   void handleBytes(const std::vector<std::uint8_t> &bytes);
   void finishText();
   void finishFrame();
@@ -119,6 +141,7 @@ private:
   bool inFlashMode = false;
   std::vector<std::uint8_t> buf; // the command or frame being received
   int echoedOfFrame = 0;
+  AnswerQueue answers; // the answers not out yet (worker; its timing is thread-safe)
   std::thread worker;
 };
 

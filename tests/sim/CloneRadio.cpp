@@ -191,8 +191,11 @@ CloneCommand parseCloneCommand(std::string_view text) {
 }
 
 struct CloneRadio::Impl {
+  using Clock = std::chrono::steady_clock;
+
   PtyLink link;
   std::thread thread;
+  AnswerQueue answers; // the answers not out yet (serving thread; its timing is thread-safe)
 
   mutable std::mutex memMutex;
   std::vector<std::uint8_t> mem;
@@ -213,10 +216,6 @@ struct CloneRadio::Impl {
   std::vector<CloneCommand> log;
   CloneCounters counts;
 
-  std::mutex stopMutex;
-  std::condition_variable stopRequested;
-  bool stopping = false;
-
   // State of the exchange in progress (serving thread only).
   std::string command;
   bool inCommand = false;
@@ -228,6 +227,8 @@ struct CloneRadio::Impl {
   explicit Impl(std::uint8_t fill) : mem(kMemorySize, fill) {}
 
   void run();
+  void sendDueAnswers();
+  bool sendAllAnswers();
   void beginExchange();
   void applyAddressRule(const CloneCommand &cmd);
   void takeTrailingByte(CloneCommand &cmd, std::vector<std::uint8_t> &echo);
@@ -236,13 +237,16 @@ struct CloneRadio::Impl {
   // The memory at `address` onwards, wrapping past the end; memMutex held.
   std::vector<std::uint8_t> read(std::uint32_t address, std::size_t length) const;
   void write(std::uint32_t address, const std::vector<std::uint8_t> &bytes);
-  void record(const CloneCommand &cmd);
-  bool pause(std::chrono::milliseconds delay);
+  void record(const CloneCommand &cmd, bool late);
 };
 
 void CloneRadio::Impl::run() {
   while (!link.stopped()) {
-    auto b = carried ? carried : link.readByte(kIdlePoll);
+    sendDueAnswers();
+    auto wake = Clock::now() + kIdlePoll;
+    if (!answers.empty())
+      wake = std::min(wake, answers.due());
+    auto b = carried ? carried : link.readByteUntil(wake);
     carried.reset();
     std::vector<std::uint8_t> echo;
     // Take what has arrived in one go, so a paced line is echoed in batches, not byte by byte.
@@ -263,6 +267,24 @@ void CloneRadio::Impl::run() {
     }
     link.echo(echo.data(), echo.size());
   }
+}
+
+// Sends the answers whose time has come, in order.
+void CloneRadio::Impl::sendDueAnswers() {
+  while (!answers.empty() && answers.due() <= Clock::now()) {
+    link.write(answers.take());
+    answers.sent(Clock::now());
+  }
+}
+
+// Sends every pending answer at its time, reading nothing meanwhile; false when stopped.
+bool CloneRadio::Impl::sendAllAnswers() {
+  while (!answers.empty()) {
+    if (!link.sleepUntil(answers.due()))
+      return false;
+    sendDueAnswers();
+  }
+  return true;
 }
 
 void CloneRadio::Impl::beginExchange() {
@@ -309,8 +331,9 @@ void CloneRadio::Impl::takeTrailingByte(CloneCommand &cmd, std::vector<std::uint
   echo.push_back(*next);
 }
 
-// The command is complete: log it, act on it, and send the rest of the echo and the answer.
+// The command is complete: log it, act on it, send the rest of the echo and queue the answer.
 void CloneRadio::Impl::finishExchange(std::vector<std::uint8_t> &echo) {
+  const auto completedAt = Clock::now();
   CloneCommand cmd = overflow ? CloneCommand{CloneCommandKind::Unknown, 0, {}, command}
                               : parseCloneCommand(command);
   inCommand = false;
@@ -321,17 +344,28 @@ void CloneRadio::Impl::finishExchange(std::vector<std::uint8_t> &echo) {
     takeTrailingByte(cmd, echo);
   if (silent)
     echo.clear();
-  record(cmd);
-  if (silent || cmd.kind == CloneCommandKind::Unknown)
+  if (silent || cmd.kind == CloneCommandKind::Unknown) {
+    record(cmd, false);
     return;
-  const Delivery out = deliver(answerTo(cmd), fault);
-  if (fault.kind == CloneFaultKind::LateReply && !pause(fault.delay))
+  }
+  Delivery out = deliver(answerTo(cmd), fault);
+  if (fault.kind == CloneFaultKind::LateReply) {
+    // The whole reply, echo included, after the delay; the radio reads nothing meanwhile.
+    record(cmd, false);
+    echo.insert(echo.end(), out.now.begin(), out.now.end());
+    answers.push(completedAt, {std::move(echo), {}, {}, fault.delay});
+    echo.clear();
+    sendAllAnswers();
     return;
+  }
   link.echo(echo.data(), echo.size());
   echo.clear();
-  link.write(out.now);
-  if (!out.later.empty() && pause(fault.delay))
-    link.write(out.later);
+  const bool late = answers.push(
+      completedAt, {std::move(out.now), std::move(out.later), fault.delay, std::nullopt});
+  record(cmd, late);
+  // A reply that stalls half-way stalls the radio with it: it reads nothing until the tail.
+  if (fault.kind == CloneFaultKind::LateTail)
+    sendAllAnswers();
 }
 
 Answer CloneRadio::Impl::answerTo(const CloneCommand &cmd) {
@@ -355,7 +389,7 @@ void CloneRadio::Impl::write(std::uint32_t address, const std::vector<std::uint8
     mem[(address + i) % kMemorySize] = bytes[i];
 }
 
-void CloneRadio::Impl::record(const CloneCommand &cmd) {
+void CloneRadio::Impl::record(const CloneCommand &cmd, bool late) {
   {
     std::lock_guard lock(logMutex);
     ++counts.exchanges;
@@ -375,15 +409,11 @@ void CloneRadio::Impl::record(const CloneCommand &cmd) {
     }
     if (fault.kind != CloneFaultKind::None)
       ++counts.faulted;
+    if (late)
+      ++counts.late;
     log.push_back(cmd);
   }
   logChanged.notify_all();
-}
-
-// Waits `delay` unless the radio is being stopped; true when the full delay has passed.
-bool CloneRadio::Impl::pause(std::chrono::milliseconds delay) {
-  std::unique_lock lock(stopMutex);
-  return !stopRequested.wait_for(lock, delay, [this] { return stopping; });
 }
 
 CloneRadio::CloneRadio(std::uint8_t fill) : d(std::make_unique<Impl>(fill)) {}
@@ -398,11 +428,6 @@ void CloneRadio::start() {
 }
 
 void CloneRadio::stop() {
-  {
-    std::lock_guard lock(d->stopMutex);
-    d->stopping = true;
-  }
-  d->stopRequested.notify_all();
   d->link.stop();
   if (d->thread.joinable())
     d->thread.join();
@@ -452,6 +477,14 @@ void CloneRadio::failAddress(std::uint32_t address, int exchanges, CloneFault fa
 void CloneRadio::stopAnsweringAfter(int exchanges) {
   std::lock_guard lock(d->faultMutex);
   d->answersLeft = std::max(0, exchanges);
+}
+
+void CloneRadio::setTiming(const AnswerTiming &timing) {
+  d->answers.setTiming(timing);
+}
+
+AnswerTiming CloneRadio::timing() const {
+  return d->answers.timing();
 }
 
 void CloneRadio::clearFaults() {

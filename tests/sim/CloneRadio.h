@@ -7,10 +7,12 @@
 //                                                           64 bytes at a, CR LF    (143 bytes)
 //   write           "QX~F" aaaaa "W" 2n hex digits CR    -> echo, CR LF, "OK", CR LF (L + 6)
 //
-// Every byte is echoed as it arrives; the answer follows the CR. A command that is none of
-// these gets its echo and no answer. Reads and writes past 0x1FFFF wrap to 0x00000. A byte
-// that follows an identification's CR at once is echoed before the answer and starts no command
-// (it is logged as the last byte of the identification's text).
+// Every byte is echoed as it arrives, also while the radio is busy with an earlier command;
+// the answer follows the CR after the command's processing time, behind any answer still
+// pending (see AnswerQueue.h and setTiming). A command that is none of these gets its echo and
+// no answer. Reads and writes past 0x1FFFF wrap to 0x00000. A byte that follows an
+// identification's CR at once is echoed before the answer and starts no command (it is logged
+// as the last byte of the identification's text).
 //
 // Faults are planned per exchange (one command up to its CR, unknown ones included); the plan
 // is consulted when the first byte of a command arrives, or for a fault tied to an address
@@ -18,6 +20,7 @@
 //
 // Usage: CloneRadio radio; radio.start(); the program opens radio.slavePath(); ...; radio.stop().
 
+#include "tests/sim/AnswerQueue.h"
 #include "tests/sim/PtyLink.h"
 
 #include <chrono>
@@ -50,9 +53,11 @@ enum class CloneFaultKind {
   ShortReply, // the last `bytes` bytes of the answer are left out (the echo has gone already)
   ExtraByte,  // one byte more after the answer
   WrongByte,  // `bytes` = 0: the first, 1: the second of "OK" (reads: of CR LF) is wrong
-  LateTail,   // all but the last `bytes` bytes, then a pause of `delay`, then the rest
+  LateTail,   // all but the last `bytes` bytes, then a pause of `delay` (the radio reads nothing
+              // meanwhile), then the rest
   DataChar,   // read replies: data digit number `bytes` (0..127) becomes `replacement`
   LateReply,  // the whole reply (what of the echo has not gone yet, and the answer) after `delay`
+              // (the radio reads nothing meanwhile)
 };
 
 struct CloneFault {
@@ -79,6 +84,7 @@ struct CloneFault {
   }
   // The radio answers only `delay` after the command is complete; meanwhile it reads nothing.
   // Tied to an address (failAddress) it holds back the whole echo of a command sent in one piece.
+  // A real radio echoes at once and only its answer is late: for that, see setTiming.
   static CloneFault lateReply(std::chrono::milliseconds delay) {
     return {CloneFaultKind::LateReply, 0, delay, 0};
   }
@@ -91,6 +97,7 @@ struct CloneCounters {
   std::uint64_t writes = 0;
   std::uint64_t unknown = 0;
   std::uint64_t faulted = 0; // exchanges that got a fault or silence instead of a good reply
+  std::uint64_t late = 0;    // answers made late by the timing (setTiming)
 };
 
 class CloneRadio {
@@ -107,7 +114,8 @@ public:
 
   const std::string &slavePath() const;
   PtyLink &link();
-  // 0 = unpaced; kWireBytesPerSecond = the real wire.
+  // 0 = unpaced; kWireBytesPerSecond = the real wire. A radio clock off its rate:
+  //   radio.link().setRadioClock(0.99);  // what the radio sends takes 1 % longer
   void setPacing(int bytesPerSecond);
 
   // Memory (thread-safe). Addresses wrap past the end.
@@ -127,6 +135,16 @@ public:
   // silent until clearFaults().
   void stopAnsweringAfter(int exchanges);
   void clearFaults(); // forgets every planned fault and rule
+
+  // When the answers come (thread-safe): a processing time before every answer, and late
+  // answers, while every byte is still echoed the moment it arrives. Counts the answered
+  // commands (identifications, reads and writes that get an answer) from 1 anew; see
+  // AnswerTiming for the fields. clearFaults() leaves the timing alone.
+  //   radio.setTiming({.processing = 5ms});                            // every answer
+  //   radio.setTiming({.lateFrom = 3, .lateBy = 1200ms});             // the 3rd command's
+  //   radio.setTiming({.lateEvery = 50, .lateBy = 1200ms});           // the 50th, 100th, ...
+  void setTiming(const AnswerTiming &timing);
+  AnswerTiming timing() const;
 
   // Log and counters (thread-safe).
   std::vector<CloneCommand> commands() const;

@@ -39,6 +39,11 @@ Nanos byteTime(int bytesPerSecond) {
   return Nanos(1'000'000'000LL / bytesPerSecond);
 }
 
+// One byte from a radio whose clock runs at `ratio` of its rate.
+Nanos radioByteTime(int bytesPerSecond, double ratio) {
+  return Nanos(static_cast<Nanos::rep>(1e9 / (bytesPerSecond * ratio)));
+}
+
 void setNonBlocking(int fd) {
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) < 0)
@@ -75,6 +80,7 @@ struct PtyLink::Impl {
   std::atomic<int> bytesPerSecond{0};
   std::atomic<Nanos::rep> releaseTick{kDefaultReleaseTick.count()};
   std::atomic<bool> oneByOne{false};
+  std::atomic<double> clockRatio{1.0};
   std::atomic<bool> stopped{false};
   std::atomic<std::uint64_t> fromProgram{0};
   std::atomic<std::uint64_t> toProgram{0};
@@ -235,7 +241,7 @@ std::vector<Clock::time_point> PtyLink::Impl::departures(std::size_t n, int bps,
       const std::size_t paired = echo && n <= k ? k - n + i : k - 1;
       cause = now - readSinceWrite[paired];
     }
-    previous = std::max(previous, cause) + byteTime(bps);
+    previous = std::max(previous, cause) + radioByteTime(bps, clockRatio.load());
     out[i] = previous;
   }
   // An answer may follow an echo at once, caused by the same input; after a plain write the
@@ -331,8 +337,33 @@ std::chrono::microseconds PtyLink::releaseInterval() const {
   return std::chrono::duration_cast<std::chrono::microseconds>(Nanos(d->releaseTick.load()));
 }
 
+void PtyLink::setRadioClock(double ratio) {
+  constexpr double kSlowest = 0.5;
+  constexpr double kFastest = 2.0;
+  d->clockRatio = std::clamp(ratio, kSlowest, kFastest);
+}
+
+double PtyLink::radioClock() const {
+  return d->clockRatio.load();
+}
+
+std::chrono::nanoseconds PtyLink::sentByteTime() const {
+  const int bps = d->bytesPerSecond.load();
+  return bps > 0 ? radioByteTime(bps, d->clockRatio.load()) : Nanos(0);
+}
+
 std::optional<std::uint8_t> PtyLink::readByte(std::chrono::milliseconds timeout) {
-  const auto deadline = Clock::now() + timeout;
+  return readByteUntil(Clock::now() + timeout);
+}
+
+bool PtyLink::sleepUntil(Clock::time_point deadline) {
+  while (Clock::now() < deadline)
+    if (!d->waitUntil(deadline, false))
+      return false;
+  return !d->stopped.load();
+}
+
+std::optional<std::uint8_t> PtyLink::readByteUntil(Clock::time_point deadline) {
   for (;;) {
     if (d->stopped.load())
       return std::nullopt;

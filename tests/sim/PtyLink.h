@@ -7,7 +7,8 @@
 // Pacing models the wire: at bytesPerSecond > 0 every byte the program sends becomes available
 // to the radio no earlier than one byte time after the previous one, and every byte the radio
 // writes leaves no earlier than one byte time after the previous one (kWireBytesPerSecond is
-// the real wire). At 0 everything moves at once.
+// the real wire). At 0 everything moves at once. The radio's own clock may run off its rate
+// (setRadioClock): then what the radio sends takes longer, or shorter, than the program reckons.
 //
 // Paced bytes move in batches on a grid of releaseInterval() so neither end wakes per byte;
 // the radio sees its input up to one interval late, and writes count their wire time from
@@ -47,6 +48,14 @@ public:
   // both ends fewer wake-ups.
   void setReleaseInterval(std::chrono::microseconds interval);
   std::chrono::microseconds releaseInterval() const;
+  // The radio's clock runs at `ratio` of its nominal rate, so every byte it sends (echo and
+  // answer, in batches or byte by byte) takes 1/ratio byte times; what the program sends still
+  // comes in at the program's rate. 1 (the default) is an exact clock.
+  //   link.setRadioClock(0.99);  // 1 % slow: 57,024 baud where the program reckons 57,600
+  void setRadioClock(double ratio);
+  double radioClock() const;
+  // How long one byte the radio sends takes on the wire; zero when unpaced.
+  std::chrono::nanoseconds sentByteTime() const;
   // Byte by byte: paced bytes are handed over one at a time, each at its own wire time, as a
   // cable whose adapter passes on every byte at once (the program may see every byte alone).
   // Off by default (batches on the release grid).
@@ -55,6 +64,10 @@ public:
 
   // The next byte from the program, waiting at most `timeout`; nothing on time-out or stop().
   std::optional<std::uint8_t> readByte(std::chrono::milliseconds timeout);
+  // The same, waiting no later than `deadline`.
+  std::optional<std::uint8_t> readByteUntil(std::chrono::steady_clock::time_point deadline);
+  // Waits until `deadline` without reading; false when stop() ended the wait.
+  bool sleepUntil(std::chrono::steady_clock::time_point deadline);
   // Sends bytes to the program, paced when pacing is on (blocks for the wire time). Paced, the
   // first byte goes on the wire only once the last byte read has come in.
   void write(const std::vector<std::uint8_t> &bytes);

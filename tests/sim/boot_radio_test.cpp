@@ -160,6 +160,63 @@ TEST_F(BootRadioTest, Faults) {
   EXPECT_EQ(port.receiveUntilQuiet(std::chrono::milliseconds(300), 4), text("CT\r\n"));
 }
 
+TEST_F(BootRadioTest, ARefusedFrameLeavesItsBlockUnprogrammed) {
+  constexpr std::uint32_t kRefused = 0xC9800;
+  Radio::Faults f;
+  f.refusals = 1;
+  f.refuseAddress = kRefused;
+  radio.setFaults(f);
+  const auto blockOf = [&](std::uint32_t a) {
+    const auto mem = radio.flash();
+    const auto from = mem.begin() + (a - Radio::kFlashBase);
+    return Bytes(from, from + 1024);
+  };
+  EXPECT_EQ(tail(exchange(port, programFrame(kRefused - 0x400, 0x11), 1036), 4), text("PG\r\n"));
+  EXPECT_EQ(tail(exchange(port, programFrame(kRefused, 0x22), 1036), 4), text("NG\r\n"));
+  EXPECT_EQ(blockOf(kRefused), Bytes(1024, 0xFF));
+  EXPECT_EQ(blockOf(kRefused - 0x400), Bytes(1024, 0x11));
+  // Sent again, the frame is programmed.
+  EXPECT_EQ(tail(exchange(port, programFrame(kRefused, 0x22), 1036), 4), text("PG\r\n"));
+  EXPECT_EQ(blockOf(kRefused), Bytes(1024, 0x22));
+}
+
+TEST_F(BootRadioTest, EveryAnswerWaitsTheProcessingTime) {
+  constexpr auto kProcessing = std::chrono::milliseconds(150);
+  radio.setTiming({.processing = kProcessing});
+  const Bytes sent[] = {text("QX~FLASH\r"), programFrame(0xC0400, 0x5A)};
+  for (const auto &command : sent) {
+    const auto t0 = std::chrono::steady_clock::now();
+    port.send(command);
+    EXPECT_EQ(port.receive(command.size(), std::chrono::milliseconds(2000)), command);
+    EXPECT_EQ(port.receive(4, std::chrono::milliseconds(2000)).size(), 4u);
+    EXPECT_GE(std::chrono::steady_clock::now() - t0, kProcessing);
+  }
+}
+
+// The program gives up on a frame and sends the next one: the echo of that one comes first, then
+// the late answer to the first, then the answer to the second; "PG" and "NG" carry no address.
+TEST_F(BootRadioTest, ALateAnswerFollowsTheEchoOfTheNextFrame) {
+  radio.setTiming({.lateFrom = 1, .lateBy = std::chrono::milliseconds(1000)});
+  Radio::Faults f;
+  f.refusals = 1;
+  f.refuseAddress = 0xC0800;
+  radio.setFaults(f);
+  const Bytes first = programFrame(0xC0400, 0x5A);
+  const Bytes second = programFrame(0xC0800, 0x5A);
+  port.send(first);
+  ASSERT_EQ(port.receive(first.size(), std::chrono::milliseconds(2000)), first);
+  port.send(second);
+  Bytes line = second;
+  for (const char *answer : {"PG\r\n", "NG\r\n"})
+    line.insert(line.end(), answer, answer + 4);
+  EXPECT_EQ(port.receive(line.size(), std::chrono::milliseconds(4000)), line);
+  const auto pg = radio.frames("PG");
+  ASSERT_EQ(pg.size(), 2u);
+  EXPECT_TRUE(pg[0].late);
+  EXPECT_FALSE(pg[1].late);
+  EXPECT_EQ(radio.flash()[0x800], 0xFF) << "the refused frame was programmed";
+}
+
 TEST_F(BootRadioTest, TextModeRecords) {
   EXPECT_EQ(tail(exchange(port, text("QX~E\r"), 25), 20).size(), 20u);
   Bytes erase(20, 0);

@@ -352,6 +352,98 @@ TEST(CloneRadio, StopEndsALatePauseAtOnce) {
   EXPECT_LT(std::chrono::steady_clock::now() - t0, 5000ms);
 }
 
+// ---- When the answers come ------------------------------------------------------------------
+
+// The answer to a read of `address`, as it follows the echo.
+std::string readAnswerOf(CloneRadio &radio, std::uint32_t address) {
+  return "\r\n" + hexOf(radio.memory(address, 64)) + "\r\n";
+}
+
+TEST_F(CloneRadioTest, EchoesAtOnceWhileAnAnswerIsLateAndCountsIt) {
+  radio.setTiming({.lateFrom = 1, .lateBy = 60'000ms});
+  const auto first = readCommand(0x01200);
+  const auto second = readCommand(0x01240);
+  port->send(first);
+  EXPECT_EQ(textOf(port->receive(first.size(), 2000ms)), first);
+  // Busy with the late answer, the radio still echoes the next command as it comes.
+  port->send(second);
+  EXPECT_EQ(textOf(port->receive(second.size(), 2000ms)), second);
+  EXPECT_TRUE(port->receive(1, 50ms).empty());
+  EXPECT_EQ(radio.counters().late, 1u);
+  EXPECT_EQ(radio.timing().lateBy, 60'000ms);
+  // Stopping does not wait for the late answer.
+  const auto t0 = std::chrono::steady_clock::now();
+  radio.stop();
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, 5000ms);
+}
+
+TEST_F(CloneRadioTest, EveryAnswerWaitsTheProcessingTime) {
+  constexpr auto kProcessing = 150ms;
+  radio.setTiming({.processing = kProcessing});
+  const std::string commands[] = {kIdent, readCommand(0x00100), writeCommand(0x00180, {1, 2})};
+  for (const auto &command : commands) {
+    SCOPED_TRACE(command);
+    const auto t0 = std::chrono::steady_clock::now();
+    port->send(command);
+    EXPECT_EQ(textOf(port->receive(command.size(), 2000ms)), command);
+    const std::size_t answer = command == commands[1] ? 132 : 6;
+    EXPECT_EQ(port->receive(answer, 2000ms).size(), answer);
+    EXPECT_GE(std::chrono::steady_clock::now() - t0, kProcessing);
+  }
+}
+
+// Four reads sent in one go: which echoes come before which answers. Every echo goes out as its
+// command comes in; an answer waits for the one before it.
+TEST_F(CloneRadioTest, AnswersQueueBehindALateOrBusyOneWhileEchoesGoOutAtOnce) {
+  struct Case {
+    const char *why;
+    AnswerTiming timing;
+    const char *order; // e: the echo of command n, a: its answer
+    std::uint64_t late;
+  };
+  const Case cases[] = {
+      {"at once", {}, "e1 a1 e2 a2 e3 a3 e4 a4", 0},
+      {"busy", {.processing = 200ms}, "e1 e2 e3 e4 a1 a2 a3 a4", 0},
+      {"the 2nd late", {.lateFrom = 2, .lateBy = 300ms}, "e1 a1 e2 e3 e4 a2 a3 a4", 1},
+      {"every 2nd late", {.lateEvery = 2, .lateBy = 300ms}, "e1 a1 e2 e3 e4 a2 a3 a4", 2},
+      {"the 1st late", {.lateFrom = 1, .lateBy = 300ms}, "e1 e2 e3 e4 a1 a2 a3 a4", 1},
+  };
+  radio.setMemory(0, pattern(0x200, 7));
+  const std::uint32_t addresses[] = {0x00000, 0x00040, 0x00080, 0x000C0};
+  std::string sent;
+  for (auto a : addresses)
+    sent += readCommand(a);
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.why);
+    radio.clearLog();
+    radio.setTiming(c.timing);
+    std::string expected;
+    for (std::string_view order = c.order; !order.empty();) {
+      const auto n = static_cast<std::size_t>(order[1] - '1');
+      expected += order[0] == 'e' ? readCommand(addresses[n]) : readAnswerOf(radio, addresses[n]);
+      order.remove_prefix(std::min<std::size_t>(3, order.size()));
+    }
+    port->send(sent);
+    EXPECT_EQ(textOf(port->receive(expected.size(), 3000ms)), expected);
+    EXPECT_EQ(radio.counters().late, c.late);
+  }
+}
+
+// What fools a program: it gives up on command 1 and sends command 2. The line then brings the
+// echo of 2, and after it the answer to 1, which has no address in it to tell it from the
+// answer to 2.
+TEST_F(CloneRadioTest, ALateAnswerFollowsTheEchoOfTheNextCommand) {
+  radio.setMemory(0, pattern(0x80, 3));
+  radio.setTiming({.lateFrom = 1, .lateBy = 1000ms});
+  const auto first = readCommand(0x00000);
+  const auto second = readCommand(0x00040);
+  port->send(first);
+  ASSERT_EQ(textOf(port->receive(first.size(), 2000ms)), first);
+  port->send(second); // the program's time-out is over: it moves on
+  const std::string line = second + readAnswerOf(radio, 0x00000) + readAnswerOf(radio, 0x00040);
+  EXPECT_EQ(textOf(port->receive(line.size(), 4000ms)), line);
+}
+
 TEST(CloneRadio, MemoryAccessorsFillPresetAndWrap) {
   CloneRadio radio(0xFF);
   EXPECT_EQ(radio.memory(0x1FFFE, 4), (Bytes{0xFF, 0xFF, 0xFF, 0xFF}));

@@ -106,6 +106,29 @@ TEST(PtyLink, PacedWriteTakesWireTime) {
   }
 }
 
+// A radio whose clock is 1 % slow: what it sends takes 1/0.99 of the program's byte time, in
+// batches and byte by byte alike; what the program sends still comes in at its own rate.
+TEST(PtyLink, ASlowRadioClockStretchesWhatTheRadioSends) {
+  PtyLink link;
+  EXPECT_EQ(link.sentByteTime(), 0ns) << "unpaced";
+  link.setPacing(kWireBytesPerSecond);
+  const auto exact = link.sentByteTime();
+  EXPECT_EQ(exact, 1'000'000'000ns / kWireBytesPerSecond);
+  link.setRadioClock(0.99);
+  EXPECT_EQ(link.radioClock(), 0.99);
+  EXPECT_NEAR(static_cast<double>(link.sentByteTime().count()), exact.count() / 0.99, 1.0);
+  // 576 bytes are 100 ms at the program's rate, 101.01 ms from this radio.
+  RawPort port(link.slavePath());
+  for (const bool byteByByte : {false, true}) {
+    SCOPED_TRACE(byteByByte ? "byte by byte" : "in batches");
+    link.setByteByByte(byteByByte);
+    const auto t0 = std::chrono::steady_clock::now();
+    link.write(std::vector<std::uint8_t>(576, 0x55));
+    EXPECT_GE(std::chrono::steady_clock::now() - t0, 101ms);
+    EXPECT_EQ(port.receive(576, 1000ms).size(), 576u);
+  }
+}
+
 TEST(PtyLink, PacedInputArrivesNoFasterThanTheWireAndAnAnswerWaitsForIt) {
   PtyLink link;
   link.setPacing(kWireBytesPerSecond);
