@@ -18,6 +18,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 std::uint64_t gWakeCount = 0;
+std::vector<ArrivalWatch::Completion> *gCompletions = nullptr;
 
 // How long after its last byte can have crossed the line the watch looks. The far end's hand-over
 // and the system's own buffer work often take a little longer; the few bytes still missing then
@@ -74,6 +75,10 @@ std::uint64_t ArrivalWatch::wakeCount() {
   return gWakeCount;
 }
 
+void ArrivalWatch::recordCompletions(std::vector<Completion> *into) {
+  gCompletions = into;
+}
+
 void ArrivalWatch::watch(int count) {
   target = count;
   seen = 0;
@@ -109,6 +114,8 @@ void ArrivalWatch::look(Look why) {
   if (why == Look::Arrival || (why == Look::Start && have > 0))
     learn(have, now);
   if (have >= target) {
+    if (gCompletions)
+      gCompletions->push_back({port.outputTime(), now, target});
     stop();
     emit arrived();
     return;

@@ -36,6 +36,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <vector>
 
 class QSocketNotifier;
 
@@ -63,6 +64,17 @@ public:
   // benchmarks: a reply must not cost a wake-up per byte.
   static std::uint64_t wakeCount();
 
+  // For benchmarks: every watch that sees its reply whole appends when the command went out
+  // (CommPort::outputTime) and when the watch saw the reply whole, so the time the program takes
+  // from a reply to its next command can be told from the time it waits on the line. Off (null)
+  // by default; the vector must outlive the recording.
+  struct Completion {
+    std::chrono::steady_clock::time_point sent;
+    std::chrono::steady_clock::time_point whole;
+    int bytes = 0;
+  };
+  static void recordCompletions(std::vector<Completion> *into);
+
 signals:
   // The awaited bytes wait on the port (nothing has been taken).
   void arrived();
@@ -83,9 +95,9 @@ private:
   bool running = false;
 
   Pace pace = Pace::Unknown;
-  int probeIn = 0;                         // paced exchanges left until the next probe
+  int probeIn = 0;                          // paced exchanges left until the next probe
   std::chrono::microseconds paceByteTime{}; // the byte time the pace was learned at
-  int pacePort = 0;                        // and the port number
+  int pacePort = 0;                         // and the port number
 
   int timerFd = -1;
   QSocketNotifier *timerNotifier = nullptr;
