@@ -34,6 +34,12 @@ constexpr int kTailBytes = 3;
 constexpr int kLateBytes = 8;
 // A paced line is watched for its first arrival again every so many exchanges.
 constexpr int kProbeEvery = 8;
+// A far end whose clock runs a little slow (a radio's crystal off by a percent) sends every reply
+// a little longer than the baud rate says; the watch would wake before its last bytes and then
+// once more for each of them. It learns how much longer from the replies whose end it saw arrive
+// (the fastest of the last few, so one late reply teaches it nothing) and sleeps that much longer,
+// up to this much: anything slower is a late reply, not a slow clock.
+constexpr double kMostStretch = 1.03;
 // Bytes a line can seem to carry beyond its rate: the first byte of a reply is counted from
 // the start of the command, and both ends round.
 constexpr int kCarrySlack = 2;
@@ -85,6 +91,7 @@ void ArrivalWatch::watch(int count) {
   running = true;
   if (port.byteTime() != paceByteTime || port.commPort() != pacePort) {
     pace = Pace::Unknown;
+    forgetStretch();
     paceByteTime = port.byteTime();
     pacePort = port.commPort();
   }
@@ -114,6 +121,9 @@ void ArrivalWatch::look(Look why) {
   if (why == Look::Arrival || (why == Look::Start && have > 0))
     learn(have, now);
   if (have >= target) {
+    // The end of the reply arrived while the watch looked on: how long it took the line.
+    if (why == Look::Arrival && pace == Pace::Paced)
+      learnStretch(now - port.outputTime(), byteTime * (target + 1));
     if (gCompletions)
       gCompletions->push_back({port.outputTime(), now, target});
     stop();
@@ -125,7 +135,7 @@ void ArrivalWatch::look(Look why) {
     if (pace == Pace::Paced && probeIn > 0) {
       --probeIn;
       seen = 0;
-      sleepUntil(std::max(whole, now) + kLookAfter);
+      sleepUntil(std::max(stretched(whole), now) + kLookAfter);
       return;
     }
     if (pace == Pace::Paced)
@@ -158,6 +168,32 @@ void ArrivalWatch::learn(int have, Clock::time_point now) {
       probeIn = kProbeEvery;
     pace = Pace::Paced;
   }
+}
+
+void ArrivalWatch::learnStretch(Clock::duration took, Clock::duration wire) {
+  const double stretch = std::chrono::duration<double>(took) / wire;
+  if (stretch > kMostStretch)
+    return;
+  stretches[stretchNext] = std::max(1.0, stretch);
+  stretchNext = (stretchNext + 1) % kStretchSamples;
+  stretchCount = std::min(stretchCount + 1, kStretchSamples);
+}
+
+void ArrivalWatch::forgetStretch() {
+  stretchCount = 0;
+  stretchNext = 0;
+}
+
+// The moment the reply can be whole at the line's rate, moved later by what the far end's clock
+// has shown of late. Every probe (which watches the first arrival and then sleeps at the nominal
+// rate) sees the end arrive again, so the stretch follows a clock that comes back to its rate.
+Clock::time_point ArrivalWatch::stretched(Clock::time_point whole) const {
+  if (stretchCount < kStretchSamples)
+    return whole;
+  const double stretch = *std::min_element(stretches.begin(), stretches.end());
+  const auto wire = whole - port.outputTime();
+  return port.outputTime() +
+         std::chrono::duration_cast<Clock::duration>(wire * stretch - kLookAfter);
 }
 
 void ArrivalWatch::sleepUntil(Clock::time_point deadline) {

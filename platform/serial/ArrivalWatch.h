@@ -34,6 +34,7 @@
 
 #include <QObject>
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <vector>
@@ -86,6 +87,11 @@ private:
   void look(Look why);
   void learn(int have, std::chrono::steady_clock::time_point now);
   void sleepUntil(std::chrono::steady_clock::time_point deadline);
+  void learnStretch(std::chrono::steady_clock::duration took,
+                    std::chrono::steady_clock::duration wire);
+  void forgetStretch();
+  std::chrono::steady_clock::time_point
+  stretched(std::chrono::steady_clock::time_point whole) const;
   void watchPort();
   void disarm();
 
@@ -98,6 +104,12 @@ private:
   int probeIn = 0;                          // paced exchanges left until the next probe
   std::chrono::microseconds paceByteTime{}; // the byte time the pace was learned at
   int pacePort = 0;                         // and the port number
+
+  // How much longer than the baud rate says the last replies took (see kMostStretch).
+  static constexpr int kStretchSamples = 4;
+  std::array<double, kStretchSamples> stretches{};
+  int stretchCount = 0;
+  int stretchNext = 0;
 
   int timerFd = -1;
   QSocketNotifier *timerNotifier = nullptr;
