@@ -110,6 +110,7 @@ private:
   std::array<double, kStretchSamples> stretches{};
   int stretchCount = 0;
   int stretchNext = 0;
+  bool sleptLonger = false; // the running sleep is longer than the rate says
 
   int timerFd = -1;
   QSocketNotifier *timerNotifier = nullptr;
