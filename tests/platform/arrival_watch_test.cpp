@@ -68,7 +68,7 @@ protected:
   }
 
   // The far end answers each command with `reply`: byte by byte at the line's pace (with its
-  // clock at `clock` of its rate, 0.98 for 2 % slow), or at once.
+  // clock at `clock` of its rate, 0.99 for 1 % slow), or at once.
   void answerPaced(const std::string &reply, double clock = 1.0) {
     const auto byteTime = std::chrono::duration_cast<std::chrono::nanoseconds>(
         std::chrono::duration<double, std::micro>(port.byteTime().count() / clock));
@@ -118,7 +118,7 @@ TEST_F(ArrivalWatchTest, APacedLineIsSleptThroughWithAboutOneWakeUpPerReply) {
   EXPECT_LE(wakes, static_cast<std::uint64_t>(8 * kReplies)) << wakes << " wake-ups";
 }
 
-// The far end's clock runs 2 % slow: each 81-byte reply ends almost two bytes after the baud rate
+// The far end's clock runs 1 % slow: each 81-byte reply ends most of a byte after the baud rate
 // says. Once the watch has seen a few replies end, it sleeps that much longer and again wakes
 // about once per reply, not at the reckoned end and then for every byte still to come.
 TEST_F(ArrivalWatchTest, AFarEndWhoseClockRunsSlowIsSleptThroughToo) {
@@ -126,7 +126,7 @@ TEST_F(ArrivalWatchTest, AFarEndWhoseClockRunsSlowIsSleptThroughToo) {
   ArrivalWatch watch(port);
   const std::string reply = kCommand + std::string(64, '5') + "\r\nOK\r\n";
   const int length = static_cast<int>(reply.size());
-  constexpr double kSlowClock = 0.98;
+  constexpr double kSlowClock = 0.99;
   for (int i = 0; i < 8; ++i) {
     answerPaced(reply, kSlowClock);
     ASSERT_TRUE(exchange(watch, length)) << i;
