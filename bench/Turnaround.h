@@ -231,7 +231,10 @@ inline void printTurnarounds(const TracingApplication &app, std::chrono::nanosec
 // The X server's CPU time in seconds, or a negative number when none is found.
 class XServerClock {
 public:
-  XServerClock() {
+  // None for a window that is not shown on an X server.
+  explicit XServerClock(bool shown) {
+    if (!shown)
+      return;
     if (const char *pid = std::getenv("QZK3_XSERVER_PID"))
       statPath = std::string("/proc/") + pid + "/stat";
     else if (const char *display = std::getenv("DISPLAY"))

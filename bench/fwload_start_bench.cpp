@@ -122,7 +122,7 @@ int main(int argc, char *argv[]) {
   ::setenv("QT_QPA_PLATFORM", shown ? "xcb" : "offscreen", shown ? 1 : 0);
   bench::TracingApplication app(argc, argv);
   platform::setUpPainting(); // as the programs do
-  const bench::XServerClock xServer;
+  const bench::XServerClock xServer(shown);
   QTemporaryDir dir;
   if (!bench::linkAsCom1(dir, slave))
     return 2;

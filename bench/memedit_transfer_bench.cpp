@@ -255,7 +255,7 @@ int main(int argc, char *argv[]) {
   }
   bench::TracingApplication app(argc, argv);
   gApp = &app;
-  bench::XServerClock xServer;
+  bench::XServerClock xServer(shown);
   gXServer = &xServer;
   platform::setUpPainting(); // as memedit does
   platform::useTextFontsForApplication();
