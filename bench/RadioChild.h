@@ -45,6 +45,9 @@ public:
   using Handler =
       std::function<void(sim::CloneRadio &, char request, int toParent, int fromParent)>;
 
+  // The radio's clock runs at this ratio of its rate (1: exact); set before start().
+  double radioClock = 1.0;
+
   bool start(long releaseUs, bool byteByByte, const Setup &setup, const Handler &more) {
     int up[2], down[2];
     if (::pipe(up) != 0 || ::pipe(down) != 0)
@@ -55,7 +58,7 @@ public:
     if (child == 0) {
       ::close(up[0]);
       ::close(down[1]);
-      serve(up[1], down[0], releaseUs, byteByByte, setup, more);
+      serve(up[1], down[0], releaseUs, byteByByte, radioClock, setup, more);
     }
     ::close(up[1]);
     ::close(down[0]);
@@ -97,9 +100,10 @@ protected:
 
 private:
   [[noreturn]] static void serve(int toParent, int fromParent, long releaseUs, bool byteByByte,
-                                 const Setup &setup, const Handler &more) {
+                                 double radioClock, const Setup &setup, const Handler &more) {
     sim::CloneRadio radio;
     radio.link().setReleaseInterval(std::chrono::microseconds(releaseUs));
+    radio.link().setRadioClock(radioClock);
     if (byteByByte)
       radio.link().setByteByByte(true);
     if (setup)

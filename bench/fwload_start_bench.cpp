@@ -8,12 +8,15 @@
 //   CPU time / wall time of this process over the run. Target <= 0.02. Also the wake-ups of
 //     the link's wait per frame.
 //
-// Usage: fwload_start_bench [--byte-by-byte] [--shown]
+// Usage: fwload_start_bench [--byte-by-byte] [--shown] [--radio-clock ratio]
 //   --byte-by-byte  the simulated line hands every paced byte over on its own (default: in
 //                   batches on a 1 ms grid)
-//   --shown         the window on the display of $DISPLAY (an X server) instead of offscreen
+//   --shown         the window on the display of $DISPLAY (an X server) instead of offscreen;
+//                   the X server's CPU time is printed too
+//   --radio-clock r the boot loader's clock runs at r of its rate (0.99: 1 % slow)
 #include "bench/BenchWindow.h"
 #include "bench/ChildPipe.h"
+#include "bench/Turnaround.h"
 #include "fwload/frmMain.h"
 #include "platform/serial/CommPort.h"
 #include "platform/serial/Exchange.h"
@@ -60,9 +63,10 @@ using bench::writeString;
 using sim::kWireBytesPerSecond;
 
 // The child: the paced boot loader until the parent closes `done`, then its totals and flash.
-[[noreturn]] void runRadio(int toParent, int done, bool byteByByte) {
+[[noreturn]] void runRadio(int toParent, int done, bool byteByByte, double radioClock) {
   sim::PtyLink link;
   link.setPacing(kWireBytesPerSecond);
+  link.setRadioClock(radioClock);
   link.setByteByByte(byteByByte);
   sim::BootLoaderRadio radio(link);
   writeString(toParent, link.slavePath());
@@ -85,10 +89,13 @@ using sim::kWireBytesPerSecond;
 int main(int argc, char *argv[]) {
   bool byteByByte = false;
   bool shown = false;
+  double radioClock = 1.0;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     byteByByte = byteByByte || arg == "--byte-by-byte";
     shown = shown || arg == "--shown";
+    if (arg == "--radio-clock" && i + 1 < argc)
+      radioClock = std::clamp(std::atof(argv[++i]), 0.5, 1.5);
   }
   if (shown && !std::getenv("DISPLAY")) {
     std::fprintf(stderr, "--shown needs an X server in DISPLAY\n");
@@ -103,7 +110,7 @@ int main(int argc, char *argv[]) {
   if (child == 0) {
     ::close(up[0]);
     ::close(down[1]);
-    runRadio(up[1], down[0], byteByByte);
+    runRadio(up[1], down[0], byteByByte, radioClock);
   }
   ::close(up[1]);
   ::close(down[0]);
@@ -113,8 +120,9 @@ int main(int argc, char *argv[]) {
     return 2;
 
   ::setenv("QT_QPA_PLATFORM", shown ? "xcb" : "offscreen", shown ? 1 : 0);
-  QApplication app(argc, argv);
+  bench::TracingApplication app(argc, argv);
   platform::setUpPainting(); // as the programs do
+  const bench::XServerClock xServer(shown);
   QTemporaryDir dir;
   if (!bench::linkAsCom1(dir, slave))
     return 2;
@@ -125,10 +133,14 @@ int main(int argc, char *argv[]) {
 
   const double cpuBefore = cpuSeconds();
   const std::uint64_t wakesBefore = platform::Link::wakeCount();
+  const double xBefore = xServer.found() ? xServer.seconds() : -1;
+  app.startTrace();
   const auto wallBefore = std::chrono::steady_clock::now();
   window.cmdXalit_Click();
   const double wall =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
+  app.stopTrace();
+  const double xCpu = xBefore >= 0 ? xServer.seconds() - xBefore : -1;
   const double cpu = cpuSeconds() - cpuBefore;
   const std::uint64_t wakes = platform::Link::wakeCount() - wakesBefore;
 
@@ -148,11 +160,15 @@ int main(int argc, char *argv[]) {
        a < fwload::kBootBlockFirstLine * fwload::kLineBytes; ++a)
     flashMatches = flashMatches && flash[a - fwload::kFirstAddress] == window.flashImage().at(a);
 
-  const double wire =
-      static_cast<double>(std::max(totals.fromProgram, totals.toProgram)) / kWireBytesPerSecond;
+  // The radio's bytes cross at its own clock's rate.
+  const double wire = std::max(static_cast<double>(totals.fromProgram),
+                               static_cast<double>(totals.toProgram) / radioClock) /
+                      kWireBytesPerSecond;
   std::printf("fwload Start, built-in image, boot loader paced at %d bytes/s%s, window on %s\n",
               kWireBytesPerSecond, byteByByte ? ", every byte on its own" : "",
               qPrintable(QApplication::platformName()));
+  if (radioClock != 1.0)
+    std::printf("  the radio's clock runs at %.3f of its rate\n", radioClock);
   std::printf("  result            %s\n", result.toUtf8().constData());
   std::printf("  frames            BE %u, PG %u, ED %u; flash matches image: %s\n",
               totals.eraseFrames, totals.programFrames, totals.endFrames,
@@ -169,6 +185,11 @@ int main(int argc, char *argv[]) {
   const unsigned frames = totals.eraseFrames + totals.programFrames + totals.endFrames;
   std::printf("  wake-ups          %.1f of the wait per frame\n",
               frames ? static_cast<double>(wakes) / frames : 0.0);
+  if (xCpu >= 0)
+    std::printf("  X server          CPU %.3f s; CPU / wall %.4f (the program's and the X "
+                "server's together %.4f)\n",
+                xCpu, xCpu / wall, (cpu + xCpu) / wall);
+  bench::printTurnarounds(app, std::chrono::nanoseconds(1'000'000'000LL / kWireBytesPerSecond));
   const bool ok = result == "Completed." && flashMatches && wall / wire <= kWallTarget &&
                   cpu / wall <= kCpuTarget;
   return ok ? 0 : 1;

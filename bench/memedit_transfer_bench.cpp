@@ -14,22 +14,27 @@
 //   Unpaced: exchanges per second and the time per exchange, which is all software (ours, the
 //     pseudo-terminal's and the simulated radio's). Target: well under 1 ms.
 //
-// Usage: memedit_transfer_bench [--byte-by-byte] [--shown] [grid]
+// Usage: memedit_transfer_bench [--byte-by-byte] [--shown] [--radio-clock ratio] [grid]
 //   grid            the interval in microseconds on which the simulated line hands paced bytes
 //                   over (default 1000)
 //   --byte-by-byte  the simulated line hands every paced byte over on its own instead
-//   --shown         the window on the display of $DISPLAY (an X server) instead of offscreen
+//   --shown         the window on the display of $DISPLAY (an X server) instead of offscreen;
+//                   the X server's CPU time is printed too
+//   --radio-clock r the radio's clock runs at r of its rate (0.99: 1 % slow), so its bytes
+//                   take longer than the program reckons
 #include "bench/BenchWindow.h"
 #include "bench/ChannelImage.h"
 #include "bench/RadioChild.h"
+#include "bench/Turnaround.h"
 #include "memedit/core/Form1.h"
 #include "memedit/core/MemRecordCodec.h"
 #include "memedit/core/SharedState.h"
 #include "platform/serial/CommPort.h"
 #include "platform/serial/Exchange.h"
 #include "platform/ui/FlexGrid.h"
-#include "platform/ui/Timer.h"
+#include "platform/ui/Fonts.h"
 #include "platform/ui/Painting.h"
+#include "platform/ui/Timer.h"
 #include "tests/sim/CloneRadio.h"
 #include "tests/support/RecordingDialogs.h"
 
@@ -72,7 +77,8 @@ using Totals = bench::LineTotals;
 // The radio's channel records: read back ('M') and wiped ('F').
 class RadioProcess : public bench::RadioProcess {
 public:
-  bool start(long releaseUs, bool byteByByte) {
+  bool start(long releaseUs, bool byteByByte, double clock) {
+    radioClock = clock;
     return bench::RadioProcess::start(
         releaseUs, byteByByte,
         [](sim::CloneRadio &radio) {
@@ -115,6 +121,8 @@ protected:
   }
 };
 PaintCounter *gPaints = nullptr;
+bench::TracingApplication *gApp = nullptr;
+bench::XServerClock *gXServer = nullptr;
 
 struct Run {
   double wall = 0;
@@ -123,6 +131,7 @@ struct Run {
   long waits = 0;
   std::uint64_t wakes = 0; // of the link's wait
   std::uint64_t paints = 0;
+  double xServerCpu = -1;
   Totals line;
   QString result;
 };
@@ -136,9 +145,14 @@ Run measure(RadioProcess &radio, platform::RecordingDialogs &dialogs, Handler ha
   const long waitsBefore = waits();
   const std::uint64_t wakesBefore = platform::Link::wakeCount();
   const std::uint64_t paintsBefore = gPaints->paints;
+  const double xBefore = gXServer->found() ? gXServer->seconds() : -1;
+  gApp->startTrace();
   const auto wallBefore = std::chrono::steady_clock::now();
   handler();
+  gApp->stopTrace();
   Run run;
+  if (xBefore >= 0)
+    run.xServerCpu = gXServer->seconds() - xBefore;
   run.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
   run.cpu = cpuSeconds() - cpuBefore;
   run.cpuSystem = cpuSeconds(true) - systemBefore;
@@ -151,10 +165,14 @@ Run measure(RadioProcess &radio, platform::RecordingDialogs &dialogs, Handler ha
   return run;
 }
 
+double gRadioClock = 1.0;
+
 bool reportPaced(const char *name, const Run &run, bool dataOk) {
-  const double wire =
-      static_cast<double>(run.line.toProgram + run.line.exchanges) / kWireBytesPerSecond;
-  const double replyOnly = static_cast<double>(run.line.toProgram) / kWireBytesPerSecond;
+  // The first command byte crosses at the program's rate, the reply at the radio's.
+  const double radioRate = kWireBytesPerSecond * gRadioClock;
+  const double wire = static_cast<double>(run.line.exchanges) / kWireBytesPerSecond +
+                      static_cast<double>(run.line.toProgram) / radioRate;
+  const double replyOnly = static_cast<double>(run.line.toProgram) / radioRate;
   std::printf("%s, paced at %d bytes/s\n", name, kWireBytesPerSecond);
   std::printf("  result            %s; radio data as expected: %s\n",
               run.result.toUtf8().constData(), dataOk ? "yes" : "NO");
@@ -163,8 +181,8 @@ bool reportPaced(const char *name, const Run &run, bool dataOk) {
               static_cast<unsigned long long>(run.line.fromProgram),
               static_cast<unsigned long long>(run.line.toProgram));
   std::printf("  wall time         %.3f s\n", run.wall);
-  std::printf("  wire time         %.3f s ((reply bytes + 1) per exchange / %d bytes/s)\n", wire,
-              kWireBytesPerSecond);
+  std::printf("  wire time         %.3f s ((reply bytes + 1) per exchange / %.0f bytes/s)\n", wire,
+              radioRate);
   std::printf("  wall / wire       %.4f (target <= %.2f); reply bytes alone: %.4f\n",
               run.wall / wire, kWallTarget, run.wall / replyOnly);
   std::printf("  overhead          %.0f us per exchange\n",
@@ -176,9 +194,15 @@ bool reportPaced(const char *name, const Run &run, bool dataOk) {
               static_cast<double>(run.waits) / static_cast<double>(run.line.exchanges),
               static_cast<double>(run.wakes) / static_cast<double>(run.line.exchanges),
               run.cpu / static_cast<double>(run.line.exchanges) * 1e6);
-  std::printf("  paint events      %llu (%.2f per exchange)\n",
+  std::printf("  paint events      %llu (%.2f per exchange)%s\n",
               static_cast<unsigned long long>(run.paints),
-              static_cast<double>(run.paints) / static_cast<double>(run.line.exchanges));
+              static_cast<double>(run.paints) / static_cast<double>(run.line.exchanges),
+              bench::paintsByWidget(*gApp).c_str());
+  if (run.xServerCpu >= 0)
+    std::printf("  X server          CPU %.3f s; CPU / wall %.4f (the program's and the X "
+                "server's together %.4f)\n",
+                run.xServerCpu, run.xServerCpu / run.wall, (run.cpu + run.xServerCpu) / run.wall);
+  bench::printTurnarounds(*gApp, std::chrono::nanoseconds(1'000'000'000LL / kWireBytesPerSecond));
   return run.result == "Success" && dataOk && run.wall / wire <= kWallTarget &&
          run.cpu / run.wall <= kCpuTarget;
 }
@@ -205,16 +229,20 @@ int main(int argc, char *argv[]) {
       byteByByte = true;
     else if (arg == "--shown")
       shown = true;
+    else if (arg == "--radio-clock" && i + 1 < argc)
+      gRadioClock = std::clamp(std::atof(argv[++i]), 0.5, 1.5);
     else
       releaseUs = std::max(100L, std::atol(argv[i]));
   }
   RadioProcess radio;
-  if (!radio.start(releaseUs, byteByByte))
+  if (!radio.start(releaseUs, byteByByte, gRadioClock))
     return 2;
   if (byteByByte)
     std::printf("simulated line hands every paced byte over on its own\n");
   else
     std::printf("simulated line delivers paced bytes on a %ld us grid\n", releaseUs);
+  if (gRadioClock != 1.0)
+    std::printf("the radio's clock runs at %.3f of its rate\n", gRadioClock);
 
   if (shown) {
     if (!std::getenv("DISPLAY")) {
@@ -225,8 +253,12 @@ int main(int argc, char *argv[]) {
   } else {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
   }
-  QApplication app(argc, argv);
-  platform::setUpPainting(); // as the programs do
+  bench::TracingApplication app(argc, argv);
+  gApp = &app;
+  bench::XServerClock xServer(shown);
+  gXServer = &xServer;
+  platform::setUpPainting(); // as memedit does
+  platform::useTextFontsForApplication();
   std::printf("window shown on the %s platform\n", qPrintable(QApplication::platformName()));
   PaintCounter paints;
   gPaints = &paints;

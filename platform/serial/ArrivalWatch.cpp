@@ -18,6 +18,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 std::uint64_t gWakeCount = 0;
+std::vector<ArrivalWatch::Completion> *gCompletions = nullptr;
 
 // How long after its last byte can have crossed the line the watch looks. The far end's hand-over
 // and the system's own buffer work often take a little longer; the few bytes still missing then
@@ -33,6 +34,14 @@ constexpr int kTailBytes = 3;
 constexpr int kLateBytes = 8;
 // A paced line is watched for its first arrival again every so many exchanges.
 constexpr int kProbeEvery = 8;
+// A far end whose clock runs a little slow (a radio's crystal off by a percent) sends every reply
+// a little longer than the baud rate says; the watch would wake before its last bytes and then
+// once more for each of them. So every reply it sleeps for at the baud rate tells how long the
+// line took: one that is whole at the wake-up took no longer than the rate says, one whose end
+// the watch sees arrive took that long. Once most of the last few replies took longer, the watch
+// sleeps longer by the second longest of them (one late reply teaches it nothing, two on time
+// undo it), up to this much: anything slower is a late reply, not a slow clock.
+constexpr double kMostStretch = 1.03;
 // Bytes a line can seem to carry beyond its rate: the first byte of a reply is counted from
 // the start of the command, and both ends round.
 constexpr int kCarrySlack = 2;
@@ -74,12 +83,18 @@ std::uint64_t ArrivalWatch::wakeCount() {
   return gWakeCount;
 }
 
+void ArrivalWatch::recordCompletions(std::vector<Completion> *into) {
+  gCompletions = into;
+}
+
 void ArrivalWatch::watch(int count) {
   target = count;
   seen = 0;
+  sleptLonger = false;
   running = true;
   if (port.byteTime() != paceByteTime || port.commPort() != pacePort) {
     pace = Pace::Unknown;
+    forgetStretch();
     paceByteTime = port.byteTime();
     pacePort = port.commPort();
   }
@@ -109,6 +124,13 @@ void ArrivalWatch::look(Look why) {
   if (why == Look::Arrival || (why == Look::Start && have > 0))
     learn(have, now);
   if (have >= target) {
+    const auto wire = byteTime * (target + 1);
+    if (pace == Pace::Paced && why == Look::Arrival)
+      learnStretch(now - port.outputTime(), wire); // its end arrived as the watch looked on
+    else if (pace == Pace::Paced && why == Look::Sleep && !sleptLonger)
+      learnStretch(wire, wire); // whole at the rate's time
+    if (gCompletions)
+      gCompletions->push_back({port.outputTime(), now, target});
     stop();
     emit arrived();
     return;
@@ -118,7 +140,9 @@ void ArrivalWatch::look(Look why) {
     if (pace == Pace::Paced && probeIn > 0) {
       --probeIn;
       seen = 0;
-      sleepUntil(std::max(whole, now) + kLookAfter);
+      const auto deadline = stretched(whole);
+      sleptLonger = deadline > whole;
+      sleepUntil(std::max(deadline, now) + kLookAfter);
       return;
     }
     if (pace == Pace::Paced)
@@ -135,6 +159,7 @@ void ArrivalWatch::look(Look why) {
   const bool moved = why != Look::Sleep || have > seen;
   seen = have;
   const bool late = now >= whole;
+  sleptLonger = false;
   if (moved && pace != Pace::Unpaced && target - have > (late ? kLateBytes : kTailBytes))
     sleepUntil(now + byteTime * (target - have) + kLookAfter);
   else
@@ -151,6 +176,37 @@ void ArrivalWatch::learn(int have, Clock::time_point now) {
       probeIn = kProbeEvery;
     pace = Pace::Paced;
   }
+}
+
+void ArrivalWatch::learnStretch(Clock::duration took, Clock::duration wire) {
+  const double stretch = std::chrono::duration<double>(took) / wire;
+  if (stretch > kMostStretch)
+    return;
+  stretches[stretchNext] = std::max(1.0, stretch);
+  stretchNext = (stretchNext + 1) % kStretchSamples;
+  stretchCount = std::min(stretchCount + 1, kStretchSamples);
+}
+
+void ArrivalWatch::forgetStretch() {
+  stretchCount = 0;
+  stretchNext = 0;
+}
+
+// The moment the reply can be whole at the line's rate, moved later by what the far end's clock
+// has shown of late. Every probe (which watches the first arrival, then sleeps at the rate) tells
+// again how long the line takes, so the stretch follows a clock that comes back to its rate.
+Clock::time_point ArrivalWatch::stretched(Clock::time_point whole) const {
+  if (stretchCount < kStretchSamples)
+    return whole;
+  // The second longest: one late reply is left out, and the far end's own jitter (a good part of
+  // the stretch) is slept through rather than woken for.
+  std::array<double, kStretchSamples> sorted = stretches;
+  std::sort(sorted.begin(), sorted.end());
+  const double stretch = sorted[kStretchSamples - 2];
+  if (stretch <= 1.0)
+    return whole;
+  const auto wire = whole - port.outputTime();
+  return port.outputTime() + std::chrono::duration_cast<Clock::duration>(wire * stretch);
 }
 
 void ArrivalWatch::sleepUntil(Clock::time_point deadline) {

@@ -34,8 +34,10 @@
 
 #include <QObject>
 
+#include <array>
 #include <chrono>
 #include <cstdint>
+#include <vector>
 
 class QSocketNotifier;
 
@@ -63,6 +65,17 @@ public:
   // benchmarks: a reply must not cost a wake-up per byte.
   static std::uint64_t wakeCount();
 
+  // For benchmarks: every watch that sees its reply whole appends when the command went out
+  // (CommPort::outputTime) and when the watch saw the reply whole, so the time the program takes
+  // from a reply to its next command can be told from the time it waits on the line. Off (null)
+  // by default; the vector must outlive the recording.
+  struct Completion {
+    std::chrono::steady_clock::time_point sent;
+    std::chrono::steady_clock::time_point whole;
+    int bytes = 0;
+  };
+  static void recordCompletions(std::vector<Completion> *into);
+
 signals:
   // The awaited bytes wait on the port (nothing has been taken).
   void arrived();
@@ -74,6 +87,11 @@ private:
   void look(Look why);
   void learn(int have, std::chrono::steady_clock::time_point now);
   void sleepUntil(std::chrono::steady_clock::time_point deadline);
+  void learnStretch(std::chrono::steady_clock::duration took,
+                    std::chrono::steady_clock::duration wire);
+  void forgetStretch();
+  std::chrono::steady_clock::time_point
+  stretched(std::chrono::steady_clock::time_point whole) const;
   void watchPort();
   void disarm();
 
@@ -83,9 +101,16 @@ private:
   bool running = false;
 
   Pace pace = Pace::Unknown;
-  int probeIn = 0;                         // paced exchanges left until the next probe
+  int probeIn = 0;                          // paced exchanges left until the next probe
   std::chrono::microseconds paceByteTime{}; // the byte time the pace was learned at
-  int pacePort = 0;                        // and the port number
+  int pacePort = 0;                         // and the port number
+
+  // How much longer than the baud rate says the last replies took (see kMostStretch).
+  static constexpr int kStretchSamples = 4;
+  std::array<double, kStretchSamples> stretches{};
+  int stretchCount = 0;
+  int stretchNext = 0;
+  bool sleptLonger = false; // the running sleep is longer than the rate says
 
   int timerFd = -1;
   QSocketNotifier *timerNotifier = nullptr;

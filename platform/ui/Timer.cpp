@@ -1,11 +1,15 @@
 #include "platform/ui/Timer.h"
 
 #include <QCoreApplication>
+#include <QEvent>
+#include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <vector>
 
 namespace platform {
 
@@ -52,8 +56,88 @@ double IntervalTimer::timeScale() {
   return gTimeScale.load();
 }
 
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A paint held back this long is let through: the window stays alive in a handler that yields
+// in a loop without a wait.
+constexpr std::chrono::milliseconds kHoldPaintsAtMost{100};
+
+// A paint request posted again after a yield, with the time it was first held back.
+class HeldUpdate : public QEvent {
+public:
+  explicit HeldUpdate(Clock::time_point heldSince)
+      : QEvent(QEvent::UpdateRequest), since(heldSince) {}
+  const Clock::time_point since;
+};
+
+// Takes the windows' paint requests (QEvent::UpdateRequest, which a widget's update() posts to
+// its window) out of a yield and posts them again once it is over.
+class PaintHold : public QObject {
+public:
+  void yield() {
+    // A yield inside a yield (a timer's handler that yields) leaves the holding to the outer one.
+    if (yielding) {
+      QCoreApplication::processEvents();
+      return;
+    }
+    yielding = true;
+    yieldStart = Clock::now();
+    QCoreApplication::instance()->installEventFilter(this);
+    QCoreApplication::processEvents();
+    QCoreApplication::instance()->removeEventFilter(this);
+    yielding = false;
+    release();
+  }
+
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (event->type() != QEvent::UpdateRequest || !watched->isWidgetType())
+      return false;
+    const auto now = Clock::now();
+    const auto *again = dynamic_cast<const HeldUpdate *>(event);
+    const Clock::time_point since = again ? again->since : now;
+    // Held long enough; or the yield runs a loop of its own (a message box opened by a click:
+    // a yield alone lasts a fraction of a millisecond), whose windows paint as usual.
+    if (now - since >= kHoldPaintsAtMost || now - yieldStart >= kHoldPaintsAtMost) {
+      release();
+      return false;
+    }
+    const auto same = std::find_if(held.begin(), held.end(),
+                                   [watched](const Held &h) { return h.window == watched; });
+    if (same == held.end())
+      held.push_back({watched, since});
+    else
+      same->since = std::min(same->since, since);
+    return true;
+  }
+
+private:
+  struct Held {
+    QPointer<QObject> window;
+    Clock::time_point since;
+  };
+
+  void release() {
+    for (const Held &h : held)
+      if (h.window)
+        QCoreApplication::postEvent(h.window, new HeldUpdate(h.since), Qt::LowEventPriority);
+    held.clear();
+  }
+
+  std::vector<Held> held;
+  Clock::time_point yieldStart;
+  bool yielding = false;
+};
+
+} // namespace
+
 void doEvents() {
-  QCoreApplication::processEvents();
+  if (!QCoreApplication::instance())
+    return;
+  static PaintHold hold;
+  hold.yield();
 }
 
 } // namespace platform

@@ -33,7 +33,13 @@ private:
   int ms = 0;
 };
 
-// Processes pending window events once (the programs' "yield to pending events").
+// Processes pending window events once (the programs' "yield to pending events"): input,
+// timers, the port's arrivals and whatever else waits, but not the windows' paints. A handler
+// yields between a reply and its next command, where a paint (and its hand-over to the display)
+// would hold up the command: a paint requested by then waits for the next event loop that runs
+// on its own, which in a transfer is the wait for the reply to that command, while the line is
+// busy anyway. A paint held back for longer than a tenth of a second (a handler that yields
+// without ever waiting) is let through at the next yield.
 void doEvents();
 
 } // namespace platform

@@ -67,9 +67,11 @@ protected:
     return complete;
   }
 
-  // The far end answers each command with `reply`: byte by byte at the line's pace, or at once.
-  void answerPaced(const std::string &reply) {
-    const auto byteTime = port.byteTime();
+  // The far end answers each command with `reply`: byte by byte at the line's pace (with its
+  // clock at `clock` of its rate, 0.99 for 1 % slow), or at once.
+  void answerPaced(const std::string &reply, double clock = 1.0) {
+    const auto byteTime = std::chrono::duration_cast<std::chrono::nanoseconds>(
+        std::chrono::duration<double, std::micro>(port.byteTime().count() / clock));
     farEnd = std::thread([this, reply, byteTime] {
       (void)pty.receive(kCommand.size());
       auto next = std::chrono::steady_clock::now() + byteTime; // the first command byte
@@ -114,6 +116,29 @@ TEST_F(ArrivalWatchTest, APacedLineIsSleptThroughWithAboutOneWakeUpPerReply) {
   }
   const auto wakes = ArrivalWatch::wakeCount() - wakesBefore;
   EXPECT_LE(wakes, static_cast<std::uint64_t>(8 * kReplies)) << wakes << " wake-ups";
+}
+
+// The far end's clock runs 1 % slow: each 81-byte reply ends most of a byte after the baud rate
+// says. Once the watch has seen a few replies end, it sleeps that much longer and again wakes
+// about once per reply, not at the reckoned end and then for every byte still to come.
+TEST_F(ArrivalWatchTest, AFarEndWhoseClockRunsSlowIsSleptThroughToo) {
+  port.setSettings("57600,n,8,1");
+  ArrivalWatch watch(port);
+  const std::string reply = kCommand + std::string(64, '5') + "\r\nOK\r\n";
+  const int length = static_cast<int>(reply.size());
+  constexpr double kSlowClock = 0.99;
+  for (int i = 0; i < 8; ++i) {
+    answerPaced(reply, kSlowClock);
+    ASSERT_TRUE(exchange(watch, length)) << i;
+  }
+  constexpr int kReplies = 16;
+  const auto wakesBefore = ArrivalWatch::wakeCount();
+  for (int i = 0; i < kReplies; ++i) {
+    answerPaced(reply, kSlowClock);
+    ASSERT_TRUE(exchange(watch, length)) << i;
+  }
+  const auto wakes = ArrivalWatch::wakeCount() - wakesBefore;
+  EXPECT_LT(wakes, static_cast<std::uint64_t>(2 * kReplies)) << wakes << " wake-ups";
 }
 
 // At 1,200 baud a 21-byte reply needs 175 ms on the wire. A far end that hands it over at once

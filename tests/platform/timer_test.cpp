@@ -3,10 +3,13 @@
 #include "QtTestMain.h"
 #include "platform/ui/Timer.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QEventLoop>
+#include <QThread>
 #include <QTimer>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -109,8 +112,60 @@ TEST_F(TimerTest, DoEventsRunsWhatIsPending) {
   EXPECT_TRUE(ran);
 }
 
+// A yield runs between a reply and the next command: a paint requested by then waits for the
+// next event loop of its own (the wait for that command's reply), but not for ever.
+class YieldPaints : public ::testing::Test {
+protected:
+  class PaintCounter : public QObject {
+  public:
+    int paints = 0;
+
+  protected:
+    bool eventFilter(QObject *, QEvent *e) override {
+      if (e->type() == QEvent::Paint)
+        ++paints;
+      return false;
+    }
+  };
+
+  void SetUp() override {
+    window.resize(200, 100);
+    window.show();
+    QApplication::processEvents();
+    window.installEventFilter(&counter);
+  }
+
+  QWidget window;
+  PaintCounter counter;
+};
+
+TEST_F(YieldPaints, AreLeftForTheNextEventLoop) {
+  bool ran = false;
+  QTimer::singleShot(0, [&] { ran = true; });
+  window.update();
+  platform::doEvents();
+  platform::doEvents();
+  EXPECT_TRUE(ran); // the rest of what waited ran
+  EXPECT_EQ(counter.paints, 0);
+  QEventLoop wait; // as a reply's wait runs it
+  QTimer::singleShot(20, &wait, &QEventLoop::quit);
+  wait.exec();
+  EXPECT_EQ(counter.paints, 1);
+}
+
+TEST_F(YieldPaints, AreLetThroughWhenNoEventLoopRunsForLong) {
+  window.update();
+  QElapsedTimer yielding;
+  yielding.start();
+  while (counter.paints == 0 && yielding.elapsed() < 2000) {
+    platform::doEvents();
+    QThread::msleep(5);
+  }
+  EXPECT_EQ(counter.paints, 1);
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
-  return runQtTests<QCoreApplication>(argc, argv);
+  return runQtTests<QApplication>(argc, argv);
 }
