@@ -1,6 +1,7 @@
 // Progress on a bar: the value is set at once, the paint waits for the event loop, and values
 // set in one go are painted once.
 
+#include "PaintCounter.h"
 #include "QtTestMain.h"
 #include "platform/ui/Progress.h"
 
@@ -18,18 +19,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-class PaintCounter : public QObject {
-public:
-  int paints = 0;
-
-protected:
-  bool eventFilter(QObject *, QEvent *e) override {
-    if (e->type() == QEvent::Paint)
-      ++paints;
-    return false;
-  }
-};
 
 TEST(Progress, TheValueIsSetAtOnceAndPaintedOnceFromTheEventLoop) {
   QWidget window;

@@ -1,5 +1,6 @@
 // IntervalTimer and its shared time scale.
 
+#include "PaintCounter.h"
 #include "QtTestMain.h"
 #include "platform/ui/Timer.h"
 
@@ -116,18 +117,6 @@ TEST_F(TimerTest, DoEventsRunsWhatIsPending) {
 // next event loop of its own (the wait for that command's reply), but not for ever.
 class YieldPaints : public ::testing::Test {
 protected:
-  class PaintCounter : public QObject {
-  public:
-    int paints = 0;
-
-  protected:
-    bool eventFilter(QObject *, QEvent *e) override {
-      if (e->type() == QEvent::Paint)
-        ++paints;
-      return false;
-    }
-  };
-
   void SetUp() override {
     window.resize(200, 100);
     window.show();
