@@ -54,6 +54,24 @@ std::function<platform::Verdict(const Bytes &)> writeReplyJudge(std::size_t comm
   };
 }
 
+platform::Verdict readReplyJudge(const Bytes &reply) {
+  return platform::dataCheck(isAcceptedReadReply(reply));
+}
+
+// ---- One command with tries of its own --------------------------------------------------------
+
+platform::TryEnd sendWithOwnTries(Form1 &f, const std::function<void()> &send, int replyLength,
+                                  const std::function<platform::Verdict(const Bytes &)> &judge,
+                                  int tries) {
+  f.RetryCount = 0;
+  return f.exchangeWithTries(send, replyLength, judge, platform::budgetOf(f.RetryCount, tries));
+}
+
+void endUndecodable(Form1 &f, void (*runTimeError)(Form1 &)) {
+  f.link().markOutOfStep();
+  runTimeError(f);
+}
+
 // ---- Success ending ---------------------------------------------------------------------------
 
 void endSucceeded(Form1 &f) {

@@ -7,9 +7,7 @@
 #include "memedit/core/CloneFrames.h"
 #include "platform/serial/Tries.h"
 
-#include "platform/serial/Tries.h"
 #include <cstddef>
-
 #include <cstdint>
 #include <functional>
 
@@ -46,6 +44,25 @@ void showProgress(Form1 &f, int value);
 // A write reply that came whole after its own echo still needs its "OK"; without it the radio
 // said no, on a line still in step (the retry goes out at once).
 std::function<platform::Verdict(const Bytes &)> writeReplyJudge(std::size_t commandLength);
+// A region read reply's data digits: a reply whose digits do not hold may be another command's
+// bytes, so the line is out of step before the retry.
+platform::Verdict readReplyJudge(const Bytes &reply);
+
+// ---- One command with tries of its own ----------------------------------------------------
+
+// The command through the window's retry layer, RetryCount counting its failed tries from 0 up
+// to `tries`.
+platform::TryEnd sendWithOwnTries(Form1 &f, const std::function<void()> &send, int replyLength,
+                                  const std::function<platform::Verdict(const Bytes &)> &judge,
+                                  int tries);
+
+// Thrown by a command's send when its frame cannot be built from what the page holds: nothing
+// goes out.
+struct NothingToSend {};
+
+// A reply the line accepted whose data does not decode: its bytes may be another command's, so
+// the line is out of step, and the transfer ends on `runTimeError`.
+void endUndecodable(Form1 &f, void (*runTimeError)(Form1 &));
 
 // ---- Success ending ------------------------------------------------------------------------
 

@@ -53,14 +53,13 @@ void BankPage::READ_BANK_Click() {
     for (int block = 0; block < kBlockCount; ++block) {
       // A block is applied at once; a reply that does not decode is a failed try.
       BankSizes read{};
-      f.RetryCount = 0;
-      const platform::TryEnd end =
-          f.exchangeWithTries([&] { f.SendBankReadCmd(block); }, static_cast<int>(kReadReplyLength),
-                              [&](const Bytes &reply) {
-                                read = sizes();
-                                return platform::dataCheck(decodeBankSizes(reply, block, read));
-                              },
-                              platform::budgetOf(f.RetryCount, kBlockTries));
+      const platform::TryEnd end = sendWithOwnTries(
+          f, [&] { f.SendBankReadCmd(block); }, static_cast<int>(kReadReplyLength),
+          [&](const Bytes &reply) {
+            read = sizes();
+            return platform::dataCheck(decodeBankSizes(reply, block, read));
+          },
+          kBlockTries);
       if (endedAt(f, end, endFailedRead))
         return;
       applySizes(read);
@@ -88,14 +87,10 @@ void BankPage::WRITE_BANK_Click() {
       return;
     for (int block = 0; block < kBlockCount; ++block) {
       showProgress(f, block == 0 ? kAfterIdent : kAfterBlock0);
-      f.RetryCount = 0;
-      const platform::TryEnd end = f.exchangeWithTries(
-          [&] { f.SendBankWriteCmd(block); },
+      const platform::TryEnd end = sendWithOwnTries(
+          f, [&] { f.SendBankWriteCmd(block); },
           static_cast<int>(writeReplyLength(kBankWriteFrameLength)),
-          [](const Bytes &reply) {
-            return platform::answerCheck(isAcceptedWriteReply(reply, kBankWriteFrameLength));
-          },
-          platform::budgetOf(f.RetryCount, kBlockTries));
+          writeReplyJudge(kBankWriteFrameLength), kBlockTries);
       if (endedAt(f, end, endFailed))
         return;
     }

@@ -50,28 +50,6 @@ bool endedAtIdentification(Form1 &f, int tries) {
   return false;
 }
 
-// The block's command with its tries, counted in RetryCount.
-platform::TryEnd sendBlock(Form1 &f, const std::function<void()> &send, int replyLength,
-                           const std::function<platform::Verdict(const Bytes &)> &judge) {
-  f.RetryCount = 0;
-  return f.exchangeWithTries(send, replyLength, judge,
-                             platform::budgetOf(f.RetryCount, kBlockTries));
-}
-
-platform::Verdict readReplyCheck(const Bytes &reply) {
-  return platform::dataCheck(isAcceptedReadReply(reply));
-}
-
-// A read reply of the right form whose data digits do not decode: the line is out of step
-// (its bytes may be another command's), and the transfer ends on "Port Error".
-void endUndecodable(Form1 &f) {
-  f.link().markOutOfStep();
-  f.portErrorPath();
-}
-
-// A frame that cannot be built from what the page holds: nothing is sent.
-struct NothingToSend {};
-
 void startTransfer(Form1 &f, std::int16_t busy) {
   beginTransfer(f, busy, kBarMaximum);
   f.RetryCount = 0;
@@ -109,13 +87,14 @@ void Form1::TITLE_READ_Click() {
     startTransfer(*this, busyNumber(BusyCode::TitleRead));
     if (endedAtIdentification(*this, kBlockTries))
       return;
-    const platform::TryEnd end = sendBlock(
-        *this, [this] { SendTitleReadCmd(); }, static_cast<int>(kReadReplyLength), readReplyCheck);
+    const platform::TryEnd end = sendWithOwnTries(
+        *this, [this] { SendTitleReadCmd(); }, static_cast<int>(kReadReplyLength), readReplyJudge,
+        kBlockTries);
     if (endedAt(*this, end))
       return;
     const auto title = decodeTitleReply(RxBuf);
     if (!title) {
-      endUndecodable(*this);
+      endUndecodable(*this, [](Form1 &f) { f.portErrorPath(); });
       return;
     }
     shared().MemName[kTitleNameEntry] = title->converted;
@@ -135,12 +114,10 @@ void Form1::TITLE_WRITE_Click() {
     startTransfer(*this, busyNumber(BusyCode::TitleWrite));
     if (endedAtIdentification(*this, kBlockTries))
       return;
-    const platform::TryEnd end = sendBlock(
+    const platform::TryEnd end = sendWithOwnTries(
         *this, [this] { SendTitleWriteCmd(); },
         static_cast<int>(writeReplyLength(kTitleWriteFrameLength)),
-        [](const Bytes &reply) {
-          return platform::answerCheck(isAcceptedWriteReply(reply, kTitleWriteFrameLength));
-        });
+        writeReplyJudge(kTitleWriteFrameLength), kBlockTries);
     if (endedAt(*this, end))
       return;
     endWithFullBar(*this);
@@ -196,14 +173,14 @@ void Form1::READ_ONE_TOUCH_Click() {
     startTransfer(*this, busyNumber(BusyCode::OneTouchRead));
     if (endedAtIdentification(*this, kOneTouchReadIdentTries))
       return;
-    const platform::TryEnd end = sendBlock(
+    const platform::TryEnd end = sendWithOwnTries(
         *this, [this] { SendOneTouchReadCmd(); }, static_cast<int>(kReadReplyLength),
-        readReplyCheck);
+        readReplyJudge, kBlockTries);
     if (endedAt(*this, end))
       return;
     const auto keys = decodeOneTouchReply(RxBuf);
     if (!keys) {
-      endUndecodable(*this);
+      endUndecodable(*this, [](Form1 &f) { f.portErrorPath(); });
       return;
     }
     ShowOneTouchBlock(*keys);
@@ -229,7 +206,7 @@ void Form1::WRITE_ONE_TOUCH_Click() {
     platform::TryEnd end = platform::TryEnd::Failed;
     try {
       // The keys as the page holds them when a try goes out.
-      end = sendBlock(
+      end = sendWithOwnTries(
           *this,
           [this] {
             const auto keys = oneTouchKeys();
@@ -238,9 +215,7 @@ void Form1::WRITE_ONE_TOUCH_Click() {
             SendOneTouchWriteCmd(*keys);
           },
           static_cast<int>(writeReplyLength(kOneTouchWriteFrameLength)),
-          [](const Bytes &reply) {
-            return platform::answerCheck(isAcceptedWriteReply(reply, kOneTouchWriteFrameLength));
-          });
+          writeReplyJudge(kOneTouchWriteFrameLength), kBlockTries);
     } catch (const NothingToSend &) {
       portErrorPath();
       return;

@@ -46,9 +46,7 @@ constexpr int kWriteProtectPositions = 3;
 // One command with its tries, counted in RetryCount (0 again once it is accepted).
 platform::TryEnd sendWithTries(Form1 &f, const std::function<void()> &send, int replyLength,
                                const std::function<platform::Verdict(const Bytes &)> &judge) {
-  f.RetryCount = 0;
-  const platform::TryEnd end =
-      f.exchangeWithTries(send, replyLength, judge, platform::budgetOf(f.RetryCount, kTries));
+  const platform::TryEnd end = sendWithOwnTries(f, send, replyLength, judge, kTries);
   if (end == platform::TryEnd::Accepted)
     f.RetryCount = 0;
   return end;
@@ -56,33 +54,24 @@ platform::TryEnd sendWithTries(Form1 &f, const std::function<void()> &send, int 
 
 // A read command; its reply is in RxBuf once accepted. True when the handler ended.
 bool readEnded(Form1 &f, const std::function<void()> &send) {
-  return endedAt(f,
-                 sendWithTries(f, send, static_cast<int>(kReadReplyLength), [](const Bytes &reply) {
-                   return platform::dataCheck(isAcceptedReadReply(reply));
-                 }));
+  return endedAt(f, sendWithTries(f, send, static_cast<int>(kReadReplyLength), readReplyJudge));
 }
-
-// A frame that cannot be built from what the boxes hold: nothing is sent.
-struct NothingToSend {};
 
 // A write command whose frame `build` makes from the boxes right before each try. A frame
 // that cannot be built ends on `runTimeError`. True when the handler ended.
 bool writeEnded(Form1 &f, const std::function<std::optional<Bytes>()> &build,
                 std::size_t commandLength, int receiveBufferSize, void (*runTimeError)(Form1 &)) {
   try {
-    return endedAt(f,
-                   sendWithTries(
-                       f,
-                       [&] {
-                         const std::optional<Bytes> frame = build();
-                         if (!frame)
-                           throw NothingToSend{};
-                         f.sendRegionFrame(*frame, receiveBufferSize);
-                       },
-                       static_cast<int>(writeReplyLength(commandLength)),
-                       [&](const Bytes &reply) {
-                         return platform::answerCheck(isAcceptedWriteReply(reply, commandLength));
-                       }));
+    return endedAt(f, sendWithTries(
+                          f,
+                          [&] {
+                            const std::optional<Bytes> frame = build();
+                            if (!frame)
+                              throw NothingToSend{};
+                            f.sendRegionFrame(*frame, receiveBufferSize);
+                          },
+                          static_cast<int>(writeReplyLength(commandLength)),
+                          writeReplyJudge(commandLength)));
   } catch (const NothingToSend &) {
     runTimeError(f);
     return true;
@@ -109,13 +98,6 @@ void endReadError(Form1 &f) {
 void endWriteError(Form1 &f) {
   f.AllMode = Form1::kAllModeFailed;
   f.portErrorPath();
-}
-
-// A read reply whose data does not decode ends on `runTimeError`; its bytes may be another
-// command's, so the line is out of step.
-void endUndecodable(Form1 &f, void (*runTimeError)(Form1 &)) {
-  f.link().markOutOfStep();
-  runTimeError(f);
 }
 
 void startTransfer(Form1 &f, std::int16_t busyCode) {
