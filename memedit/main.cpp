@@ -3,12 +3,15 @@
 #include "memedit/core/Form1.h"
 #include "memedit/core/frmSplash.h"
 #include "platform/serial/CommPort.h"
+#include "platform/text/TextFile.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Painting.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[]) {
+  // Before anything is written: a save past the file-size limit fails with its message.
+  platform::text::ignoreFileSizeSignal();
   QApplication app(argc, argv);
   platform::setUpPainting();
   platform::useTextFontsForApplication();

@@ -1,7 +1,6 @@
 #include "memedit/settings/DtmfFrame.h"
 
 #include "memedit/settings/SetModeTransfers.h"
-#include "platform/text/ShiftJis.h"
 #include "platform/ui/PickOnlyComboBox.h"
 
 #include <QClipboard>
@@ -12,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QValidator>
 
 namespace memedit {
 
@@ -48,18 +48,46 @@ bool isDtmfKey(QChar c) {
   return c.unicode() < 0x80 && isDtmfChar(static_cast<char>(c.unicode()));
 }
 
+QString dtmfKeysOf(const QString &text) {
+  QString keys;
+  for (const QChar c : text)
+    if (isDtmfKey(c))
+      keys += c;
+  return keys;
+}
+
+// The one rule for whatever comes into a memory box: typed, pasted, dropped, committed by an
+// input method, put back by an undo or set by the program. The DTMF characters are picked out
+// first and only then cut to 16, so a paste of "1a2b3c..." keeps ten digits, not the digits of
+// its first 16 characters. What is cut is the end of the text before the cursor, the end of
+// what just went in: an insert takes the room typed keys would, and never pushes out what
+// follows it. The cursor stays after what went in.
+class DtmfBoxValidator : public QValidator {
+public:
+  using QValidator::QValidator;
+  State validate(QString &text, int &cursor) const override {
+    const QString after = dtmfKeysOf(text.mid(cursor)).left(kDtmfMemoryLength);
+    const QString before = dtmfKeysOf(text.left(cursor)).left(kDtmfMemoryLength - after.size());
+    text = before + after;
+    cursor = static_cast<int>(before.size());
+    return Acceptable;
+  }
+};
+
 } // namespace
 
 DtmfFrame::DtmfFrame(Form1 &f, QWidget *parent)
     : QGroupBox(QStringLiteral("DTMF"), parent), form(f) {
   setObjectName(QStringLiteral("Frame_DTMF"));
   auto *grid = new QGridLayout(this);
+  const auto *validator = new DtmfBoxValidator(this);
   for (int j = 0; j < kDtmfMemoryCount; ++j) {
     auto *box = new QLineEdit(this);
     box->setObjectName(QStringLiteral("COMMON_DTMF_%1").arg(j));
-    // Whatever way text comes in (typing, pasting, dropping), a box holds no more than a
-    // memory: what the radio takes is what the box and the memory file keep.
-    box->setMaxLength(kDtmfMemoryLength);
+    // Whatever way text comes in, a box holds no more than a memory: what the radio takes is
+    // what the box and the memory file keep. No maximum length: it would cut a pasted text
+    // before the validator could pick its DTMF characters out.
+    box->setValidator(validator);
     box->installEventFilter(this);
     COMMON_DTMF[static_cast<std::size_t>(j)] = box;
     if (j == 0) {
@@ -134,39 +162,25 @@ void DtmfFrame::WRITE_DTMF_Click() {
   runDtmfWrite(form);
 }
 
-bool DtmfFrame::acceptsKey(QLineEdit *box, QChar key) {
-  if (platform::text::toShiftJis(box->text().toStdString()).size() >
-      static_cast<std::size_t>(kDtmfMemoryLength)) {
-    box->clear();
-    return true;
-  }
+bool DtmfFrame::acceptsKey(const QLineEdit *box, QChar key) {
   if (key == kBackspace)
     return true;
   return box->text().size() < kDtmfMemoryLength && isDtmfKey(key);
 }
 
-// The pasted text goes in as typed: its DTMF characters, as many as the box has room for.
+// The pasted text goes in as typed: its DTMF characters, as many as the box has room for. The
+// validator would come to the same text, but a text it has to change loses the box's undo;
+// what goes in here is clean already, so Ctrl+Z takes the paste back.
 void DtmfFrame::pasteAsTyped(QLineEdit *box) {
-  QString typed;
-  for (const QChar c : QGuiApplication::clipboard()->text())
-    if (isDtmfKey(c))
-      typed += c;
-  box->insert(typed);
-}
-
-void DtmfFrame::COMMON_DTMF_LostFocus(int index) {
-  QLineEdit *box = COMMON_DTMF.at(static_cast<std::size_t>(index));
-  if (!box->text().isEmpty())
-    box->setText(QString::fromStdString(dtmfCharsOnly(box->text().toStdString())));
+  const auto kept = box->text().size() - box->selectedText().size();
+  box->insert(dtmfKeysOf(QGuiApplication::clipboard()->text()).left(kDtmfMemoryLength - kept));
 }
 
 bool DtmfFrame::eventFilter(QObject *watched, QEvent *event) {
   for (int j = 0; j < kDtmfMemoryCount; ++j) {
     if (watched != COMMON_DTMF[static_cast<std::size_t>(j)])
       continue;
-    if (event->type() == QEvent::FocusOut) {
-      COMMON_DTMF_LostFocus(j);
-    } else if (event->type() == QEvent::KeyPress) {
+    if (event->type() == QEvent::KeyPress) {
       if (static_cast<QKeyEvent *>(event)->matches(QKeySequence::Paste)) {
         pasteAsTyped(COMMON_DTMF[static_cast<std::size_t>(j)]);
         return true;

@@ -29,10 +29,10 @@ public:
   void RESET_DTMF_Click();
   void READ_DTMF_Click();
   void WRITE_DTMF_Click();
-  // The typing rule of a memory box: true when the typed character may go in. `text` is what
-  // the box holds; a box holding more than 16 code-page bytes is emptied first.
-  static bool acceptsKey(QLineEdit *box, QChar key);
-  void COMMON_DTMF_LostFocus(int index);
+  // The typing rule of a memory box: true when the typed character may go in (a DTMF character
+  // while the box holds fewer than 16, or a backspace). The box's validator keeps every other
+  // way in to the same characters.
+  static bool acceptsKey(const QLineEdit *box, QChar key);
   // Ctrl+V in a memory box: the clipboard's DTMF characters, cut to the room left.
   static void pasteAsTyped(QLineEdit *box);
 

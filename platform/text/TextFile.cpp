@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <csignal>
 #include <random>
 
 #include <fcntl.h>
@@ -106,6 +107,10 @@ bool writeNewFile(Descriptor &file, const std::string &bytes, const struct stat 
 }
 
 } // namespace
+
+void ignoreFileSizeSignal() {
+  std::signal(SIGXFSZ, SIG_IGN);
+}
 
 bool writeFileReplacing(const QString &path, const std::string &bytes) {
   const std::string target = localName(saveTarget(path));

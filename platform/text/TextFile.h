@@ -16,10 +16,18 @@ namespace platform::text {
 // with every channel is under 200 kB), so a file beyond it is not theirs.
 inline constexpr std::size_t kMaxTextFileBytes = 16u * 1024u * 1024u;
 
+// Called first thing in main() by both programs: a write past the file-size limit (ulimit -f)
+// then fails with EFBIG, as on a full disk, and a save takes its error path. Left at its
+// default, the SIGXFSZ the kernel sends with that failure ends the program on the spot, the
+// user's unsaved edits with it, and leaves the temporary file behind. Ignoring it for the whole
+// process, not around one write, also covers the link log on an error output sent to a file,
+// which must not cut a firmware write short, and whatever the libraries write.
+void ignoreFileSizeSignal();
+
 // Writes bytes to path through a temporary file in the same folder: every write, the flush to
 // the disk and the renaming over the old file are checked. False, with the old file as it was
-// and no temporary file left, when any step fails. A link keeps pointing at its file, which
-// gets the new bytes.
+// and no temporary file left, when any step fails, a write past the file-size limit too once
+// ignoreFileSizeSignal() has run. A link keeps pointing at its file, which gets the new bytes.
 bool writeFileReplacing(const QString &path, const std::string &bytes);
 
 enum class ReadFileError {

@@ -9,12 +9,16 @@
 #include "memedit/settings/DtmfFrame.h"
 #include "memedit/settings/SetModePage.h"
 #include "platform/text/ShiftJis.h"
+#include "platform/text/TextFile.h"
 #include "platform/ui/FlexGrid.h"
 #include "tests/platform/FileTraps.h"
 
 #include <QDir>
 #include <QFile>
 
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <random>
@@ -171,22 +175,48 @@ protected:
     };
   }
 
+  // Runs in a child process started as memedit starts: SIGXFSZ at its default until main()'s
+  // first step, then a file-size limit that the save goes past, as on a full disk. Exits with 0
+  // when the save failed the way it should; otherwise says on its error output what went wrong.
+  [[noreturn]] void saveAsTheProgramPastTheFileSizeLimit(const Saver &s, const QString &path) {
+    const QStringList before = folder();
+    const std::vector<std::string> edits = windowState();
+    std::signal(SIGXFSZ, SIG_DFL);
+    platform::text::ignoreFileSizeSignal();
+    dialogs->boxes.clear();
+    {
+      const FileSizeLimit limit(512); // every save writes more than this
+      runSave(s, path);
+    }
+    std::string wrong;
+    if (boxTexts() != std::vector<std::string>{s.failed})
+      wrong += "messages: " + ::testing::PrintToString(boxTexts()) + "\n";
+    if (!holdsOldFile(path))
+      wrong += "the old file changed, to " + std::to_string(fileBytes(path).size()) + " bytes\n";
+    if (folder() != before)
+      wrong += "left in the folder: " + folder().join(QLatin1Char(' ')).toStdString() + "\n";
+    if (windowState() != edits)
+      wrong += "the windows changed\n";
+    dir.remove(); // the child ends without the destructors that would remove it
+    std::fputs(wrong.c_str(), stderr);
+    std::_Exit(wrong.empty() ? 0 : 1);
+  }
+
   std::unique_ptr<Form4> editor;
 };
 
+// A save past the file-size limit takes the path of a full disk: its message, the old file as it
+// was, no temporary file, and the program still running with the user's edits.
 TEST_F(FileSafetyTest, ASaveThatFailsHalfWayLeavesTheOldFile) {
+  // The child runs this test program afresh up to the save, not a copy of its threads.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   makeWindows();
   for (const Saver &s : savers()) {
     SCOPED_TRACE(s.what);
     const QString path = programFile(s.file);
     writeFile(path, kOldFile);
     const QStringList before = folder();
-    dialogs->boxes.clear();
-    // Every save writes more than this; a write past it fails as on a full disk.
-    withFileSizeLimit(512, [&] { runSave(s, path); });
-    EXPECT_EQ(boxTexts(), std::vector<std::string>{s.failed});
-    EXPECT_TRUE(holdsOldFile(path));
-    EXPECT_EQ(folder(), before) << "no temporary file is left";
+    EXPECT_EXIT(saveAsTheProgramPastTheFileSizeLimit(s, path), ::testing::ExitedWithCode(0), "");
 
     dialogs->boxes.clear();
     runSave(s, path);

@@ -7,6 +7,7 @@
 #include "memedit/settings/SetModePage.h"
 #include "memedit/settings/SettingFrame.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -15,6 +16,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+
+#include <functional>
+#include <memory>
 
 namespace memedit::test {
 namespace {
@@ -195,43 +201,145 @@ TEST_F(SetModePageTest, DtmfMemoryBoxTyping) {
   QLineEdit *memory = dtmf().COMMON_DTMF[1];
   type(memory, QStringLiteral("1a2b*#-AD"));
   EXPECT_EQ(memory->text(), QStringLiteral("12*#-AD"));
+  memory->setCursorPosition(2);
+  type(memory, QStringLiteral("9x"));
+  EXPECT_EQ(memory->text(), QStringLiteral("129*#-AD"));
+  EXPECT_EQ(memory->cursorPosition(), 3);
   memory->setText(QString(16, QLatin1Char('5')));
   type(memory, QStringLiteral("6"));
   EXPECT_EQ(memory->text().size(), 16);
   type(memory, QString(QChar(8)), Qt::Key_Backspace);
   EXPECT_EQ(memory->text().size(), 15);
-  // A pasted text longer than 16 code-page bytes is emptied by the next key, which goes in.
+  // A text the program puts in keeps only its DTMF characters too; the next key goes in.
   memory->setText(QStringLiteral("ＡＢＣＤＥＦＧＨＩ"));
   type(memory, QStringLiteral("7"));
   EXPECT_EQ(memory->text(), QStringLiteral("7"));
-  // Leaving the box keeps only the DTMF characters.
   memory->setText(QStringLiteral("1a2 ＡB"));
-  dtmf().COMMON_DTMF_LostFocus(1);
   EXPECT_EQ(memory->text(), QStringLiteral("12B"));
 }
 
-// A paste never leaves more in a box than the radio takes: the memory file keeps what was sent.
-TEST_F(SetModePageTest, DtmfMemoryBoxPasteIsCutToSixteen) {
-  QLineEdit *memory = dtmf().COMMON_DTMF[2];
-  const auto pressCtrlV = [&] {
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, QString(QChar(22)));
-    QCoreApplication::sendEvent(memory, &press);
+// Every way a text comes into a memory box, as the box receives it from the user.
+struct BoxInput {
+  const char *what;
+  bool replacesSelection; // a drop goes where it is dropped, not over the selection
+  std::function<void(QLineEdit *, const QString &)> put;
+};
+
+void sendKey(QLineEdit *box, int key, Qt::KeyboardModifiers modifiers, const QString &text = {}) {
+  QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+  QCoreApplication::sendEvent(box, &press);
+}
+
+// The x of a point in the box that puts the cursor at `position`.
+int xOfPosition(QLineEdit *box, int position) {
+  for (int x = 0; x < box->width(); ++x)
+    if (box->cursorPositionAt(QPoint(x, box->height() / 2)) == position)
+      return x;
+  ADD_FAILURE() << "no point of the box puts the cursor at " << position;
+  return 0;
+}
+
+std::vector<BoxInput> boxInputs() {
+  return {
+      {"Ctrl+V", true,
+       [](QLineEdit *box, const QString &text) {
+         QGuiApplication::clipboard()->setText(text);
+         sendKey(box, Qt::Key_V, Qt::ControlModifier, QString(QChar(22)));
+       }},
+      {"Shift+Insert", true,
+       [](QLineEdit *box, const QString &text) {
+         QGuiApplication::clipboard()->setText(text);
+         sendKey(box, Qt::Key_Insert, Qt::ShiftModifier);
+       }},
+      {"the box's menu", true,
+       [](QLineEdit *box, const QString &text) {
+         QGuiApplication::clipboard()->setText(text);
+         const std::unique_ptr<QMenu> menu(box->createStandardContextMenu());
+         for (QAction *action : menu->actions())
+           if (action->text().startsWith(QStringLiteral("&Paste")))
+             return action->trigger();
+         ADD_FAILURE() << "no Paste in the box's menu";
+       }},
+      {"a drop", false,
+       [](QLineEdit *box, const QString &text) {
+         QMimeData data;
+         data.setText(text);
+         const QPoint at(xOfPosition(box, box->cursorPosition()), box->height() / 2);
+         // A drop goes to the widget that took the drag as it entered.
+         QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+         QCoreApplication::sendEvent(box, &enter);
+         QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+         QCoreApplication::sendEvent(box, &drop);
+       }},
+      {"an input method", true,
+       [](QLineEdit *box, const QString &text) {
+         QInputMethodEvent commit;
+         commit.setCommitString(text);
+         QCoreApplication::sendEvent(box, &commit);
+       }},
   };
-  QGuiApplication::clipboard()->setText(QStringLiteral("12345678901234567890"));
-  pressCtrlV();
-  EXPECT_EQ(memory->text(), QStringLiteral("1234567890123456"));
-  EXPECT_EQ(dtmf().memories().memory[2], "1234567890123456");
-  // As typing does: only DTMF characters, and only into the room left.
+}
+
+// Whatever way it comes in, a text keeps its DTMF characters, and only then is it cut to what
+// the radio takes: of what goes in, as much as the room left, as typed keys would.
+TEST_F(SetModePageTest, DtmfMemoryBoxTakesTheDtmfCharactersOfAnyInputUpToSixteen) {
+  struct Case {
+    const char *before;
+    int cursor, selected; // the selection ends at the cursor
+    const char *input;
+    const char *after;
+    int cursorAfter;
+  };
+  const Case cases[] = {
+      {"", 0, 0, "1a2b3c4d5e6f7g8h9i0j", "1234567890", 10},
+      {"", 0, 0, "12345678901234567890", "1234567890123456", 16},
+      {"", 0, 0, "98765432109876543210", "9876543210987654", 16},
+      {"0000000000", 10, 0, "1 2-3a*#B CD99", "000000000012-3*#", 16},
+      // Into the middle: what follows the cursor stays, what went in is cut.
+      {"00000111", 5, 0, "a9b8c7d6e5f4g3h2i1", "0000098765432111", 13},
+      {"1234567890123456", 4, 0, "77", "1234567890123456", 4},
+      {"123", 3, 0, "ＡＢＣ abc １２", "123", 3},
+      // Over a selection: it makes room for as much as it held.
+      {"1234567890123456", 8, 4, "a*b#c-d9e8", "1234*#-990123456", 8},
+      {"1234567890123456", 16, 16, "x1y2z3", "123", 3},
+  };
+  QLineEdit *memory = dtmf().COMMON_DTMF[2];
+  memory->resize(400, memory->height()); // room to drop at any of 16 characters
+  for (const BoxInput &way : boxInputs()) {
+    for (const Case &c : cases) {
+      if (c.selected > 0 && !way.replacesSelection)
+        continue;
+      SCOPED_TRACE(std::string(way.what) + " of \"" + c.input + "\" into \"" + c.before + "\"");
+      memory->setText(QString::fromUtf8(c.before));
+      memory->setCursorPosition(c.cursor);
+      if (c.selected > 0)
+        memory->setSelection(c.cursor - c.selected, c.selected);
+      way.put(memory, QString::fromUtf8(c.input));
+      EXPECT_EQ(memory->text().toStdString(), c.after);
+      EXPECT_EQ(memory->cursorPosition(), c.cursorAfter);
+      EXPECT_EQ(dtmf().memories().memory[2], c.after) << "what a write sends and a save keeps";
+      // An undo goes back to the text before, or where the input had to be cleaned, leaves it:
+      // never a text the box would not take.
+      sendKey(memory, Qt::Key_Z, Qt::ControlModifier, QString(QChar(26)));
+      const QString undone = memory->text();
+      EXPECT_TRUE(undone == QString::fromUtf8(c.before) || undone == QString::fromUtf8(c.after))
+          << undone.toStdString();
+    }
+  }
+}
+
+// A paste by keys goes in clean, so its undo takes it back.
+TEST_F(SetModePageTest, DtmfMemoryBoxUndoTakesAKeyPasteBack) {
+  QLineEdit *memory = dtmf().COMMON_DTMF[5];
   memory->setText(QStringLiteral("0000000000"));
-  memory->end(false);
-  QGuiApplication::clipboard()->setText(QStringLiteral("1 2-3a*#B CD99"));
-  pressCtrlV();
-  EXPECT_EQ(memory->text(), QStringLiteral("000000000012-3*#"));
-  // The paste of the box's menu, the middle button or a drop is cut as well.
-  memory->clear();
-  QGuiApplication::clipboard()->setText(QStringLiteral("98765432109876543210"));
-  memory->paste();
-  EXPECT_EQ(memory->text(), QStringLiteral("9876543210987654"));
+  memory->setCursorPosition(3);
+  QGuiApplication::clipboard()->setText(QStringLiteral("1a2b3c4d5e6f7g8h9i0j"));
+  sendKey(memory, Qt::Key_V, Qt::ControlModifier, QString(QChar(22)));
+  EXPECT_EQ(memory->text(), QStringLiteral("0001234560000000"));
+  sendKey(memory, Qt::Key_Z, Qt::ControlModifier, QString(QChar(26)));
+  EXPECT_EQ(memory->text(), QStringLiteral("0000000000"));
+  sendKey(memory, Qt::Key_Y, Qt::ControlModifier, QString(QChar(25)));
+  EXPECT_EQ(memory->text(), QStringLiteral("0001234560000000"));
 }
 
 TEST_F(SetModePageTest, LanguageSwitchKeepsEveryPosition) {

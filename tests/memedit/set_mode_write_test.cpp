@@ -5,6 +5,9 @@
 
 #include "memedit/core/RadioMemMap.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+
 namespace memedit::test {
 namespace {
 
@@ -76,6 +79,9 @@ TEST_F(SetModeWriteTest, PastedMemoriesSendSixteenDtmfCharacters) {
   dtmf().COMMON_DTMF[3]->setText(QStringLiteral("12345678901234567890"));
   dtmf().COMMON_DTMF[4]->setText(QStringLiteral("1a2b ＡＢ3"));
   dtmf().COMMON_DTMF[9]->setText(QStringLiteral("abcd"));
+  // The paste of the box's menu: the DTMF characters of all of it, not of its first 16.
+  QGuiApplication::clipboard()->setText(QStringLiteral("1a2b3c4d5e6f7g8h9i0j"));
+  dtmf().COMMON_DTMF[5]->paste();
   setting().SETTING_WRITE_Click();
   expectOneBox("Success", " Finish");
   const auto block = sim::dtmf(radio);
@@ -84,6 +90,7 @@ TEST_F(SetModeWriteTest, PastedMemoriesSendSixteenDtmfCharacters) {
   sim::DtmfBlockParts expected;
   expected.memory[3] = "1234567890123456";
   expected.memory[4] = "123";
+  expected.memory[5] = "1234567890";
   EXPECT_EQ(block, sim::dtmfBlock(expected));
 }
 

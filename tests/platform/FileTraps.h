@@ -72,17 +72,34 @@ inline bool makeSparseFile(const std::string &path, const std::string &head, off
   return ::close(fd) == 0 && ok;
 }
 
+// While it lives, the process may write no file beyond `bytes`: a write past that fails, and
+// the kernel sends SIGXFSZ, which ends the process unless it is ignored. Only the soft limit is
+// lowered, so the old one comes back.
+class FileSizeLimit {
+public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &old_);
+    struct rlimit limit = old_;
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &old_); }
+  FileSizeLimit(const FileSizeLimit &) = delete;
+  FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+private:
+  struct rlimit old_ {};
+};
+
 // Runs `run` while the process may write no file beyond `bytes`: a write past that fails with
-// EFBIG, as a write to a full disk fails (SIGXFSZ, which would end the process, is ignored).
+// EFBIG, as a write to a full disk fails. SIGXFSZ is ignored as the programs ignore it from
+// start-up; that a program lives through the signal's default is for a child process to show.
 // The limit holds only around `run`, so the rest of the test program is not disturbed.
 template <class Run> void withFileSizeLimit(rlim_t bytes, Run run) {
-  struct rlimit old {};
-  ::getrlimit(RLIMIT_FSIZE, &old);
   const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  struct rlimit limit = old;
-  limit.rlim_cur = bytes;
-  ::setrlimit(RLIMIT_FSIZE, &limit);
-  run();
-  ::setrlimit(RLIMIT_FSIZE, &old);
+  {
+    const FileSizeLimit limit(bytes);
+    run();
+  }
   std::signal(SIGXFSZ, oldHandler);
 }
