@@ -9,7 +9,7 @@
 #include "memedit/core/Form1.h"
 
 #include "memedit/core/SharedState.h"
-#include "memedit/core/TransferEndings.h"
+#include "memedit/core/TransferSteps.h"
 #include "memedit/editor/OneTouchLists.h"
 #include "memedit/files/CommonSetPage.h"
 #include "memedit/files/OneTouchCodec.h"
@@ -30,7 +30,6 @@ namespace memedit {
 
 namespace {
 
-constexpr int kOneTouchReadIdentTries = 3;
 constexpr int kOneTouchWriteIdentTries = 10;
 constexpr std::size_t kOneTouchWriteFrameLength = writeFrameLength(kOneTouchBytes); // 65
 constexpr int kBlockTries = 3;
@@ -39,27 +38,11 @@ constexpr int kHalfWay = 50;
 constexpr int kDone = 100;
 constexpr int kTitleNameEntry = kMemNameArraySize - 1; // MemName(1624): the converted title
 
-// The identification that opens a transfer, with the bar half-way after it; true when the
-// handler ends here.
-bool endedAtIdentification(Form1 &f, int tries) {
-  if (endedAt(f, f.identifyRadio(tries)))
-    return true;
-  f.RetryCount = 0;
-  showBar(f, kHalfWay);
-  showPercent(f, kHalfWay);
-  return false;
-}
-
-void startTransfer(Form1 &f, std::int16_t busy) {
-  beginTransfer(f, busy, kBarMaximum);
-  f.RetryCount = 0;
-}
-
-// The bar and the percentage at their end, then the shared success ending.
+// The bar and the percentage at their end and the count back at 0, then the shared success
+// ending.
 void endWithFullBar(Form1 &f) {
   f.RetryCount = 0;
-  showBar(f, kDone);
-  showPercent(f, kDone);
+  showProgress(f, kDone);
   endSucceeded(f);
 }
 
@@ -84,12 +67,13 @@ void Form1::TITLE_READ_Click() {
     return;
   HandlerScope scope(*this);
   try {
-    startTransfer(*this, busyNumber(BusyCode::TitleRead));
-    if (endedAtIdentification(*this, kBlockTries))
+    beginTransfer(*this, busyNumber(BusyCode::TitleRead), kBarMaximum);
+    if (endedAtIdentification(*this))
       return;
+    showProgress(*this, kHalfWay);
     const platform::TryEnd end = sendWithOwnTries(
-        *this, [this] { SendTitleReadCmd(); }, static_cast<int>(kReadReplyLength), readReplyJudge,
-        kBlockTries);
+        *this, [this] { SendTitleReadCmd(); }, static_cast<int>(kReadReplyLength),
+        judgePageReadReply, kBlockTries);
     if (endedAt(*this, end))
       return;
     const auto title = decodeTitleReply(RxBuf);
@@ -111,9 +95,10 @@ void Form1::TITLE_WRITE_Click() {
     return;
   HandlerScope scope(*this);
   try {
-    startTransfer(*this, busyNumber(BusyCode::TitleWrite));
-    if (endedAtIdentification(*this, kBlockTries))
+    beginTransfer(*this, busyNumber(BusyCode::TitleWrite), kBarMaximum);
+    if (endedAtIdentification(*this))
       return;
+    showProgress(*this, kHalfWay);
     const platform::TryEnd end = sendWithOwnTries(
         *this, [this] { SendTitleWriteCmd(); },
         static_cast<int>(writeReplyLength(kTitleWriteFrameLength)),
@@ -170,12 +155,13 @@ void Form1::READ_ONE_TOUCH_Click() {
   HandlerScope scope(*this);
   try {
     commonSetPage->READ_ONE_TOUCH->setEnabled(false);
-    startTransfer(*this, busyNumber(BusyCode::OneTouchRead));
-    if (endedAtIdentification(*this, kOneTouchReadIdentTries))
+    beginTransfer(*this, busyNumber(BusyCode::OneTouchRead), kBarMaximum);
+    if (endedAtIdentification(*this))
       return;
+    showProgress(*this, kHalfWay);
     const platform::TryEnd end = sendWithOwnTries(
         *this, [this] { SendOneTouchReadCmd(); }, static_cast<int>(kReadReplyLength),
-        readReplyJudge, kBlockTries);
+        judgePageReadReply, kBlockTries);
     if (endedAt(*this, end))
       return;
     const auto keys = decodeOneTouchReply(RxBuf);
@@ -200,9 +186,10 @@ void Form1::WRITE_ONE_TOUCH_Click() {
   }
   try {
     commonSetPage->WRITE_ONE_TOUCH->setEnabled(false);
-    startTransfer(*this, busyNumber(BusyCode::OneTouchWrite));
-    if (endedAtIdentification(*this, kOneTouchWriteIdentTries))
+    beginTransfer(*this, busyNumber(BusyCode::OneTouchWrite), kBarMaximum);
+    if (endedAtIdentification(*this, {.tries = kOneTouchWriteIdentTries}))
       return;
+    showProgress(*this, kHalfWay);
     platform::TryEnd end = platform::TryEnd::Failed;
     try {
       // The keys as the page holds them when a try goes out.
@@ -225,8 +212,7 @@ void Form1::WRITE_ONE_TOUCH_Click() {
       return;
     }
     // The bar shows the end of the write whatever its outcome.
-    showBar(*this, kDone);
-    showPercent(*this, kDone);
+    showProgress(*this, kDone);
     if (end == platform::TryEnd::Accepted)
       endWithFullBar(*this);
     else

@@ -1,8 +1,9 @@
 #pragma once
-// The start and the endings every transfer of the main window shares: its messages, the progress
-// display, the judge of a write reply, the success ending and the failure endings in their three
-// message orders. The channel transfers use them, and so do the bank, set-mode, DTMF, one-touch
-// and title transfers of the pages.
+// The steps every transfer of the main window is built from: its start, the identification that
+// opens it, a command with tries of its own, the judges of its replies, its messages and progress
+// display, and its endings (success, the failure endings in their three message orders, the
+// abort). The channel transfers use them, and so do the bank, set-mode, DTMF, one-touch and title
+// transfers of the pages and read-all and write-all.
 
 #include "memedit/core/CloneFrames.h"
 #include "platform/serial/Tries.h"
@@ -44,25 +45,10 @@ void showProgress(Form1 &f, int value);
 // A write reply that came whole after its own echo still needs its "OK"; without it the radio
 // said no, on a line still in step (the retry goes out at once).
 std::function<platform::Verdict(const Bytes &)> writeReplyJudge(std::size_t commandLength);
-// A region read reply's data digits: a reply whose digits do not hold may be another command's
-// bytes, so the line is out of step before the retry.
-platform::Verdict readReplyJudge(const Bytes &reply);
-
-// ---- One command with tries of its own ----------------------------------------------------
-
-// The command through the window's retry layer, RetryCount counting its failed tries from 0 up
-// to `tries`.
-platform::TryEnd sendWithOwnTries(Form1 &f, const std::function<void()> &send, int replyLength,
-                                  const std::function<platform::Verdict(const Bytes &)> &judge,
-                                  int tries);
-
-// Thrown by a command's send when its frame cannot be built from what the page holds: nothing
-// goes out.
-struct NothingToSend {};
-
-// A reply the line accepted whose data does not decode: its bytes may be another command's, so
-// the line is out of step, and the transfer ends on `runTimeError`.
-void endUndecodable(Form1 &f, void (*runTimeError)(Form1 &));
+// A read reply of a page (one-touch keys, title, set-mode, DTMF): its fixed bytes, the CR LF that
+// ends it. A reply without them may be another command's bytes, so the line is out of step
+// before the retry. The page's decoder checks the data digits it uses.
+platform::Verdict judgePageReadReply(const Bytes &reply);
 
 // ---- Success ending ------------------------------------------------------------------------
 
@@ -81,8 +67,41 @@ void endFailedWhileBusy(Form1 &f);    // the message while the busy code still h
 // a failure is reported by `failed`. True when the handler ends here.
 bool endedAt(Form1 &f, platform::TryEnd end, void (*failed)(Form1 &) = endFailed);
 
+// A reply the line accepted whose data does not decode: its bytes may be another command's, so
+// the line is out of step, and the transfer ends on `runTimeError`.
+void endUndecodable(Form1 &f, void (*runTimeError)(Form1 &));
+
+// ---- Closing ---------------------------------------------------------------------------------
+
 // After every wait the window may have begun to close: then it goes, and the handler ends
 // without a message. True when that happened.
 bool unloadIfClosing(Form1 &f);
+
+// ---- Identification ------------------------------------------------------------------------
+
+// How a transfer identifies the radio.
+struct Identification {
+  int tries = 3;
+  bool yieldBeforeTry = false;         // pending events run before every try
+  void (*failed)(Form1 &) = endFailed; // the ending once the tries are used up
+};
+
+// The identification that opens a transfer, its failed tries a count of their own. True when
+// the handler ends here: on an abort the window has gone, on a failure `how.failed` has
+// reported it.
+bool endedAtIdentification(Form1 &f, const Identification &how = {});
+
+// ---- One command with tries of its own ------------------------------------------------------
+
+// The command through the window's retry layer, RetryCount counting its failed tries from 0 up
+// to `tries`. A command of a row loop counts in the loop's budget instead
+// (Form1::exchangeWithTries).
+platform::TryEnd sendWithOwnTries(Form1 &f, const std::function<void()> &send, int replyLength,
+                                  const std::function<platform::Verdict(const Bytes &)> &judge,
+                                  int tries);
+
+// Thrown by a command's send when its frame cannot be built from what the page holds: nothing
+// goes out.
+struct NothingToSend {};
 
 } // namespace memedit
