@@ -54,7 +54,7 @@ void showAllRowsProgress(Form1 &f, int row) {
   showPercent(f, row / kAllRowsPercentDivisor);
 }
 
-// ---- The rows' commands, counting in their loop's budget -----------------------------------
+// ---- A row's command, counting in its loop's budget -------------------------------------------
 
 using platform::TryEnd;
 
@@ -94,6 +94,8 @@ TryEnd writeRecordOfRow(Form1 &f, int row, const platform::Budget &loopFailures,
       },
       static_cast<int>(kMemWriteReplyLength), writeReplyJudge(kMemWriteFrameLength), loopFailures);
 }
+
+// ---- A write loop's failure -------------------------------------------------------------------
 
 // A write loop that used up its failures: the count back at 0 before the message, as the
 // program has always left it; the pass table is not sent.

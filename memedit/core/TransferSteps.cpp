@@ -21,7 +21,7 @@ void beginTransfer(Form1 &f, std::int16_t busy, int barMaximum) {
   showBar(f, 0);
 }
 
-// ---- Messages and progress ------------------------------------------------------------------
+// ---- Messages and progress --------------------------------------------------------------------
 
 void showMessage(Form1 &f, const char *text, const char *title) {
   f.MsgResult = platform::MsgBox(QString::fromLatin1(text), platform::vbOKOnly,
@@ -60,7 +60,7 @@ void showProgress(Form1 &f, int value) {
   showPercent(f, value);
 }
 
-// ---- Judging replies ---------------------------------------------------------------------------
+// ---- Judging replies --------------------------------------------------------------------------
 
 std::function<platform::Verdict(const Bytes &)> writeReplyJudge(std::size_t commandLength) {
   return [commandLength](const Bytes &reply) {
@@ -128,7 +128,7 @@ void endUndecodable(Form1 &f, void (*runTimeError)(Form1 &)) {
   runTimeError(f);
 }
 
-// ---- Closing ---------------------------------------------------------------------------------
+// ---- Closing ----------------------------------------------------------------------------------
 
 // After every wait, and after the blanking that yields for every row, the window may have begun
 // to close: then it goes, and the handler ends without a message.

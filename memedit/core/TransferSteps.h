@@ -16,13 +16,13 @@ namespace memedit {
 
 class Form1;
 
-// ---- The start ------------------------------------------------------------------------------
+// ---- The start --------------------------------------------------------------------------------
 
 // The busy code set, the port set up for the clone link (not opened), the bar at 0 of its
 // maximum.
 void beginTransfer(Form1 &f, std::int16_t busy, int barMaximum);
 
-// ---- Messages and progress ----------------------------------------------------------------
+// ---- Messages and progress --------------------------------------------------------------------
 
 // A one-button message box over the main window; its answer goes to MsgResult.
 void showMessage(Form1 &f, const char *text, const char *title);
@@ -40,7 +40,7 @@ void showBar(Form1 &f, int value);
 // The same value in the bar and the percentage box (a bar whose maximum is 100).
 void showProgress(Form1 &f, int value);
 
-// ---- Judging replies -----------------------------------------------------------------------
+// ---- Judging replies --------------------------------------------------------------------------
 
 // A write reply that came whole after its own echo still needs its "OK"; without it the radio
 // said no, on a line still in step (the retry goes out at once).
@@ -50,13 +50,13 @@ std::function<platform::Verdict(const Bytes &)> writeReplyJudge(std::size_t comm
 // before the retry. The page's decoder checks the data digits it uses.
 platform::Verdict judgePageReadReply(const Bytes &reply);
 
-// ---- Success ending ------------------------------------------------------------------------
+// ---- Success ending ---------------------------------------------------------------------------
 
 // "Success" when the transfer reports its own success, AllMode "done", then the controls come
 // back.
 void endSucceeded(Form1 &f);
 
-// ---- Failure endings ----------------------------------------------------------------------
+// ---- Failure endings --------------------------------------------------------------------------
 // Each sets AllMode to "failed" and shows "Error" titled " Error".
 
 void endFailed(Form1 &f);             // the controls come back first, then the message
@@ -71,13 +71,13 @@ bool endedAt(Form1 &f, platform::TryEnd end, void (*failed)(Form1 &) = endFailed
 // the line is out of step, and the transfer ends on `runTimeError`.
 void endUndecodable(Form1 &f, void (*runTimeError)(Form1 &));
 
-// ---- Closing ---------------------------------------------------------------------------------
+// ---- Closing ----------------------------------------------------------------------------------
 
 // After every wait the window may have begun to close: then it goes, and the handler ends
 // without a message. True when that happened.
 bool unloadIfClosing(Form1 &f);
 
-// ---- Identification ------------------------------------------------------------------------
+// ---- Identification ---------------------------------------------------------------------------
 
 // How a transfer identifies the radio.
 struct Identification {
@@ -91,7 +91,7 @@ struct Identification {
 // reported it.
 bool endedAtIdentification(Form1 &f, const Identification &how = {});
 
-// ---- One command with tries of its own ------------------------------------------------------
+// ---- One command with tries of its own --------------------------------------------------------
 
 // The command through the window's retry layer, RetryCount counting its failed tries from 0 up
 // to `tries`. A command of a row loop counts in the loop's budget instead

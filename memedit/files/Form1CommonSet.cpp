@@ -38,6 +38,28 @@ constexpr int kHalfWay = 50;
 constexpr int kDone = 100;
 constexpr int kTitleNameEntry = kMemNameArraySize - 1; // MemName(1624): the converted title
 
+// The start of every transfer of the page: the busy code, the bar at 0, the identification,
+// then the bar half-way. True when the handler ends here.
+bool endedAtStart(Form1 &f, std::int16_t busy, const Identification &how = {}) {
+  beginTransfer(f, busy, kBarMaximum);
+  if (endedAtIdentification(f, how))
+    return true;
+  showProgress(f, kHalfWay);
+  return false;
+}
+
+// The page's block read with tries of its own; its reply is in RxBuf once accepted. True when
+// the handler ends here.
+bool blockReadEnded(Form1 &f, const std::function<void()> &send) {
+  return endedAt(f, sendWithOwnTries(f, send, static_cast<int>(kReadReplyLength),
+                                     judgePageReadReply, kBlockTries));
+}
+
+// A read reply whose data does not decode ends on "Port Error".
+void endPortError(Form1 &f) {
+  f.portErrorPath();
+}
+
 // The bar and the percentage at their end and the count back at 0, then the shared success
 // ending.
 void endWithFullBar(Form1 &f) {
@@ -67,18 +89,13 @@ void Form1::TITLE_READ_Click() {
     return;
   HandlerScope scope(*this);
   try {
-    beginTransfer(*this, busyNumber(BusyCode::TitleRead), kBarMaximum);
-    if (endedAtIdentification(*this))
+    if (endedAtStart(*this, busyNumber(BusyCode::TitleRead)))
       return;
-    showProgress(*this, kHalfWay);
-    const platform::TryEnd end = sendWithOwnTries(
-        *this, [this] { SendTitleReadCmd(); }, static_cast<int>(kReadReplyLength),
-        judgePageReadReply, kBlockTries);
-    if (endedAt(*this, end))
+    if (blockReadEnded(*this, [this] { SendTitleReadCmd(); }))
       return;
     const auto title = decodeTitleReply(RxBuf);
     if (!title) {
-      endUndecodable(*this, [](Form1 &f) { f.portErrorPath(); });
+      endUndecodable(*this, endPortError);
       return;
     }
     shared().MemName[kTitleNameEntry] = title->converted;
@@ -95,10 +112,8 @@ void Form1::TITLE_WRITE_Click() {
     return;
   HandlerScope scope(*this);
   try {
-    beginTransfer(*this, busyNumber(BusyCode::TitleWrite), kBarMaximum);
-    if (endedAtIdentification(*this))
+    if (endedAtStart(*this, busyNumber(BusyCode::TitleWrite)))
       return;
-    showProgress(*this, kHalfWay);
     const platform::TryEnd end = sendWithOwnTries(
         *this, [this] { SendTitleWriteCmd(); },
         static_cast<int>(writeReplyLength(kTitleWriteFrameLength)),
@@ -155,18 +170,13 @@ void Form1::READ_ONE_TOUCH_Click() {
   HandlerScope scope(*this);
   try {
     commonSetPage->READ_ONE_TOUCH->setEnabled(false);
-    beginTransfer(*this, busyNumber(BusyCode::OneTouchRead), kBarMaximum);
-    if (endedAtIdentification(*this))
+    if (endedAtStart(*this, busyNumber(BusyCode::OneTouchRead)))
       return;
-    showProgress(*this, kHalfWay);
-    const platform::TryEnd end = sendWithOwnTries(
-        *this, [this] { SendOneTouchReadCmd(); }, static_cast<int>(kReadReplyLength),
-        judgePageReadReply, kBlockTries);
-    if (endedAt(*this, end))
+    if (blockReadEnded(*this, [this] { SendOneTouchReadCmd(); }))
       return;
     const auto keys = decodeOneTouchReply(RxBuf);
     if (!keys) {
-      endUndecodable(*this, [](Form1 &f) { f.portErrorPath(); });
+      endUndecodable(*this, endPortError);
       return;
     }
     ShowOneTouchBlock(*keys);
@@ -186,10 +196,9 @@ void Form1::WRITE_ONE_TOUCH_Click() {
   }
   try {
     commonSetPage->WRITE_ONE_TOUCH->setEnabled(false);
-    beginTransfer(*this, busyNumber(BusyCode::OneTouchWrite), kBarMaximum);
-    if (endedAtIdentification(*this, {.tries = kOneTouchWriteIdentTries}))
+    if (endedAtStart(*this, busyNumber(BusyCode::OneTouchWrite),
+                     {.tries = kOneTouchWriteIdentTries}))
       return;
-    showProgress(*this, kHalfWay);
     platform::TryEnd end = platform::TryEnd::Failed;
     try {
       // The keys as the page holds them when a try goes out.
