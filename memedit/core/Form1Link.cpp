@@ -137,7 +137,6 @@ void Form1::SIRIAL_TIMER_Timer() {
 // ---- Identification ---------------------------------------------------------------------------
 
 Form1::LinkResult Form1::identifyRadio(int maxTries, bool yieldBeforeTry) {
-  RetryCount = 0;
   return exchangeWithTries(
       [&] {
         if (yieldBeforeTry)
@@ -147,7 +146,7 @@ Form1::LinkResult Form1::identifyRadio(int maxTries, bool yieldBeforeTry) {
       },
       static_cast<int>(kIdentReplyLength),
       [](const Bytes &reply) { return platform::answerCheck(isAcceptedIdentReply(reply)); },
-      platform::budgetOf(RetryCount, maxTries));
+      platform::freshBudget(RetryCount, maxTries));
 }
 
 // ---- End of a transfer ------------------------------------------------------------------------

@@ -12,7 +12,7 @@
 
 #include "memedit/core/MemRecordCodec.h"
 #include "memedit/core/SharedState.h"
-#include "memedit/core/TransferEndings.h"
+#include "memedit/core/TransferSteps.h"
 #include "platform/serial/CommPort.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/FlexGrid.h"
@@ -28,7 +28,6 @@ namespace memedit {
 
 namespace {
 
-constexpr int kIdentTries = 3;
 // Failed replies allowed over a whole row loop, not per row.
 constexpr int kReadFailureLimit = 30;
 constexpr int kWriteFailureLimit = 20;
@@ -55,40 +54,29 @@ void showAllRowsProgress(Form1 &f, int row) {
   showPercent(f, row / kAllRowsPercentDivisor);
 }
 
-// ---- One command with its tries --------------------------------------------------------------
+// ---- A row's command, counting in its loop's budget -------------------------------------------
 
 using platform::TryEnd;
 
-// A read reply's data digits: a reply of the right length whose digits do not hold may be
-// another command's bytes, so the line is out of step before the retry.
-platform::Verdict judgeReadReply(const Bytes &reply) {
+// A channel record's reply: its fixed bytes and every one of its data digits. A reply of the
+// right length whose digits do not hold may be another command's bytes, so the line is out of
+// step before the retry.
+platform::Verdict judgeChannelReadReply(const Bytes &reply) {
   return platform::dataCheck(isAcceptedChannelReadReply(reply));
 }
 
-// One command through the window's retry layer, its failed tries counted in RetryCount (which
-// the caller sets, or leaves running over a whole loop) up to `limit`. On the abort the window
-// is unloaded here and the handler just ends.
-TryEnd sendWithTries(Form1 &f, const std::function<void()> &send, std::size_t replyLength,
-                     const std::function<platform::Verdict(const Bytes &)> &judge, int limit,
-                     const std::function<void(TryEnd)> &afterTry = {}) {
-  const TryEnd end = f.exchangeWithTries(send, static_cast<int>(replyLength), judge,
-                                         platform::budgetOf(f.RetryCount, limit), afterTry);
-  if (end == TryEnd::Aborted)
-    unloadIfClosing(f);
-  return end;
-}
-
-// The record of `row`, read into RxBuf. Every try first runs `beforeTry` (the loop's yield and
-// progress) and makes the row current again, since a click meanwhile may have moved it.
-TryEnd readRecordOfRow(Form1 &f, int row, const std::function<void()> &beforeTry) {
-  return sendWithTries(
-      f,
+// The record of `row`, read into RxBuf, its failed tries counted in `loopFailures`. Every try
+// first runs `beforeTry` (the loop's yield and progress) and makes the row current again, since
+// a click meanwhile may have moved it.
+TryEnd readRecordOfRow(Form1 &f, int row, const platform::Budget &loopFailures,
+                       const std::function<void()> &beforeTry) {
+  return f.exchangeWithTries(
       [&] {
         beforeTry();
         f.MSFlexGrid1->setRow(row);
         f.SendMemReadCmd();
       },
-      kReadReplyLength, judgeReadReply, kReadFailureLimit);
+      static_cast<int>(kReadReplyLength), judgeChannelReadReply, loopFailures);
 }
 
 void decodeIntoRow(Form1 &f, int row) {
@@ -96,44 +84,59 @@ void decodeIntoRow(Form1 &f, int row) {
   f.DecodeMemRecord();
 }
 
-TryEnd writeRecordOfRow(Form1 &f, int row, const std::function<void()> &beforeTry) {
-  return sendWithTries(
-      f,
+TryEnd writeRecordOfRow(Form1 &f, int row, const platform::Budget &loopFailures,
+                        const std::function<void()> &beforeTry) {
+  return f.exchangeWithTries(
       [&] {
         beforeTry();
         f.MSFlexGrid1->setRow(row);
         f.SendMemWriteCmd();
       },
-      kMemWriteReplyLength, writeReplyJudge(kMemWriteFrameLength), kWriteFailureLimit);
+      static_cast<int>(kMemWriteReplyLength), writeReplyJudge(kMemWriteFrameLength), loopFailures);
 }
 
-// The identification that opens a transfer. False when the handler ends here: on an abort the
-// window has been unloaded, on a failure `endFailure` has reported it.
-bool identifyOrEnd(Form1 &f, bool yieldBeforeTry, void (*endFailure)(Form1 &)) {
-  return !endedAt(f, f.identifyRadio(kIdentTries, yieldBeforeTry), endFailure);
+// ---- A write loop's failure -------------------------------------------------------------------
+
+// A write loop that used up its failures: the count back at 0 before the message, as the
+// program has always left it; the pass table is not sent.
+void endWriteLoopFailed(Form1 &f) {
+  f.RetryCount = 0;
+  endFailed(f);
+}
+
+// The same for a range of selected rows, then TusinEnd a second time, after the message: the
+// message box ran its own event loop, and this path has always reset the controls once more
+// when it is closed. TusinEnd only sets controls and state, so running it twice changes nothing
+// else.
+void endRangeWriteFailed(Form1 &f) {
+  endWriteLoopFailed(f);
+  f.MSFlexGrid1->setHighLight(1);
+  f.TusinEnd();
 }
 
 // ---- The pass table ---------------------------------------------------------------------------
 
 enum class PassPhaseEnd { Accepted, Aborted, FirstFailed, BlocksFailed, LastFailed };
 
-// Frame k of the pass table with the tries RetryCount has left up to `limit`. Frame 1 collects
-// and sorts the table again on every try.
-TryEnd sendPassFrame(Form1 &f, int k, int limit, const std::function<void(TryEnd)> &afterTry = {}) {
+// Frame k of the pass table, its failed tries counted in `failures`. Frame 1 collects and sorts
+// the table again on every try.
+TryEnd sendPassFrame(Form1 &f, int k, const platform::Budget &failures,
+                     const std::function<void(TryEnd)> &afterTry = {}) {
   const std::size_t replyLength = passFrameReplyLength(k);
-  return sendWithTries(
-      f,
+  return f.exchangeWithTries(
       [&f, k] {
         if (k == 1)
           f.SendPassListFirst();
         else
           f.SendPassListBlock(k);
       },
-      replyLength, writeReplyJudge(replyLength - kWriteReplyExtra), limit, afterTry);
+      static_cast<int>(replyLength), writeReplyJudge(replyLength - kWriteReplyExtra), failures,
+      afterTry);
 }
 
 // The twelve frames of the pass table with their tries and limits. RetryCount counts the tries
-// of frame 1, the failures over frames 2 to 11, then the tries of frame 12.
+// of frame 1, the failures over frames 2 to 11, then the tries of frame 12. On the abort the
+// window has not been unloaded yet: the caller does it.
 PassPhaseEnd runPassTablePhase(Form1 &f, bool showProgress) {
   const auto progress = [&](int value) {
     if (showProgress) {
@@ -146,8 +149,7 @@ PassPhaseEnd runPassTablePhase(Form1 &f, bool showProgress) {
     showBar(f, 0);
   }
   f.PassFrame = 1;
-  f.RetryCount = 0;
-  switch (sendPassFrame(f, 1, kPassFirstTries)) {
+  switch (sendPassFrame(f, 1, platform::freshBudget(f.RetryCount, kPassFirstTries))) {
   case TryEnd::Aborted:
     return PassPhaseEnd::Aborted;
   case TryEnd::Failed:
@@ -159,14 +161,15 @@ PassPhaseEnd runPassTablePhase(Form1 &f, bool showProgress) {
   progress(kPassBarAfterFirst);
   f.PassFrame = 2;
   f.TusinState = busyNumber(BusyCode::PassBlocks);
-  f.RetryCount = 0;
+  const platform::Budget blockFailures =
+      platform::freshBudget(f.RetryCount, kPassBlockFailureLimit);
   // Every try of a block shows its frame's progress, the failed ones too.
   const auto blockProgress = [&](TryEnd end) {
     if (end != TryEnd::Aborted)
       progress(kPassBarPerFrame * f.PassFrame + kPassBarBase);
   };
   while (f.PassFrame < kPassFrameCount) {
-    switch (sendPassFrame(f, f.PassFrame, kPassBlockFailureLimit, blockProgress)) {
+    switch (sendPassFrame(f, f.PassFrame, blockFailures, blockProgress)) {
     case TryEnd::Aborted:
       return PassPhaseEnd::Aborted;
     case TryEnd::Failed:
@@ -177,8 +180,7 @@ PassPhaseEnd runPassTablePhase(Form1 &f, bool showProgress) {
     }
   }
 
-  f.RetryCount = 0;
-  switch (sendPassFrame(f, kPassFrameCount, kPassLastTries)) {
+  switch (sendPassFrame(f, kPassFrameCount, platform::freshBudget(f.RetryCount, kPassLastTries))) {
   case TryEnd::Aborted:
     return PassPhaseEnd::Aborted;
   case TryEnd::Failed:
@@ -213,7 +215,7 @@ bool startSelectedTransfer(Form1 &f) {
   f.MSFlexGrid1->setHighLight(0);
   f.MSFlexGrid1->setRedraw(false);
   f.preparePort();
-  return identifyOrEnd(f, false, endFailedMessageFirst);
+  return !endedAtIdentification(f, {.failed = endFailedMessageFirst});
 }
 
 } // namespace
@@ -227,27 +229,21 @@ void Form1::READ_Botton_Click() {
   try {
     TusinState = busyNumber(BusyCode::MemoryRead);
     preparePort();
-    RetryCount = 0;
     MSFlexGrid1->setHighLight(0);
-    if (!identifyOrEnd(*this, false, endFailed))
+    if (endedAtIdentification(*this))
       return;
 
     ProgressBar1->setMaximum(kAllRowsBarMaximum);
     showBar(*this, 0);
-    RetryCount = 0;
+    const platform::Budget loopFailures = platform::freshBudget(RetryCount, kReadFailureLimit);
     MSFlexGrid1->setRedraw(false);
-    // RetryCount counts the failed replies over the whole loop.
     for (int row = kFirstBankRow; row <= kLastRow; ++row) {
-      const TryEnd end = readRecordOfRow(*this, row, [&] {
+      const TryEnd end = readRecordOfRow(*this, row, loopFailures, [&] {
         platform::doEvents();
         showAllRowsProgress(*this, row);
       });
-      if (end == TryEnd::Aborted)
+      if (endedAt(*this, end)) // on a failure what was read stays; nothing is blanked
         return;
-      if (end == TryEnd::Failed) {
-        endFailed(*this); // what was read stays; nothing is blanked
-        return;
-      }
       platform::doEvents();
       decodeIntoRow(*this, row);
     }
@@ -283,31 +279,26 @@ void Form1::WRITE_Botton_Click() {
     MSFlexGrid1->setRow(kFirstBankRow);
     TusinState = busyNumber(BusyCode::MemoryWrite);
     preparePort();
-    RetryCount = 0;
     MSFlexGrid1->setRedraw(false);
-    if (!identifyOrEnd(*this, true, endFailed))
+    if (endedAtIdentification(*this, {.yieldBeforeTry = true}))
       return;
 
-    RetryCount = 0; // the failed replies over the whole loop
+    const platform::Budget loopFailures = platform::freshBudget(RetryCount, kWriteFailureLimit);
     for (int row = kFirstBankRow; row <= kLastRow; ++row) {
-      const TryEnd end = writeRecordOfRow(*this, row, [&] {
+      const TryEnd end = writeRecordOfRow(*this, row, loopFailures, [&] {
         platform::doEvents();
         showAllRowsProgress(*this, row);
         platform::doEvents();
       });
-      if (end == TryEnd::Aborted)
+      if (endedAt(*this, end, endWriteLoopFailed))
         return;
-      if (end == TryEnd::Failed) {
-        RetryCount = 0;
-        endFailed(*this); // the pass table is not sent
-        return;
-      }
     }
 
     showPercent(*this, kPercentDone);
     showBar(*this, kAllRowsBarMaximum);
     switch (runPassTablePhase(*this, true)) {
     case PassPhaseEnd::Aborted:
+      unloadMainWindow();
       return;
     case PassPhaseEnd::FirstFailed:
     case PassPhaseEnd::BlocksFailed:
@@ -345,18 +336,14 @@ void Form1::MEM_ONE_READ_Click() {
       return;
 
     ProgressBar1->setMaximum(SelCount);
-    RetryCount = 0; // the failed replies over the whole range
+    const platform::Budget rangeFailures = platform::freshBudget(RetryCount, kReadFailureLimit);
     while (SelFirst <= SelLast) {
-      const TryEnd end = readRecordOfRow(*this, SelFirst, [&] {
+      const TryEnd end = readRecordOfRow(*this, SelFirst, rangeFailures, [&] {
         platform::doEvents();
         showBar(*this, SelDone + 1);
       });
-      if (end == TryEnd::Aborted)
+      if (endedAt(*this, end))
         return;
-      if (end == TryEnd::Failed) {
-        endFailed(*this);
-        return;
-      }
       decodeIntoRow(*this, SelFirst);
       for (int c = kColLabel; c < kColumnCount; ++c)
         MSFlexGrid1->setColAlignment(c, kAlignLeftTop);
@@ -390,24 +377,14 @@ void Form1::MEM_ONE_WRITE_Click() {
 
     // Only a selection that begins or ends on a PASS row rewrites the pass table.
     const bool passTableToo = isPassRow(SelFirst) || isPassRow(SelLast);
-    RetryCount = 0; // the failed replies over the whole range
+    const platform::Budget rangeFailures = platform::freshBudget(RetryCount, kWriteFailureLimit);
     while (SelFirst <= SelLast) {
-      const TryEnd end = writeRecordOfRow(*this, SelFirst, [&] {
+      const TryEnd end = writeRecordOfRow(*this, SelFirst, rangeFailures, [&] {
         platform::doEvents();
         showBar(*this, SelDone + 1);
       });
-      if (end == TryEnd::Aborted)
+      if (endedAt(*this, end, endRangeWriteFailed))
         return;
-      if (end == TryEnd::Failed) {
-        RetryCount = 0;
-        endFailed(*this); // the pass table is not sent
-        // TusinEnd a second time, after the message: the message box ran its own event loop,
-        // and this path has always reset the controls once more when it is closed. TusinEnd
-        // only sets controls and state, so running it twice changes nothing else.
-        MSFlexGrid1->setHighLight(1);
-        TusinEnd();
-        return;
-      }
       ++SelFirst;
       ++SelDone;
       showSelectedProgress(*this);
@@ -416,6 +393,7 @@ void Form1::MEM_ONE_WRITE_Click() {
     if (passTableToo) {
       switch (runPassTablePhase(*this, false)) {
       case PassPhaseEnd::Aborted:
+        unloadMainWindow();
         return;
       case PassPhaseEnd::FirstFailed:
       case PassPhaseEnd::LastFailed:

@@ -10,7 +10,7 @@
 #include "memedit/editor/BankPage.h"
 
 #include "memedit/core/Form1.h"
-#include "memedit/core/TransferEndings.h"
+#include "memedit/core/TransferSteps.h"
 #include "memedit/editor/BankRules.h"
 #include "platform/serial/CommPort.h"
 #include "platform/serial/Tries.h"
@@ -22,7 +22,6 @@ namespace memedit {
 
 namespace {
 
-constexpr int kIdentTries = 3;
 constexpr int kBlockTries = 3;
 constexpr int kBlockCount = 2;
 constexpr int kBarMaximum = 100;
@@ -47,7 +46,7 @@ void BankPage::READ_BANK_Click() {
   Form1::HandlerScope scope(f);
   try {
     beginTransfer(f, busyNumber(BusyCode::BankRead), kBarMaximum);
-    if (endedAt(f, f.identifyRadio(kIdentTries), endFailedMessageFirst))
+    if (endedAtIdentification(f, {.failed = endFailedMessageFirst}))
       return;
     showProgress(f, kAfterIdent);
     for (int block = 0; block < kBlockCount; ++block) {
@@ -83,7 +82,7 @@ void BankPage::WRITE_BANK_Click() {
   try {
     WRITE_BANK->setEnabled(false);
     beginTransfer(f, busyNumber(BusyCode::BankWrite), kBarMaximum);
-    if (endedAt(f, f.identifyRadio(kIdentTries), endFailed))
+    if (endedAtIdentification(f))
       return;
     for (int block = 0; block < kBlockCount; ++block) {
       showProgress(f, block == 0 ? kAfterIdent : kAfterBlock0);

@@ -9,7 +9,7 @@
 #include "memedit/core/Form1.h"
 
 #include "memedit/core/SharedState.h"
-#include "memedit/core/TransferEndings.h"
+#include "memedit/core/TransferSteps.h"
 #include "memedit/editor/OneTouchLists.h"
 #include "memedit/files/CommonSetPage.h"
 #include "memedit/files/OneTouchCodec.h"
@@ -30,7 +30,6 @@ namespace memedit {
 
 namespace {
 
-constexpr int kOneTouchReadIdentTries = 3;
 constexpr int kOneTouchWriteIdentTries = 10;
 constexpr std::size_t kOneTouchWriteFrameLength = writeFrameLength(kOneTouchBytes); // 65
 constexpr int kBlockTries = 3;
@@ -39,27 +38,33 @@ constexpr int kHalfWay = 50;
 constexpr int kDone = 100;
 constexpr int kTitleNameEntry = kMemNameArraySize - 1; // MemName(1624): the converted title
 
-// The identification that opens a transfer, with the bar half-way after it; true when the
-// handler ends here.
-bool endedAtIdentification(Form1 &f, int tries) {
-  if (endedAt(f, f.identifyRadio(tries)))
+// The start of every transfer of the page: the busy code, the bar at 0, the identification,
+// then the bar half-way. True when the handler ends here.
+bool endedAtStart(Form1 &f, std::int16_t busy, const Identification &how = {}) {
+  beginTransfer(f, busy, kBarMaximum);
+  if (endedAtIdentification(f, how))
     return true;
-  f.RetryCount = 0;
-  showBar(f, kHalfWay);
-  showPercent(f, kHalfWay);
+  showProgress(f, kHalfWay);
   return false;
 }
 
-void startTransfer(Form1 &f, std::int16_t busy) {
-  beginTransfer(f, busy, kBarMaximum);
-  f.RetryCount = 0;
+// The page's block read with tries of its own; its reply is in RxBuf once accepted. True when
+// the handler ends here.
+bool blockReadEnded(Form1 &f, const std::function<void()> &send) {
+  return endedAt(f, sendWithOwnTries(f, send, static_cast<int>(kReadReplyLength),
+                                     judgePageReadReply, kBlockTries));
 }
 
-// The bar and the percentage at their end, then the shared success ending.
+// A read reply whose data does not decode ends on "Port Error".
+void endPortError(Form1 &f) {
+  f.portErrorPath();
+}
+
+// The bar and the percentage at their end and the count back at 0, then the shared success
+// ending.
 void endWithFullBar(Form1 &f) {
   f.RetryCount = 0;
-  showBar(f, kDone);
-  showPercent(f, kDone);
+  showProgress(f, kDone);
   endSucceeded(f);
 }
 
@@ -84,17 +89,13 @@ void Form1::TITLE_READ_Click() {
     return;
   HandlerScope scope(*this);
   try {
-    startTransfer(*this, busyNumber(BusyCode::TitleRead));
-    if (endedAtIdentification(*this, kBlockTries))
+    if (endedAtStart(*this, busyNumber(BusyCode::TitleRead)))
       return;
-    const platform::TryEnd end = sendWithOwnTries(
-        *this, [this] { SendTitleReadCmd(); }, static_cast<int>(kReadReplyLength), readReplyJudge,
-        kBlockTries);
-    if (endedAt(*this, end))
+    if (blockReadEnded(*this, [this] { SendTitleReadCmd(); }))
       return;
     const auto title = decodeTitleReply(RxBuf);
     if (!title) {
-      endUndecodable(*this, [](Form1 &f) { f.portErrorPath(); });
+      endUndecodable(*this, endPortError);
       return;
     }
     shared().MemName[kTitleNameEntry] = title->converted;
@@ -111,8 +112,7 @@ void Form1::TITLE_WRITE_Click() {
     return;
   HandlerScope scope(*this);
   try {
-    startTransfer(*this, busyNumber(BusyCode::TitleWrite));
-    if (endedAtIdentification(*this, kBlockTries))
+    if (endedAtStart(*this, busyNumber(BusyCode::TitleWrite)))
       return;
     const platform::TryEnd end = sendWithOwnTries(
         *this, [this] { SendTitleWriteCmd(); },
@@ -170,17 +170,13 @@ void Form1::READ_ONE_TOUCH_Click() {
   HandlerScope scope(*this);
   try {
     commonSetPage->READ_ONE_TOUCH->setEnabled(false);
-    startTransfer(*this, busyNumber(BusyCode::OneTouchRead));
-    if (endedAtIdentification(*this, kOneTouchReadIdentTries))
+    if (endedAtStart(*this, busyNumber(BusyCode::OneTouchRead)))
       return;
-    const platform::TryEnd end = sendWithOwnTries(
-        *this, [this] { SendOneTouchReadCmd(); }, static_cast<int>(kReadReplyLength),
-        readReplyJudge, kBlockTries);
-    if (endedAt(*this, end))
+    if (blockReadEnded(*this, [this] { SendOneTouchReadCmd(); }))
       return;
     const auto keys = decodeOneTouchReply(RxBuf);
     if (!keys) {
-      endUndecodable(*this, [](Form1 &f) { f.portErrorPath(); });
+      endUndecodable(*this, endPortError);
       return;
     }
     ShowOneTouchBlock(*keys);
@@ -200,8 +196,8 @@ void Form1::WRITE_ONE_TOUCH_Click() {
   }
   try {
     commonSetPage->WRITE_ONE_TOUCH->setEnabled(false);
-    startTransfer(*this, busyNumber(BusyCode::OneTouchWrite));
-    if (endedAtIdentification(*this, kOneTouchWriteIdentTries))
+    if (endedAtStart(*this, busyNumber(BusyCode::OneTouchWrite),
+                     {.tries = kOneTouchWriteIdentTries}))
       return;
     platform::TryEnd end = platform::TryEnd::Failed;
     try {
@@ -225,8 +221,7 @@ void Form1::WRITE_ONE_TOUCH_Click() {
       return;
     }
     // The bar shows the end of the write whatever its outcome.
-    showBar(*this, kDone);
-    showPercent(*this, kDone);
+    showProgress(*this, kDone);
     if (end == platform::TryEnd::Accepted)
       endWithFullBar(*this);
     else

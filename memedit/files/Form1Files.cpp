@@ -14,7 +14,7 @@
 #include "memedit/core/MemRecordCodec.h"
 #include "memedit/core/SharedState.h"
 #include "memedit/core/StateFilePort.h"
-#include "memedit/core/TransferEndings.h"
+#include "memedit/core/TransferSteps.h"
 #include "memedit/editor/BankPage.h"
 #include "memedit/editor/OneTouchLists.h"
 #include "memedit/files/CommonSetPage.h"

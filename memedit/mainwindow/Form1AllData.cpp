@@ -15,7 +15,7 @@
 
 #include "memedit/core/CloneFrames.h"
 #include "memedit/core/SharedState.h"
-#include "memedit/core/TransferEndings.h"
+#include "memedit/core/TransferSteps.h"
 #include "memedit/editor/BankPage.h"
 #include "memedit/editor/BankRules.h"
 #include "memedit/editor/GroupBlock.h"
@@ -127,22 +127,20 @@ using platform::TryEnd;
 // Group block 0 or 1 with up to three tries. Aborted: the window began to close meanwhile.
 TryEnd writeGroupBlock(Form1 &f, int block) {
   const std::size_t length = groupWriteFrameLength(block);
-  f.RetryCount = 0;
-  return f.exchangeWithTries([&f, block] { f.SendGroupWriteCmd(block); },
-                             static_cast<int>(writeReplyLength(length)), writeReplyJudge(length),
-                             platform::budgetOf(f.RetryCount, kGroupTries));
+  return sendWithOwnTries(
+      f, [&f, block] { f.SendGroupWriteCmd(block); }, static_cast<int>(writeReplyLength(length)),
+      writeReplyJudge(length), kGroupTries);
 }
 
 // The eight glyphs in turn; a refused glyph goes again, and the third refusal over all eight
 // ends the phase.
 TryEnd writeGlyphs(Form1 &f) {
-  f.RetryCount = 0;
+  const platform::Budget failures = platform::freshBudget(f.RetryCount, kGlyphFailureLimit);
   for (int glyph = 0; glyph < kFontGlyphCount; ++glyph) {
     const TryEnd end =
         f.exchangeWithTries([&f, glyph] { f.SendFontWriteCmd(glyph); },
                             static_cast<int>(writeReplyLength(kFontWriteFrameLength)),
-                            writeReplyJudge(kFontWriteFrameLength),
-                            platform::budgetOf(f.RetryCount, kGlyphFailureLimit));
+                            writeReplyJudge(kFontWriteFrameLength), failures);
     if (end != TryEnd::Accepted)
       return end;
   }

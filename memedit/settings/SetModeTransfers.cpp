@@ -13,7 +13,7 @@
 #include "memedit/core/Form1.h"
 #include "memedit/core/RadioMemMap.h"
 #include "memedit/core/SharedState.h"
-#include "memedit/core/TransferEndings.h"
+#include "memedit/core/TransferSteps.h"
 #include "memedit/settings/DtmfFrame.h"
 #include "memedit/settings/SetModePage.h"
 #include "platform/serial/CommPort.h"
@@ -43,9 +43,10 @@ constexpr int kIdentProgress = 10;
 constexpr std::size_t kWriteProtectCharAt = 14;
 constexpr int kWriteProtectPositions = 3;
 
-// One command with its tries, counted in RetryCount (0 again once it is accepted).
-platform::TryEnd sendWithTries(Form1 &f, const std::function<void()> &send, int replyLength,
-                               const std::function<platform::Verdict(const Bytes &)> &judge) {
+// One step of a set-mode or DTMF transfer: a command with tries of its own, the count 0 again
+// once it is accepted.
+platform::TryEnd sendStep(Form1 &f, const std::function<void()> &send, int replyLength,
+                          const std::function<platform::Verdict(const Bytes &)> &judge) {
   const platform::TryEnd end = sendWithOwnTries(f, send, replyLength, judge, kTries);
   if (end == platform::TryEnd::Accepted)
     f.RetryCount = 0;
@@ -54,7 +55,7 @@ platform::TryEnd sendWithTries(Form1 &f, const std::function<void()> &send, int 
 
 // A read command; its reply is in RxBuf once accepted. True when the handler ended.
 bool readEnded(Form1 &f, const std::function<void()> &send) {
-  return endedAt(f, sendWithTries(f, send, static_cast<int>(kReadReplyLength), readReplyJudge));
+  return endedAt(f, sendStep(f, send, static_cast<int>(kReadReplyLength), judgePageReadReply));
 }
 
 // A write command whose frame `build` makes from the boxes right before each try. A frame
@@ -62,7 +63,7 @@ bool readEnded(Form1 &f, const std::function<void()> &send) {
 bool writeEnded(Form1 &f, const std::function<std::optional<Bytes>()> &build,
                 std::size_t commandLength, int receiveBufferSize, void (*runTimeError)(Form1 &)) {
   try {
-    return endedAt(f, sendWithTries(
+    return endedAt(f, sendStep(
                           f,
                           [&] {
                             const std::optional<Bytes> frame = build();
@@ -76,11 +77,6 @@ bool writeEnded(Form1 &f, const std::function<std::optional<Bytes>()> &build,
     runTimeError(f);
     return true;
   }
-}
-
-// The identification; true when the handler ends here (failure reported, or window gone).
-bool identificationEnded(Form1 &f) {
-  return endedAt(f, f.identifyRadio(kTries));
 }
 
 void endSuccess(Form1 &f) {
@@ -98,10 +94,6 @@ void endReadError(Form1 &f) {
 void endWriteError(Form1 &f) {
   f.AllMode = Form1::kAllModeFailed;
   f.portErrorPath();
-}
-
-void startTransfer(Form1 &f, std::int16_t busyCode) {
-  beginTransfer(f, busyCode, kProgressMaximum);
 }
 
 // The write-protect box's position from the reply; none for a character beyond the list,
@@ -183,8 +175,8 @@ void runSetModeRead(Form1 &f, DtmfOnRead dtmf) {
   Form1::HandlerScope scope(f);
   SetModePage &page = *f.setModePage;
   try {
-    startTransfer(f, busyNumber(BusyCode::SetModeRead));
-    if (identificationEnded(f))
+    beginTransfer(f, busyNumber(BusyCode::SetModeRead), kProgressMaximum);
+    if (endedAtIdentification(f))
       return;
     showProgress(f, kIdentProgress);
 
@@ -225,14 +217,14 @@ void runSetModeWrite(Form1 &f) {
   Form1::HandlerScope scope(f);
   SetModePage &page = *f.setModePage;
   try {
-    startTransfer(f, busyNumber(BusyCode::SetModeWrite));
+    beginTransfer(f, busyNumber(BusyCode::SetModeWrite), kProgressMaximum);
     // Nothing goes out while a box the write takes a byte from has no valid position.
     if (!canWriteSetMode(page.SettingImage, page.positions()) ||
         !canWriteDtmf(page.dtmfFrame()->memories())) {
       endWriteError(f);
       return;
     }
-    if (identificationEnded(f))
+    if (endedAtIdentification(f))
       return;
     showProgress(f, kIdentProgress);
 
@@ -272,8 +264,8 @@ void runDtmfRead(Form1 &f) {
   Form1::HandlerScope scope(f);
   DtmfFrame &frame = *f.setModePage->dtmfFrame();
   try {
-    startTransfer(f, busyNumber(BusyCode::DtmfRead));
-    if (identificationEnded(f))
+    beginTransfer(f, busyNumber(BusyCode::DtmfRead), kProgressMaximum);
+    if (endedAtIdentification(f))
       return;
     DtmfMemories staged = frame.memories();
     if (!readDtmfFrames(f, true, staged, false))
@@ -294,12 +286,12 @@ void runDtmfWrite(Form1 &f) {
     return;
   Form1::HandlerScope scope(f);
   try {
-    startTransfer(f, busyNumber(BusyCode::DtmfWrite));
+    beginTransfer(f, busyNumber(BusyCode::DtmfWrite), kProgressMaximum);
     if (!canWriteDtmf(f.setModePage->dtmfFrame()->memories())) {
       endWriteError(f);
       return;
     }
-    if (identificationEnded(f))
+    if (endedAtIdentification(f))
       return;
     if (!writeDtmfFrames(f, false))
       return;

@@ -77,6 +77,14 @@ template <typename Counter> Budget budgetOf(Counter &failures, int limit) {
           [&failures] { failures = static_cast<Counter>(failures + 1); }, limit};
 }
 
+// A count that begins here: the counter back at 0 and the budget that counts in it. A command
+// with tries of its own takes one; a row loop takes one before its first row and hands it to
+// every command of the loop, so they share the count.
+template <typename Counter> Budget freshBudget(Counter &failures, int limit) {
+  failures = 0;
+  return budgetOf(failures, limit);
+}
+
 class Tries {
 public:
   explicit Tries(Link &link) : wire(link) {}

@@ -1,6 +1,6 @@
-// The endings every transfer of the main window shares.
+// The steps every transfer of the main window is built from.
 
-#include "memedit/core/TransferEndings.h"
+#include "memedit/core/TransferSteps.h"
 
 #include "memedit/core/Form1.h"
 #include "platform/ui/Dialogs.h"
@@ -12,7 +12,16 @@
 
 namespace memedit {
 
-// ---- Messages and progress ------------------------------------------------------------------
+// ---- The start --------------------------------------------------------------------------------
+
+void beginTransfer(Form1 &f, std::int16_t busy, int barMaximum) {
+  f.TusinState = busy;
+  f.preparePort();
+  f.ProgressBar1->setMaximum(barMaximum);
+  showBar(f, 0);
+}
+
+// ---- Messages and progress --------------------------------------------------------------------
 
 void showMessage(Form1 &f, const char *text, const char *title) {
   f.MsgResult = platform::MsgBox(QString::fromLatin1(text), platform::vbOKOnly,
@@ -46,7 +55,12 @@ void showBar(Form1 &f, int value) {
   platform::showProgress(*f.ProgressBar1, value);
 }
 
-// ---- Judging replies ---------------------------------------------------------------------------
+void showProgress(Form1 &f, int value) {
+  showBar(f, value);
+  showPercent(f, value);
+}
+
+// ---- Judging replies --------------------------------------------------------------------------
 
 std::function<platform::Verdict(const Bytes &)> writeReplyJudge(std::size_t commandLength) {
   return [commandLength](const Bytes &reply) {
@@ -54,22 +68,8 @@ std::function<platform::Verdict(const Bytes &)> writeReplyJudge(std::size_t comm
   };
 }
 
-platform::Verdict readReplyJudge(const Bytes &reply) {
+platform::Verdict judgePageReadReply(const Bytes &reply) {
   return platform::dataCheck(isAcceptedReadReply(reply));
-}
-
-// ---- One command with tries of its own --------------------------------------------------------
-
-platform::TryEnd sendWithOwnTries(Form1 &f, const std::function<void()> &send, int replyLength,
-                                  const std::function<platform::Verdict(const Bytes &)> &judge,
-                                  int tries) {
-  f.RetryCount = 0;
-  return f.exchangeWithTries(send, replyLength, judge, platform::budgetOf(f.RetryCount, tries));
-}
-
-void endUndecodable(Form1 &f, void (*runTimeError)(Form1 &)) {
-  f.link().markOutOfStep();
-  runTimeError(f);
 }
 
 // ---- Success ending ---------------------------------------------------------------------------
@@ -79,15 +79,6 @@ void endSucceeded(Form1 &f) {
     showSuccess(f);
   f.AllMode = Form1::kAllModeDone;
   f.TusinEnd();
-}
-
-// ---- The start --------------------------------------------------------------------------------
-
-void beginTransfer(Form1 &f, std::int16_t busy, int barMaximum) {
-  f.TusinState = busy;
-  f.preparePort();
-  f.ProgressBar1->setMaximum(barMaximum);
-  showBar(f, 0);
 }
 
 // ---- Failure endings --------------------------------------------------------------------------
@@ -118,22 +109,6 @@ void endFailedWhileBusy(Form1 &f) {
   f.MSFlexGrid1->setRedraw(true);
 }
 
-// ---- Closing ---------------------------------------------------------------------------------
-
-// After every wait, and after the blanking that yields for every row, the window may have begun
-// to close: then it goes, and the handler ends without a message.
-bool unloadIfClosing(Form1 &f) {
-  if (f.AbortFlag != 1)
-    return false;
-  f.unloadMainWindow();
-  return true;
-}
-
-void showProgress(Form1 &f, int value) {
-  showBar(f, value);
-  showPercent(f, value);
-}
-
 bool endedAt(Form1 &f, platform::TryEnd end, void (*failed)(Form1 &)) {
   switch (end) {
   case platform::TryEnd::Accepted:
@@ -146,6 +121,36 @@ bool endedAt(Form1 &f, platform::TryEnd end, void (*failed)(Form1 &)) {
     return true;
   }
   return true;
+}
+
+void endUndecodable(Form1 &f, void (*runTimeError)(Form1 &)) {
+  f.link().markOutOfStep();
+  runTimeError(f);
+}
+
+// ---- Closing ----------------------------------------------------------------------------------
+
+// After every wait, and after the blanking that yields for every row, the window may have begun
+// to close: then it goes, and the handler ends without a message.
+bool unloadIfClosing(Form1 &f) {
+  if (f.AbortFlag != 1)
+    return false;
+  f.unloadMainWindow();
+  return true;
+}
+
+// ---- Identification ---------------------------------------------------------------------------
+
+bool endedAtIdentification(Form1 &f, const Identification &how) {
+  return endedAt(f, f.identifyRadio(how.tries, how.yieldBeforeTry), how.failed);
+}
+
+// ---- One command with tries of its own --------------------------------------------------------
+
+platform::TryEnd sendWithOwnTries(Form1 &f, const std::function<void()> &send, int replyLength,
+                                  const std::function<platform::Verdict(const Bytes &)> &judge,
+                                  int tries) {
+  return f.exchangeWithTries(send, replyLength, judge, platform::freshBudget(f.RetryCount, tries));
 }
 
 } // namespace memedit
