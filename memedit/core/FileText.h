@@ -40,7 +40,7 @@ std::string fileLineBytes(std::string_view line);
 // The lines of fileLineBytes hold only such codes, and none begins with 0xEF (which leads no
 // pair of the code page), so no file memedit writes is ever refused. A Japanese or full-width
 // character in UTF-8 that follows an ASCII byte, as the first of every text field of the files
-// does, reads as a kanji of the second level (lead bytes 0xE3 to 0xE9) or as no character at
+// does, reads as a kanji of the second level (lead bytes 0xE2 to 0xE9) or as no character at
 // all (0xEF): such a file stays refused.
 bool isOwnFileText(std::string_view bytes);
 
