@@ -2,7 +2,7 @@
 
 #include "platform/text/ShiftJis.h"
 
-#include <algorithm>
+#include <bitset>
 
 namespace memedit {
 
@@ -146,11 +146,15 @@ const CharTableArray &CharTable() {
 }
 
 bool isInCharTable(int code) {
-  if (code == 0)
-    return false;
-  const CharTableArray &table = CharTable();
-  return std::find(table.begin(), table.begin() + kCharTableUsedPlaces, code) !=
-         table.begin() + kCharTableUsedPlaces;
+  // Asked for every character of a file a reader checks, so a look-up, not a search.
+  static const std::bitset<0x10000> codes = [] {
+    std::bitset<0x10000> set;
+    const CharTableArray &table = CharTable();
+    for (int place = 0; place < kCharTableUsedPlaces; ++place)
+      set.set(static_cast<std::size_t>(table[place]));
+    return set;
+  }();
+  return code > 0 && code < 0x10000 && codes.test(static_cast<std::size_t>(code));
 }
 
 bool isAllowedNameChar(char32_t ch) {
@@ -160,6 +164,17 @@ bool isAllowedNameChar(char32_t ch) {
   if (code < 0x100)
     return true;
   return isInCharTable(code);
+}
+
+std::string filterNameText(std::string_view text) {
+  std::string out;
+  for (const char32_t c : platform::text::toCodePoints(text)) {
+    if (c < 0x20)
+      out += ' ';
+    else if (isAllowedNameChar(c))
+      platform::text::appendUtf8(out, c);
+  }
+  return out;
 }
 
 } // namespace memedit

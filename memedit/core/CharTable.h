@@ -3,6 +3,8 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace memedit {
 
@@ -18,5 +20,8 @@ bool isInCharTable(int code);
 // A character may go into a name or the title: single-byte characters always, double-byte
 // ones when they are in the table, characters without a Shift-JIS code never.
 bool isAllowedNameChar(char32_t ch);
+// A name or title text (UTF-8, user glyphs as tokens) with only what isAllowedNameChar lets in:
+// every other character is dropped, and a control character becomes a blank.
+std::string filterNameText(std::string_view text);
 
 } // namespace memedit

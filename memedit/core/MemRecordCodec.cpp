@@ -1,7 +1,7 @@
 #include "memedit/core/MemRecordCodec.h"
 
+#include "memedit/core/CharTable.h"
 #include "memedit/core/RadioMemMap.h"
-#include "memedit/core/FileText.h"
 #include "platform/text/ShiftJis.h"
 
 #include <algorithm>
@@ -205,9 +205,10 @@ void decodeName(const ReplyView &v, int offset, ChannelRow &ch) {
     if (code != 0)
       platform::text::appendUtf8(name, platform::text::charForShiftJisCode(code));
   }
+  // The radio keeps any code in a name, and gets back what it sent; the table shows the name as
+  // a file keeps it.
   ch.memName = name;
-  // The radio keeps any code in a name; the table shows no control character.
-  ch.cells[kColName] = blankControlChars(namesToTokens(name));
+  ch.cells[kColName] = shownRadioText(name);
 }
 
 constexpr int kStatusOffset = 0;
@@ -339,6 +340,10 @@ std::string namesToTokens(std::string_view name) {
     }
   }
   return out;
+}
+
+std::string shownRadioText(std::string_view name) {
+  return filterNameText(namesToTokens(name));
 }
 
 std::string tokensToNames(std::string_view text) {

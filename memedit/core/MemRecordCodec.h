@@ -63,6 +63,10 @@ std::uint8_t statusForFrequency(int row, std::int64_t f10Hz);
 // "①".."⑧" -> ":1~"..":8~" and back (UTF-8).
 std::string namesToTokens(std::string_view name);
 std::string tokensToNames(std::string_view text);
+// A name or title as the radio keeps it (circled digits) to the text the table and the title box
+// show: tokens, a blank for a control character, and only the characters a file read keeps
+// (filterNameText), so that what a read shows is what a Save and an Open give back.
+std::string shownRadioText(std::string_view name);
 
 // The record of a row (row 1..1623 decides the BUG status rule).
 MemRecordBytes encodeMemRecord(int row, const ChannelRow &channel);

@@ -1,5 +1,6 @@
 #include "memedit/files/CsvChannelList.h"
 
+#include "memedit/core/CharTable.h"
 #include "memedit/core/MemRecordCodec.h"
 #include "memedit/core/ValueTables.h"
 #include "memedit/files/NameText.h"

@@ -12,6 +12,7 @@
 
 #include "memedit/core/FileText.h"
 #include "memedit/core/MemRecordCodec.h"
+#include "memedit/core/OwnTextFile.h"
 #include "memedit/core/SharedState.h"
 #include "memedit/core/StateFilePort.h"
 #include "memedit/core/TransferSteps.h"
@@ -98,11 +99,11 @@ std::optional<QString> askOpenFile(Form1 &form, const QString &filter) {
 }
 
 // The file's lines as UTF-8; nothing when its name is not the format's, or it is no regular
-// file of code page 932 text within the readers' size limit.
+// file of memedit's text within the readers' size limit (readOwnTextFile).
 std::optional<std::vector<std::string>> readFileLines(const QString &path, bool nameFits) {
   if (!nameFits)
     return std::nullopt;
-  const auto file = platform::text::readTextFile(path, platform::text::kMaxTextFileBytes);
+  const auto file = readOwnTextFile(path);
   if (file.error != platform::text::ReadFileError::None)
     return std::nullopt;
   return decodedLines(file.bytes);
@@ -112,7 +113,7 @@ std::optional<std::vector<std::string>> readFileLines(const QString &path, bool 
 std::string encodedLines(const std::vector<std::string> &lines) {
   std::string bytes;
   for (const std::string &line : lines) {
-    bytes += platform::text::toShiftJis(blankControlChars(line));
+    bytes += fileLineBytes(line);
     bytes += memfile::kLineEnd;
   }
   return bytes;

@@ -1,5 +1,6 @@
 #include "memedit/files/MemoryFileChannelLine.h"
 
+#include "memedit/core/CharTable.h"
 #include "memedit/core/FileText.h"
 #include "memedit/core/ValueTables.h"
 #include "memedit/files/MemoryFileWriter.h"
@@ -149,10 +150,11 @@ bool readSkip(std::string_view field, FileChannel &ch) {
 std::string writeName(int, const ChannelRow &ch) {
   return blankControlChars(ch.cells[kColName]);
 }
-// A name longer than the radio keeps makes the line bad; the one kept loses the double-byte
+// A name longer than the radio keeps makes the line bad (a token counts as the one code of its
+// glyph, so a name of 16 glyphs read from the radio fits); the one kept loses the double-byte
 // characters the radio cannot show.
 bool readName(std::string_view field, FileChannel &ch) {
-  if (platform::text::toShiftJis(field).size() > kMaxNameBytes)
+  if (radioNameBytes(field) > kMaxNameBytes)
     return false;
   ch.row.cells[kColName] = field.empty() ? std::string() : filterNameText(field);
   return true;

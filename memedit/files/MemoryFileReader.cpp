@@ -1,6 +1,7 @@
 #include "memedit/files/MemoryFileReader.h"
 
 #include "memedit/files/MemoryFileWriter.h"
+#include "memedit/files/NameText.h"
 #include "memedit/settings/SettingLines.h"
 #include "platform/text/ShiftJis.h"
 
@@ -134,10 +135,11 @@ bool readDtmfTimingLine(const Line &line, MemoryFileContent &content) {
   return true;
 }
 
-// A title over 32 bytes leaves the box as it was; an empty one empties it.
+// A title over 32 bytes (a token counting as its glyph's code) leaves the box as it was; an
+// empty one empties it.
 bool readTitleLine(const Line &line, MemoryFileContent &content) {
   const std::string text = line.field(6);
-  if (platform::text::toShiftJis(text).size() > kMaxNameBytes)
+  if (radioNameBytes(text) > kMaxNameBytes)
     return true;
   content.title = text;
   return true;

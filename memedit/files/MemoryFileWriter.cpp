@@ -1,7 +1,6 @@
 #include "memedit/files/MemoryFileWriter.h"
 
 #include "memedit/core/FileText.h"
-#include "platform/text/ShiftJis.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -124,7 +123,7 @@ std::string memoryFileBytes(const memfile::MemoryFileContent &content) {
   const auto [date, time] = nowTexts();
   std::string bytes;
   for (const std::string &line : memoryFileLines(content, date, time)) {
-    bytes += platform::text::toShiftJis(blankControlChars(line));
+    bytes += fileLineBytes(line);
     bytes += memfile::kLineEnd;
   }
   return bytes;

@@ -1,6 +1,5 @@
 #include "memedit/files/NameText.h"
 
-#include "memedit/core/CharTable.h"
 #include "platform/text/ShiftJis.h"
 
 namespace memedit {
@@ -11,20 +10,17 @@ constexpr std::size_t kTokenLength = 3;
 
 } // namespace
 
-std::string filterNameText(std::string_view text) {
-  std::string out;
-  for (const char32_t c : platform::text::toCodePoints(text)) {
-    if (c < 0x20)
-      out += ' ';
-    else if (isAllowedNameChar(c))
-      platform::text::appendUtf8(out, c);
-  }
-  return out;
-}
-
 bool isTokenAt(std::string_view text, std::size_t i) {
   return i + kTokenLength <= text.size() && text[i] == ':' && text[i + 1] >= '1' &&
          text[i + 1] <= '8' && text[i + 2] == '~';
+}
+
+std::size_t radioNameBytes(std::string_view text) {
+  std::size_t bytes = platform::text::toShiftJis(text).size();
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (isTokenAt(text, i))
+      --bytes; // three ASCII bytes in the text, two in the radio
+  return bytes;
 }
 
 std::string cutNameText(std::string_view text, std::size_t maxChars) {

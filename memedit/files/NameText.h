@@ -8,11 +8,11 @@
 
 namespace memedit {
 
-// The characters the radio can show: single-byte ones, and the double-byte ones of CharTable;
-// every other character is dropped, and a control character becomes a blank.
-std::string filterNameText(std::string_view text);
 // The first `maxChars` characters, a token counting as one.
 std::string cutNameText(std::string_view text, std::size_t maxChars);
+// The bytes the radio keeps of a name or title text: its Shift-JIS bytes, a token counting two
+// (the one double-byte code of its glyph).
+std::size_t radioNameBytes(std::string_view text);
 // True when a token ":1~" to ":8~" starts at byte i.
 bool isTokenAt(std::string_view text, std::size_t i);
 

@@ -16,17 +16,12 @@ constexpr std::uint8_t kSlideOn = 0x11;
 constexpr int kPasteKey = 22;
 constexpr int kBackspaceKey = 8;
 constexpr int kLastSingleByte = 255;
-constexpr int kTokenLength = 3;
 constexpr char kUnknownChar = '?';
 
 } // namespace
 
 int titleCountedLength(std::string_view boxText) {
-  int length = static_cast<int>(platform::text::toShiftJis(boxText).size());
-  for (std::size_t i = 0; i + kTokenLength <= boxText.size(); ++i)
-    if (isTokenAt(boxText, i))
-      --length;
-  return length;
+  return static_cast<int>(radioNameBytes(boxText));
 }
 
 std::string limitTitleText(std::string_view boxText) {
@@ -71,7 +66,7 @@ std::optional<TitleRead> decodeTitleReply(const Bytes &reply143) {
     if (code != 0)
       platform::text::appendUtf8(title.converted, platform::text::charForShiftJisCode(code));
   }
-  title.boxText = namesToTokens(title.converted);
+  title.boxText = shownRadioText(title.converted);
   return title;
 }
 

@@ -32,8 +32,8 @@ TitleBlockBytes titleBlock(std::string_view converted, bool slideOn);
 Bytes titleWriteFrame(std::string_view converted, bool slideOn);
 
 struct TitleRead {
-  std::string converted; // circled digits
-  std::string boxText;   // tokens
+  std::string converted; // circled digits, every code as the radio keeps it
+  std::string boxText;   // tokens, as a file keeps the title (shownRadioText)
   bool slideOn = false;
 };
 // An accepted read reply; none when a digit of the block is no hex digit. Zero codes are skipped

@@ -19,8 +19,8 @@ using FontDotsArray = std::array<GlyphDots, kFontGlyphCount>;
 inline constexpr int kFontFileLineCount = 138;
 inline constexpr std::string_view kFontFileExtension = "FK3"; // given to a name typed without one
 
-// The lines of a font file, without line ends. `dateTime` is the date, a blank and the time as
-// the system writes them (Shift-JIS bytes).
+// The lines of a font file (UTF-8), without line ends. `dateTime` is the date, a blank and the
+// time as the system writes them.
 std::vector<std::string> fontFileLines(const FontDotsArray &dots, const std::string &dateTime);
 
 // Splits a file's bytes into lines at CR LF, CR or LF; a last line without an end counts.

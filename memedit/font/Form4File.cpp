@@ -5,11 +5,12 @@
 // size limit is read at all. A save puts the new file in place only once every byte of it is
 // on the disk, so a failed save leaves the old file.
 
+#include "memedit/core/FileText.h"
+#include "memedit/core/OwnTextFile.h"
 #include "memedit/core/SharedState.h"
 #include "memedit/font/FontFile.h"
 #include "memedit/font/Form4.h"
 #include "platform/serial/CommPort.h"
-#include "platform/text/ShiftJis.h"
 #include "platform/text/TextFile.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/FlexGrid.h"
@@ -33,11 +34,11 @@ std::string savedDateTime() {
   const QDateTime now = QDateTime::currentDateTime();
   const QString text = locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
                        locale.toString(now.time(), QLocale::ShortFormat);
-  return platform::text::toShiftJis(text.toStdString());
+  return text.toStdString();
 }
 
 std::optional<std::vector<std::string>> readLines(const QString &path) {
-  const auto file = platform::text::readTextFile(path, platform::text::kMaxTextFileBytes);
+  const auto file = readOwnTextFile(path);
   if (file.error != platform::text::ReadFileError::None)
     return std::nullopt;
   return splitFontFileLines(file.bytes);
@@ -80,7 +81,7 @@ bool Form4::WriteFontFile() {
   MSFlexGrid1->setHighLight(0);
   std::string bytes;
   for (const std::string &line : fontFileLines(shared().FontDots, savedDateTime()))
-    bytes += line + "\r\n";
+    bytes += fileLineBytes(line) + "\r\n";
   const bool written = platform::text::writeFileReplacing(FontFileName, bytes);
   MSFlexGrid1->setHighLight(1);
   return written;

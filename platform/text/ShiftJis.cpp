@@ -11,6 +11,7 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 constexpr char kUnencodable = '?';
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
 constexpr std::uint8_t kFirstKana = 0xA1;
 constexpr std::uint8_t kLastKana = 0xDF;
@@ -182,10 +183,7 @@ std::string fromShiftJis(std::string_view sjis) {
   return out;
 }
 
-namespace {
-
-// True when each byte, or lead byte with its trail byte, is a character of the code page.
-bool decodesAsShiftJis(std::string_view bytes) {
+bool isShiftJisText(std::string_view bytes) {
   for (std::size_t i = 0; i < bytes.size();) {
     const auto b = static_cast<std::uint8_t>(bytes[i]);
     if (!isLeadByte(b)) {
@@ -201,8 +199,6 @@ bool decodesAsShiftJis(std::string_view bytes) {
   return true;
 }
 
-} // namespace
-
 bool isWideUtf8(std::string_view bytes) {
   bool wide = false;
   for (std::size_t i = 0; i < bytes.size();) {
@@ -214,8 +210,8 @@ bool isWideUtf8(std::string_view bytes) {
   return wide;
 }
 
-bool isShiftJisText(std::string_view bytes) {
-  return decodesAsShiftJis(bytes) && !isWideUtf8(bytes);
+bool hasUtf8ByteOrderMark(std::string_view bytes) {
+  return bytes.starts_with(kUtf8ByteOrderMark);
 }
 
 } // namespace platform::text

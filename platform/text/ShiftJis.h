@@ -27,12 +27,15 @@ void appendUtf8(std::string &out, char32_t ch);
 // True when b is the lead byte of a double-byte character (0x81-0x9F, 0xE0-0xFC).
 bool isLeadByte(std::uint8_t b);
 
-// True when the bytes are text in code page 932: no NUL byte, every byte or pair of bytes a
-// character of the code page, and not UTF-8 instead (isWideUtf8).
+// True when the bytes are text in code page 932: no NUL byte, and every byte or pair of bytes a
+// character of the code page. Such bytes may be UTF-8 as well; which reading a program takes is
+// its own rule, for only it knows which characters it writes.
 bool isShiftJisText(std::string_view bytes);
 // True when the bytes are well-formed UTF-8 holding a character of three or four bytes, as every
-// Japanese character in UTF-8 is. Such bytes can happen to decode in code page 932 too, while
-// code page 932 text with its Japanese characters is next to never well-formed UTF-8.
+// Japanese character in UTF-8 is. Such bytes can happen to decode in code page 932 too.
 bool isWideUtf8(std::string_view bytes);
+// True when the bytes begin with the UTF-8 byte-order mark (EF BB BF), which no code page 932
+// text begins with: 0xEF leads no pair of the code page.
+bool hasUtf8ByteOrderMark(std::string_view bytes);
 
 } // namespace platform::text

@@ -1,6 +1,7 @@
 // What memedit's files never do, through the windows: a save that fails half-way (a full disk)
 // loses the old file, a save replaces a file the user was not asked about, and a reader takes
-// in what is not a file of its kind (random bytes, UTF-8 text, a FIFO, a device, a huge file).
+// in what is not a file of its kind (random bytes, UTF-8 text with or without a byte-order mark,
+// a FIFO, a device, a huge file).
 
 #include "form1_test_support.h"
 
@@ -25,6 +26,8 @@
 
 namespace memedit::test {
 namespace {
+
+const std::string kByteOrderMark = "\xEF\xBB\xBF";
 
 const std::string kCsvHeading = "\"\",\"Freqency\",\"mode\",\"step\",\"Carrier\",\"Tone/DCS\","
                                 "\"Tx-tone\",\"Rx-tone\",\"DCS\",\"Shift\",\"Shift-Freq\","
@@ -155,6 +158,7 @@ protected:
     std::string good;      // a file of its kind that it reads
     std::string utf8Bad;   // the same saved as UTF-8: no code page 932 pair for its characters
     std::string utf8Looks; // UTF-8 that happens to decode as code page 932
+    std::string both;      // UTF-8 of a text whose code page 932 bytes are UTF-8 too
   };
   static std::vector<Reader> readers() {
     const std::string k3 = "Save Date and Time x\r\n";
@@ -162,16 +166,17 @@ protected:
     std::string fk3 = "Save Date and Time x\r\n0\r\n";
     for (int row = 0; row < 16; ++row)
       fk3 += "0000000000000000\r\n";
+    // "ﾂ≪≠" is C2 81 E1 81 82 in code page 932.
     return {
         {"Open", "K3", [](FileSafetyTest &t) { t.form->ReadFile_Click(); },
          "This File don't Open|Error", k3 + "File End\r\n", k3 + k3Channel + "ＪＲ\r\n",
-         k3 + k3Channel + "ア\r\n"},
+         k3 + k3Channel + "ア\r\n", k3 + k3Channel + "ﾂ≪≠\r\n"},
         {"Import", "CSV", [](FileSafetyTest &t) { t.form->FILE_INPORT_Click(); },
          "CSV File Error| Error", kCsvHeading, kCsvHeading + csvRow(1, "ＪＲ", "A"),
-         kCsvHeading + csvRow(1, "2300Hz", "ア")},
+         kCsvHeading + csvRow(1, "2300Hz", "ア"), kCsvHeading + csvRow(1, "2300Hz", "ﾂ≪≠")},
         {"font file", "FK3", [](FileSafetyTest &t) { t.editor->FONT_READ_Click(); },
          "This File don't Open| Error", fk3, "Save Date and Time ２０２４年\r\n" + fk3,
-         "Save Date and Time ア\r\n" + fk3},
+         "Save Date and Time ア\r\n" + fk3, "Save Date and Time ﾂ≪≠\r\n" + fk3},
     };
   }
 
@@ -274,14 +279,17 @@ TEST_F(FileSafetyTest, WhatIsNotAFileOfTheReadersKindChangesNothing) {
     writeFile(name("picture"), std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16) + r.good);
     writeFile(name("utf8"), r.utf8Bad);
     writeFile(name("utf8looks"), r.utf8Looks);
+    writeFile(name("utf8both"), r.both);
+    writeFile(name("bom"), kByteOrderMark + r.good);
+    writeFile(name("bomlooks"), kByteOrderMark + r.utf8Looks);
     ASSERT_TRUE(platform::text::fromShiftJis(r.utf8Looks).find("\xEF\xBF\xBD") == std::string::npos)
         << "decodes as code page 932";
     ASSERT_TRUE(makeSparseFile(name("huge").toStdString(), r.good, 17 * 1024 * 1024));
     const FifoFeeder fifo(name("fifo").toStdString(), r.good);
     ASSERT_TRUE(fifo.made());
     ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), name("zero"))); // endless, no size
-    for (const char *base :
-         {"random", "nonul", "picture", "utf8", "utf8looks", "huge", "fifo", "zero"}) {
+    for (const char *base : {"random", "nonul", "picture", "utf8", "utf8looks", "utf8both", "bom",
+                             "bomlooks", "huge", "fifo", "zero"}) {
       SCOPED_TRACE(base);
       dialogs->boxes.clear();
       dialogs->fileAnswers.push_back(name(base));
@@ -293,13 +301,15 @@ TEST_F(FileSafetyTest, WhatIsNotAFileOfTheReadersKindChangesNothing) {
   EXPECT_EQ(form->TusinState, 0);
 }
 
-// The same files in code page 932 are read: the rule refuses encodings, not characters.
+// The same files in code page 932 are read: the rule refuses encodings, not characters. Every
+// reader follows the one rule, so each reads code page 932 text that is UTF-8 as well.
 TEST_F(FileSafetyTest, TheSameFilesInCodePage932AreRead) {
   makeWindows();
   for (const Reader &r : readers()) {
     SCOPED_TRACE(r.what);
     const QString path = programFile(QStringLiteral("sjis.%1").arg(r.extension));
-    for (const std::string &utf8 : {r.utf8Bad, r.utf8Looks}) {
+    ASSERT_TRUE(platform::text::isWideUtf8(platform::text::toShiftJis(r.both)));
+    for (const std::string &utf8 : {r.utf8Bad, r.utf8Looks, r.both}) {
       writeFile(path, platform::text::toShiftJis(utf8));
       dialogs->boxes.clear();
       dialogs->fileAnswers.push_back(path);
@@ -309,7 +319,7 @@ TEST_F(FileSafetyTest, TheSameFilesInCodePage932AreRead) {
     }
   }
   EXPECT_EQ(form->MSFlexGrid1->textMatrix(1, kColCarrier), "2300Hz");
-  EXPECT_EQ(form->MSFlexGrid1->textMatrix(1, kColName), "ア");
+  EXPECT_EQ(form->MSFlexGrid1->textMatrix(1, kColName), "ﾂ≪≠");
 }
 
 } // namespace

@@ -71,7 +71,7 @@ TEST(MemRecordCodec, RoundTripOverEveryListValue) {
                          "1295.99990MHz", "4294.96720MHz", "53.75000MHz",  "9.99999MHz"};
   const char *offsets[] = {"0.000MHz", "0.600MHz", "5.000MHz", "99.999MHz", "999.999MHz"};
   const char *names[] = {
-      "", "ABC", "\u2460AB\u2467", "0123456789ABCDEF", "\uFF71\u30A2\u6F22", "\uFF2A\uFF32"};
+      "", "ABC", "\u2460AB\u2467", "0123456789ABCDEF", "\uFF71\u30A2\u5C40", "\uFF2A\uFF32"};
   for (int i = 0; i < kDcsCount; ++i) {
     const int row = 1 + (i * 16) % kLastRow;
     const ChannelRow original =
@@ -237,6 +237,36 @@ TEST(MemRecordCodec, NameDecodeSkipsEmptySlotsAndShowsTokens) {
   ASSERT_TRUE(decodeMemRecord(replyFor(record), row));
   EXPECT_EQ(row.memName, "A\u2460\uFF71B");
   EXPECT_EQ(row.cells[kColName], "A:1~\uFF71B");
+}
+
+// The table shows a name from the radio as a file keeps it: what a Save and an Open give back.
+// The radio gets back the codes it sent.
+TEST(MemRecordCodec, NameDecodeShowsWhatAFileKeeps) {
+  struct Case {
+    std::vector<std::uint8_t> slots; // low byte first
+    const char *shown;
+    const char *memName;
+  };
+  const Case cases[] = {
+      // "縺ゅ≠": 0xE381 is a kanji the radio cannot show (its bytes are UTF-8 "ああ").
+      {{0x81, 0xE3, 0xE3, 0x82, 0x82, 0x81}, "\u3085\u2260", "\u7E3A\u3085\u2260"},
+      // "ﾂ≪≠": all of it shown.
+      {{0xC2, 0x00, 0xE1, 0x81, 0x82, 0x81}, "\uFF82\u226A\u2260", "\uFF82\u226A\u2260"},
+      // A code that is no character, a control character, a glyph.
+      {{0x80, 0x00, 0x41, 0x00, 0x0D, 0x00, 0x40, 0x85, 0x47, 0x87},
+       "A :8~",
+       "\uFFFDA\r\uFFFD\u2467"},
+  };
+  for (const Case &c : cases) {
+    MemRecordBytes record = encodeMemRecord(1, sampleRow());
+    std::fill(record.begin() + 32, record.end(), 0);
+    std::copy(c.slots.begin(), c.slots.end(), record.begin() + 32);
+    ChannelRow row;
+    ASSERT_TRUE(decodeMemRecord(replyFor(record), row));
+    EXPECT_EQ(row.cells[kColName], c.shown) << c.shown;
+    EXPECT_EQ(row.memName, c.memName) << c.shown;
+    EXPECT_EQ(shownRadioText(row.memName), c.shown);
+  }
 }
 
 TEST(MemRecordCodec, Rounding) {

@@ -64,7 +64,7 @@ TEST(ShiftJisText, CodePage932TextOnly) {
       {"\x82\x20", false, "a lead byte without its trail byte"},
       {"\x85\x40", false, "a pair the code page leaves empty"},
       {utf8Jr, false, "UTF-8 full-width letters: no code page 932 pair"},
-      {"x," + utf8A + ",y", false, "UTF-8 katakana that decodes as code page 932"},
+      {"x," + utf8A + ",y", true, "UTF-8 katakana, which decodes as code page 932 too"},
       {"\xEF\xBB\xBF"
        "abc",
        false, "a UTF-8 byte-order mark"},
@@ -72,11 +72,16 @@ TEST(ShiftJisText, CodePage932TextOnly) {
   for (const Case &c : cases)
     EXPECT_EQ(isShiftJisText(c.bytes), c.text) << c.what;
   // "ＪＲ" in UTF-8 fails the decoding itself: its lead byte 0xEF starts no pair of the code
-  // page. UTF-8 katakana decodes (to a kanji and a half-width bracket): the UTF-8 rule refuses it.
+  // page. UTF-8 katakana decodes (to a kanji and a half-width bracket); which of the readings a
+  // program takes is its own rule, which isWideUtf8 and hasUtf8ByteOrderMark serve.
   EXPECT_NE(fromShiftJis(utf8Jr).find("\xEF\xBF\xBD"), std::string::npos);
   EXPECT_FALSE(isWideUtf8(toShiftJis("ＪＲ,ア")));
   ASSERT_NE(fromShiftJis(utf8A).find("\xEF\xBD\xA2"), std::string::npos);
   EXPECT_TRUE(isWideUtf8(utf8A));
+  EXPECT_TRUE(isWideUtf8("\xC2\x81\xE1\x81\x82")); // "ﾂ≪≠" in code page 932
+  EXPECT_FALSE(isWideUtf8("\xC3\xBD"));            // two-byte UTF-8 only
+  EXPECT_TRUE(hasUtf8ByteOrderMark("\xEF\xBB\xBF"));
+  EXPECT_FALSE(hasUtf8ByteOrderMark("\xEF\xBB"));
 }
 
 TEST_F(TextFileTest, ReadsOnlyRegularTextFilesWithinTheLimit) {
