@@ -430,7 +430,8 @@ class GroupDialogSettleTest : public GroupDialogTest, public testing::WithParamI
 TEST_P(GroupDialogSettleTest, EitherWindowsCloseEndsTheSettleAtOnce) {
   const bool closeMainWindow = GetParam();
   const auto before = shared().GroupMatrix;
-  radio.failAddress(kGroupBlock0, 1, sim::CloneFault::silence());
+  // A garbled digit: the line must be quiet for a while before the retry.
+  radio.failAddress(kGroupBlock0, 1, sim::CloneFault::dataChar(0, 'G'));
   const auto settleTime = std::chrono::milliseconds(
       static_cast<int>(kReplyTimeoutMs * platform::IntervalTimer::timeScale()));
   QElapsedTimer sinceClose;
