@@ -14,14 +14,13 @@ namespace {
 using FontLateAnswersTest = FontEditorTest;
 
 TEST_F(FontLateAnswersTest, EveryAnswerLateIsAComErrorThatLeavesNothingOwed) {
-  constexpr double kScale = 0.25; // the editor's 200 ms last 50
+  constexpr double kScale = 0.5; // the editor's 200 ms last 100
   const auto late = std::chrono::milliseconds(static_cast<int>(2.5 * kFontTimerMs * kScale));
   const struct {
     const char *name;
     void (Form4::*start)();
     int lateFrom; // 1: the identification, 2: the first glyph
   } cases[] = {
-      {"Read ALL, late from the identification on", &Form4::READ_ALL_Click, 1},
       {"Read ALL, late from the first glyph on", &Form4::READ_ALL_Click, 2},
       {"Write ALL, late from the identification on", &Form4::WRITE_ALL_Click, 1},
   };

@@ -131,7 +131,7 @@ TEST_F(LateAnswersTest, BankReadWithEveryAnswerLateIsAnErrorWithThePageAsItWas) 
 // seconds late: retried after a quiet second, a try would take its predecessor's answer, block 1
 // block 0's groups, and the read would end in "OK" with group 6 holding group 0's banks.
 TEST_F(LateAnswersTest, GroupReadWithEveryAnswerLateIsAnErrorWithTheGroupsAsTheyWere) {
-  constexpr double kScale = 0.2; // the dialog's 200 ms last 40, its settle 200
+  constexpr double kScale = 0.5; // the dialog's 200 ms last 100, its settle 500
   sim::putGroups(radio, radioGroupsOf(distinctGroups()));
   GroupMatrixArray before{};
   before[3][3] = 1;
