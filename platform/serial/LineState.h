@@ -10,8 +10,9 @@
 // window's failed try must see the answer that try is still owed.
 //
 // The state of a device is found by the device itself (the file a COMn link or /dev/ttyS<n-1>
-// leads to), so two port numbers or links that lead to the same device share it. It lives as long
-// as some port object holds it (CommPort::lineState).
+// leads to), so two port numbers or links that lead to the same device share it; a device made
+// anew under the same name starts afresh. It lives as long as some port object holds it
+// (CommPort::lineState), and a line out of step longer: until a port object looks at it again.
 
 #include <QString>
 
@@ -45,8 +46,7 @@ struct LineState {
   void forgiveOwed();
 };
 
-// The state of the line to the device at `path` (a COMn link is followed); made when no port
-// object holds it.
+// The state of the line to the device at `path` (a COMn link is followed).
 std::shared_ptr<LineState> lineStateOfDevice(const QString &path);
 
 } // namespace platform

@@ -304,8 +304,9 @@ TEST_F(OwedAnswersTest, ASilentRadiosRetriesGoOutAtOnce) {
 
 // The group dialog and the font editor have port objects of their own for the main window's
 // port. A try whose answer is owed when its window closes the port (the window was closing)
-// leaves a count that cannot be trusted: the next port object on the same device waits until
-// the owed answer's bound, discarding everything, before its first command goes out.
+// leaves a count that cannot be trusted: the next port object on the same device, made after the
+// first one is gone, waits until the owed answer's bound, discarding everything, before its
+// first command goes out.
 TEST_F(OwedAnswersTest, AnotherPortObjectWaitsOutWhatTheFirstLeftOwed) {
   CommPort otherPort;
   otherPort.setCommPort(kTestPort);
@@ -318,16 +319,19 @@ TEST_F(OwedAnswersTest, AnotherPortObjectWaitsOutWhatTheFirstLeftOwed) {
       pty, [](int command, int) -> std::optional<double> { return command == 1 ? 4.0 : 0.0; });
   bool closing = false;
   {
+    CommPort firstPort;
+    firstPort.setCommPort(kTestPort);
+    firstPort.setSettings("57600,n,8,1");
     platform::AbortCondition abort([&closing] { return closing; });
-    Link first(port, timer, std::move(abort));
-    port.setPortOpen(true);
+    Link first(firstPort, timer, std::move(abort));
+    firstPort.setPortOpen(true);
     first.send(commandFrame(1));
     timer.setEnabled(true);
     // The window begins to close once the echo is in.
     ASSERT_EQ(first.waitFor(static_cast<int>(commandFrame(1).size())), platform::WaitEnd::Enough);
     closing = true;
     EXPECT_EQ(first.takeReply(kReplyLength).outcome, ExchangeOutcome::Aborted);
-    port.setPortOpen(false);
+    firstPort.setPortOpen(false);
     EXPECT_FALSE(first.inStep());
   }
 
