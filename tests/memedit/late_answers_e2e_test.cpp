@@ -4,6 +4,7 @@
 // from another command's answer, and a window opened after another window's failed try must not
 // take that try's late answer for its own.
 
+#include "group_test_support.h"
 #include "transfers_support.h"
 
 #include "memedit/editor/BankPage.h"
@@ -47,36 +48,13 @@ protected:
 
   // Opens the group dialog as "Bank_Link" does, lets `action` work on it, then presses "OK".
   void withGroupDialog(const std::function<void(Form5 &)> &action) {
-    auto *timer = new QTimer(f);
-    timer->setInterval(1);
-    QObject::connect(timer, &QTimer::timeout, timer, [this, timer, action] {
-      Form5 *dialog = f->findChild<Form5 *>();
-      if (dialog == nullptr || !dialog->isVisible())
-        return;
-      timer->stop();
-      timer->deleteLater();
-      action(*dialog);
-      dialog->Command2->click();
+    whenGroupDialogShown(*f, [action](Form5 &d) {
+      action(d);
+      d.Command2->click();
     });
-    timer->start();
     page->GROUP_SET_Click();
   }
 
-  static sim::RadioGroups radioGroupsOf(const GroupMatrixArray &m) {
-    sim::RadioGroups g{};
-    for (int i = 0; i < kGroupCount; ++i)
-      for (int b = 0; b < kBankCount; ++b)
-        g[i][b] = m[i][b] == 1;
-    return g;
-  }
-  // Every group unlike every other, so a group that got another's banks shows.
-  static GroupMatrixArray distinctGroups() {
-    GroupMatrixArray m{};
-    for (int g = 0; g < kGroupCount; ++g)
-      for (int b = 0; b < 4; ++b)
-        m[g][b] = static_cast<std::uint8_t>(((g + 1) >> b) & 1);
-    return m;
-  }
   int readsOf(std::uint32_t address) const {
     int n = 0;
     for (const auto &c : commandsOf(sim::CloneCommandKind::Read))
