@@ -1,16 +1,19 @@
 // Answers far later than a time-out, end to end against the simulated radio, which echoes every
 // command at once and answers each in turn, however late. An answer carries no address: the
 // main window's Bank Read and the group dialog's Read must end in "Error" with nothing taken
-// from another command's answer, and a window opened after another window's failed try must not
-// take that try's late answer for its own.
+// from another command's answer, and a window opened after another window's failed try (or its
+// close in the middle of a wait) must not take that try's late answer for its own.
 
+#include "font_test_support.h"
 #include "group_test_support.h"
 #include "transfers_support.h"
 
 #include "memedit/editor/BankPage.h"
 #include "memedit/editor/Form5.h"
 #include "memedit/editor/GroupBlock.h"
+#include "memedit/font/Form4.h"
 #include "tests/sim/BankGroupRegions.h"
+#include "tests/sim/FontGlyphs.h"
 
 #include <QPushButton>
 
@@ -164,6 +167,45 @@ TEST_F(LateAnswersTest, AWindowOpenedAfterAnothersFailureStartsInStep) {
   EXPECT_EQ(radio.counters().idents, 1u);
   EXPECT_EQ(radio.counters().writes, 2u);
   EXPECT_EQ(sim::groupsIn(radio), radioGroupsOf(groups));
+}
+
+// The group dialog is closed while it waits for the answer to its read of block 0, which the
+// radio owes: what comes of it meanwhile is lost with the port's close, so the count cannot be
+// trusted. The font editor, opened next with a port object of its own (the dialog's is gone),
+// waits until the owed answer's bound before its first frame goes out: its identification gets
+// its own answer, not the read's.
+TEST_F(LateAnswersTest, AWindowOpenedAfterAnotherClosedInAWaitWaitsOutWhatIsOwed) {
+  constexpr double kScale = 0.3; // the main window's second lasts 300 ms
+  const sim::UserGlyphs glyphs = sim::sampleUserGlyphs();
+  sim::presetUserGlyphs(radio, glyphs);
+  // Answer 2, block 0's, comes three seconds late.
+  radio.setTiming({.lateFrom = 2, .lateBy = scaledMs(3 * kReplyTimeoutMs, kScale)});
+  platform::IntervalTimer::setTimeScale(kScale);
+  whenGroupDialogShown(*f, [this](Form5 &d) {
+    onceWhen(
+        [this, &d] {
+          return radio.counters().reads >= 1 && d.MSComm1->portOpen() && !d.SIRIAL_TIMER->enabled();
+        },
+        [&d] { d.close(); });
+    d.GROUP_READ->click();
+  });
+  EXPECT_FALSE(page->GROUP_SET_Click());
+  EXPECT_TRUE(dialogs->boxes.empty());
+  EXPECT_EQ(radio.counters().reads, 1u);
+
+  radio.clearLog();
+  radio.setTiming({}); // the read's answer, queued already, still comes late
+  constexpr int kGlyph = 2;
+  auto editor = std::make_unique<Form4>();
+  editor->FONT_LIST->setCurrentIndex(kGlyph);
+  editor->R_FONT_Click();
+  ASSERT_TRUE(runEventsUntil([&] { return editor->COM_TYPE == 0; }));
+  realTimeOuts();
+  ASSERT_EQ(dialogs->boxes.size(), 1u);
+  EXPECT_EQ(dialogs->boxes[0].text, QStringLiteral("Success Font Read"));
+  EXPECT_EQ(radio.counters().idents, 1u);
+  EXPECT_EQ(radio.counters().reads, 1u);
+  EXPECT_EQ(shared().FontDots[kGlyph], glyphs[kGlyph]);
 }
 
 } // namespace
