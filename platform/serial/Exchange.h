@@ -58,8 +58,8 @@
 // command's when it comes after that command's echo), and a first answer later than the bound.
 //
 // Each exchange can be logged, one line each (frame head, reply length, outcome,
-// milliseconds, wake-ups), under the logging category "qzk3.link", which is off by default:
-// QT_LOGGING_RULES="qzk3.link.debug=true".
+// milliseconds, wake-ups), and so can each wait for owed answers and each settle, under the
+// logging category "qzk3.link", which is off by default: QT_LOGGING_RULES="qzk3.link.debug=true".
 
 #include <QObject>
 
