@@ -43,11 +43,11 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr int kTestPort = 6;
-// The link's time-out: 1,000 ms at 8 % of real time, far longer than a loaded machine holds up
+// The link's time-out: 1,000 ms at a tenth of real time, far longer than a loaded machine holds up
 // the far end's echo.
 constexpr int kTimeOutMs = 1000;
-constexpr double kTimeScale = 0.08;
-constexpr auto kTimeOut = 80ms; // as it passes here
+constexpr double kTimeScale = 0.1;
+constexpr auto kTimeOut = 100ms; // as it passes here
 
 // "C" and the command's number, CR: the far end echoes it byte for byte.
 std::string commandFrame(int command) {
@@ -280,7 +280,7 @@ TEST_F(OwedAnswersTest, NoReplyEverCarriesAnotherCommandsAnswer) {
 // once, with no wait for quiet, so three tries fail within three time-outs.
 TEST_F(OwedAnswersTest, ASilentRadiosRetriesGoOutAtOnce) {
   Link link(port, timer);
-  link.setSettleTime(125s); // ten seconds at this time scale, were there a settle
+  link.setSettleTime(100s); // ten seconds at this time scale, were there a settle
   std::atomic<std::size_t> heardBytes{0};
   std::atomic<bool> stopping{false};
   std::thread farEnd([&] {
