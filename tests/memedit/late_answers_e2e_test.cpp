@@ -175,10 +175,10 @@ TEST_F(LateAnswersTest, AWindowOpenedAfterAnothersFailureStartsInStep) {
 // waits until the owed answer's bound before its first frame goes out: its identification gets
 // its own answer, not the read's.
 TEST_F(LateAnswersTest, AWindowOpenedAfterAnotherClosedInAWaitWaitsOutWhatIsOwed) {
-  constexpr double kScale = 0.3; // the main window's second lasts 300 ms
+  constexpr double kScale = 0.5; // the main window's second lasts 500 ms
   const sim::UserGlyphs glyphs = sim::sampleUserGlyphs();
   sim::presetUserGlyphs(radio, glyphs);
-  // Answer 2, block 0's, comes three seconds late.
+  // Answer 2, block 0's, comes three of the main window's seconds late.
   radio.setTiming({.lateFrom = 2, .lateBy = scaledMs(3 * kReplyTimeoutMs, kScale)});
   platform::IntervalTimer::setTimeScale(kScale);
   whenGroupDialogShown(*f, [this](Form5 &d) {
