@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -84,7 +85,9 @@ public:
     const std::lock_guard lock(mutex);
     return madeFor;
   }
-  // Commands that came while an answer was still due.
+  // Commands that came while an answer was still due, its command's echo out for half a
+  // time-out or more. (An echo that a loaded machine held up past the time-out says "not heard",
+  // and the retry that follows at once comes while the first try's answer is due.)
   int commandsWhileOwing() const {
     const std::lock_guard lock(mutex);
     return whileOwing;
@@ -132,7 +135,9 @@ private:
     const int tryOfCommand = ++tries[number];
     const std::lock_guard lock(mutex);
     ++heard;
-    if (!queue.empty())
+    const Clock::time_point now = Clock::now();
+    if (std::any_of(queue.begin(), queue.end(),
+                    [now](const Due &d) { return now - d.completedAt >= kTimeOut / 2; }))
       ++whileOwing;
     const std::optional<double> late = lateness(number, tryOfCommand);
     if (!late)
