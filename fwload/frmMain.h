@@ -269,8 +269,9 @@ private:
   bool runBootBlockMode = false;
   bool AbortFlag = false;
   bool closeAsked = false; // the stop question is open
-  // The link's one wait, over MSComm1 and Timer1, aborted by a close. A line out of step
-  // settles for Timer1's interval (the 5,000 ms time-out) before the next command goes out.
+  // The link's one wait, over MSComm1 and Timer1, aborted by a close. Before the next command
+  // goes out, an answer still owed is taken (given up after ten of Timer1's 5,000 ms), and a
+  // garbled line must stay quiet for Timer1's interval.
   platform::Link wire{MSComm1, Timer1, platform::AbortCondition([this] { return AbortFlag; })};
 };
 

@@ -59,21 +59,14 @@ bool frmMain::LinkEnvelope(LineSettings which, const std::function<void()> &body
   return portWorked;
 }
 
-// A command's tries. An answer carries no address, so the line settles (Timer1's 5,000 ms of
-// quiet) before a try that follows one that failed on the line; a close of the window ends the
-// tries, the settle included. A reply taken while the window was closing is nobody's answer.
+// A command's tries. An answer carries no address, so before a try that follows one that failed
+// on the line the line is put in step again (an owed answer taken, or 5,000 ms of quiet on a
+// garbled line); a close of the window ends the tries, that wait included, and a reply taken
+// while the window was closing is nobody's answer (the retry layer asks the link's abort).
 platform::TryEnd frmMain::exchangeWithTries(const platform::Command &command,
                                             const platform::Budget &budget) {
-  if (AbortFlag)
-    return platform::TryEnd::Aborted;
   platform::Tries tries(wire);
-  const auto await = [&] {
-    platform::ExchangeResult result = command.await();
-    if (AbortFlag)
-      result.outcome = platform::ExchangeOutcome::Aborted;
-    return result;
-  };
-  return tries.run({command.send, await, command.judge}, budget);
+  return tries.run(command, budget);
 }
 
 // A text command with one try. The answer is what `decode` reads from the reply, 8 (Other)

@@ -149,8 +149,9 @@ public:
 
   // ---- Clone link (Form1Link.cpp) ---------------------------------------------------------
   // Waits until `length` reply bytes have arrived or the reply timer has run out, takes the
-  // reply into RxBuf (RxUBound = its last position) and closes the port. Returns early, port
-  // open, when the window is closing (AbortFlag). The caller then tests AbortFlag first.
+  // reply into RxBuf (RxUBound = its last position) and closes the port; after a time-out the
+  // link first takes the answer the radio still owes. Returns early, port open, when the window
+  // is closing (AbortFlag). The caller then tests AbortFlag first.
   // A reply that does not begin with the echo of the command is rejected like a wrong one
   // (RxBuf empty): it belongs to another command. Returns the Link's judgement of the reply.
   platform::ExchangeResult WaitReply(int length);
@@ -166,8 +167,8 @@ public:
   // One command of the clone link with its tries: `send` sends the frame (it is called again
   // for every try), WaitReply(replyLength) takes the reply into RxBuf, `judge` decides on a
   // reply that came whole after its own echo. The failed tries are counted in `budget`;
-  // before a try on a line out of step the link settles. Aborted: AbortFlag was found set; the
-  // caller unloads and ends. Port failures throw platform::CommPortError.
+  // before a try on a line out of step the link puts it in step again. Aborted: AbortFlag was
+  // found set; the caller unloads and ends. Port failures throw platform::CommPortError.
   platform::TryEnd exchangeWithTries(const std::function<void()> &send, int replyLength,
                                      const std::function<platform::Verdict(const Bytes &)> &judge,
                                      const platform::Budget &budget,

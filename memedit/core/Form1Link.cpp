@@ -92,10 +92,12 @@ platform::ExchangeResult Form1::WaitReply(int length) {
   const platform::WaitEnd end = wire.waitFor(length);
   if (end != platform::WaitEnd::Enough) {
     // Aborted: return at once, port open and timer running; the caller unloads the window.
-    // Timed out: the tick has discarded the incomplete reply.
+    // Timed out: the tick has discarded the incomplete reply; the link takes an answer still
+    // owed before the port closes.
+    platform::ExchangeResult result = wire.conclude(end, {}, length);
     if (end == platform::WaitEnd::TimedOut)
       closePort();
-    return wire.conclude(end, {}, length);
+    return result;
   }
   SIRIAL_TIMER->setEnabled(false);
   platform::doEvents();
@@ -117,14 +119,7 @@ Form1::exchangeWithTries(const std::function<void()> &send, int replyLength,
                          const platform::Budget &budget,
                          const std::function<void(platform::TryEnd)> &afterTry) {
   platform::Tries tries(link());
-  const auto await = [&] {
-    platform::ExchangeResult result = WaitReply(replyLength);
-    // The window may have begun to close while the reply was taken.
-    if (AbortFlag == 1)
-      result.outcome = platform::ExchangeOutcome::Aborted;
-    return result;
-  };
-  return tries.run({send, await, judge}, budget, afterTry);
+  return tries.run({send, [&] { return WaitReply(replyLength); }, judge}, budget, afterTry);
 }
 
 void Form1::SIRIAL_TIMER_Timer() {

@@ -51,10 +51,9 @@ Form5::Form5(Form1 &mainWindow) : QDialog(&mainWindow), form(mainWindow) {
   platform::AbortCondition abort([this] { return stopping(); });
   abort.wakeOn(&form, &Form1::unloading);
   link = std::make_unique<platform::Link>(*MSComm1, *SIRIAL_TIMER, abort);
-  // Before a retry on a line out of step, the line must stay quiet for as long as the radio may
-  // take to answer: the dialog waits only 200 ms, but the radio may answer as late as the main
-  // window allows it, and a settle of 200 ms would let an answer more than 400 ms late pass for
-  // the retry's.
+  // The dialog waits only 200 ms, but the radio may answer as late as the main window allows it:
+  // a garbled line must stay quiet that long before a retry, and an owed answer is given up
+  // only ten such times after its time-out, as in the main window.
   link->setSettleTime(std::chrono::milliseconds(kReplyTimeoutMs));
   // The main window's close takes the dialog with it.
   connect(&form, &Form1::unloading, this, &Form5::reject);

@@ -98,7 +98,8 @@ private:
   void enableButtons(bool on);
   bool stopping() const;
   // One command through the retry layer on the dialog's link: up to three tries; after a try
-  // that failed on the line, the retry waits until the line has been quiet for the settle time.
+  // that failed on the line, the retry waits until the line is in step again (an owed answer
+  // taken, a garbled line quiet for the settle time).
   platform::TryEnd exchangeWithTries(const std::function<void()> &send, int replyLength,
                                      const std::function<platform::Verdict(const Bytes &)> &judge);
   platform::TryEnd identifyRadio();

@@ -2,7 +2,8 @@
 // GroupMatrix, on the dialog's own port object and 200 ms timer. One exchange at a time: the
 // port is opened for a frame and closed after its reply or its time-out. The tries of every
 // command are the retry layer's (platform::Tries): after a try that failed on the line, the
-// next one goes out only once the line has been quiet for the settle time (Form5's constructor).
+// next one goes out only once the line is in step again (Form5's constructor). A close of either
+// window while a reply came in ends the transfer all the same (the link's abort condition).
 
 #include "memedit/editor/Form5.h"
 
@@ -59,9 +60,6 @@ platform::ExchangeResult Form5::WaitGroupReply(int n) {
     RxBuf = result.reply;
   closePort();
   platform::doEvents();
-  // A close of either window while the reply came in ends the transfer all the same.
-  if (stopping())
-    result.outcome = platform::ExchangeOutcome::Aborted;
   return result;
 }
 
@@ -86,6 +84,9 @@ platform::TryEnd
 Form5::exchangeWithTries(const std::function<void()> &send, int replyLength,
                          const std::function<platform::Verdict(const Bytes &)> &judge) {
   int failures = 0;
+  // The settle before the first try looks at the line of the port the frames go to.
+  if (!MSComm1->portOpen())
+    MSComm1->setCommPort(shared().ComPortNo);
   platform::Tries tries(*link);
   return tries.run({send, [this, replyLength] { return WaitGroupReply(replyLength); }, judge},
                    platform::budgetOf(failures, kTries));

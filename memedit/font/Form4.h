@@ -10,11 +10,11 @@
 //
 // The transfer has no waiting loop of its own: each step runs from the port's communication
 // event or a tick of the 200 ms timer, and COM_TYPE tells the handler what the step is. The
-// replies pass the shared link's checks and are logged by it; after a try that failed on the
-// line the link settles the line before the frame goes again (the one wait of the transfer).
-// Closing the window ends a running transfer: the timer stops, the port closes, a settle ends,
-// nothing more is sent. The opener destroys the window once its modal loop has returned, never
-// from a handler.
+// replies pass the shared link's checks and are logged by it; a try that failed on the line
+// has the link take the answer still owed at its time-out, or settle a garbled line before the
+// frame goes again (the only waits of the transfer). Closing the window ends a running
+// transfer: the timer stops, the port closes, such a wait ends, nothing more is sent. The opener
+// destroys the window once its modal loop has returned, never from a handler.
 
 #include "memedit/core/CloneFrames.h"
 #include "memedit/font/FontTransfer.h"

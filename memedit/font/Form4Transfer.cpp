@@ -7,11 +7,11 @@
 // resends stands once in the table of FontTransfer.cpp. A reply is judged, and every exchange
 // logged, by the shared link, as every other transfer's: the exact length, the echo of the frame
 // just sent, the glyph's digits. A try that fails on the line (a time-out, a reply that fails a
-// check) leaves a late answer possibly on its way, so before the frame goes again the link
-// settles the line. That settle is the only place where the transfer waits and other events
-// run; the port's and the timer's events are not handled meanwhile, and closing the window ends
-// it at once. Apart from it nothing here waits or yields to pending events, so no other handler
-// of the window runs in the middle of a step.
+// check) may leave an answer owed or the line garbled, so the link takes the owed answer at the
+// time-out and settles a garbled line before the frame goes again. Those two waits are the only
+// places where the transfer waits and other events run; the port's and the timer's events are
+// not handled meanwhile, and closing the window ends them at once. Apart from it nothing here waits
+// or yields to pending events, so no other handler of the window runs in the middle of a step.
 
 #include "memedit/core/SharedState.h"
 #include "memedit/font/Form4.h"
@@ -110,6 +110,9 @@ void Form4::sendFrame(const std::uint8_t *bytes, std::size_t length) {
 // Throws CommPortError when the port cannot be opened again.
 bool Form4::settleLine() {
   MSComm1->setRThreshold(0);
+  // The settle before the first frame looks at the line of the port the frames go to.
+  if (!MSComm1->portOpen())
+    MSComm1->setCommPort(shared().ComPortNo);
   for (;;) {
     platform::TryEnd end;
     {
@@ -457,9 +460,15 @@ void Form4::SIRIAL_TIMER_Timer() {
   SIRIAL_TIMER->setEnabled(false);
   replyWatch->stop();
   const FontTransferStep *step = fontTransferStep(COM_TYPE);
-  if (step) // the log shows what of the reply had come
+  if (step) {
+    // The link takes an answer still owed before the port closes; meanwhile no event of the
+    // port or the timer is handled.
+    const QScopedValueRollback settleGuard(settling, true);
     radioLink().conclude(platform::WaitEnd::TimedOut, MSComm1->input(),
                          static_cast<int>(step->replyLength));
+  }
+  if (closing)
+    return;
   closePort();
   failedTry(step);
 }

@@ -198,11 +198,18 @@ int openLine(const QString &path, const LineSettings &line) {
 struct CommPort::Impl {
   int port = 1;
   std::string settings = kDefaultSettings;
-  LineSettings line;
+  LineSettings settingsLine;
   int fd = -1;
   ReadWatch *reader = nullptr;
   std::vector<std::uint8_t> in;
   std::vector<std::uint8_t> sentSinceClear;
+  // The line's state: of the device opened while open, else of the one last looked up.
+  std::shared_ptr<LineState> line;
+  // The exchange record (markExchange).
+  std::vector<std::uint8_t> sentSinceMark;
+  std::vector<std::uint8_t> heardFirst;
+  std::uint64_t heardTotal = 0;
+  std::uint64_t heardAtMark = 0;
   std::chrono::steady_clock::time_point outputAt{};
   int inBufferSize = kDefaultInBufferSize;
   int outBufferSize = kDefaultOutBufferSize;
@@ -218,6 +225,10 @@ struct CommPort::Impl {
   bool deviceLive = false;
 
   void keep(const std::uint8_t *bytes, std::size_t n) {
+    heardTotal += n;
+    if (heardFirst.size() < kHeardKept)
+      heardFirst.insert(heardFirst.end(), bytes,
+                        bytes + std::min(n, kHeardKept - heardFirst.size()));
     const std::size_t room =
         in.size() < static_cast<std::size_t>(inBufferSize) ? inBufferSize - in.size() : 0;
     in.insert(in.end(), bytes, bytes + std::min(n, room));
@@ -291,7 +302,7 @@ struct CommPort::Impl {
 };
 
 CommPort::CommPort(QObject *parent) : QObject(parent), d(std::make_unique<Impl>()) {
-  d->line = *parseSettings(d->settings);
+  d->settingsLine = *parseSettings(d->settings);
 }
 
 CommPort::~CommPort() {
@@ -356,7 +367,7 @@ void CommPort::setSettings(const std::string &settings) {
   if (d->fd >= 0 && !applyLine(d->fd, *line))
     throw CommPortError("the device refused the settings \"" + settings + "\"");
   d->settings = settings;
-  d->line = *line;
+  d->settingsLine = *line;
 }
 
 std::string CommPort::settings() const {
@@ -367,6 +378,8 @@ void CommPort::setPortOpen(bool open) {
   if (open == (d->fd >= 0))
     return;
   if (!open) {
+    if (d->line && d->line->owes())
+      d->line->owedCountLost = true;
     d->deviceLive = false;
     d->reader->setSocket(-1);
     (void)::ioctl(d->fd, TIOCNXCL);
@@ -377,7 +390,9 @@ void CommPort::setPortOpen(bool open) {
     return;
   }
 
-  const int fd = openLine(deviceForPort(d->port), d->line);
+  const QString device = deviceForPort(d->port);
+  const int fd = openLine(device, d->settingsLine);
+  d->line = lineStateOfDevice(device);
   if (!d->reader) {
     d->reader = new ReadWatch(this);
     connect(d->reader, &ReadWatch::activated, this, [this] {
@@ -409,6 +424,7 @@ void CommPort::output(std::string_view bytes) {
     throw CommPortError("output to a closed port");
   d->outputAt = std::chrono::steady_clock::now();
   d->sentSinceClear.insert(d->sentSinceClear.end(), bytes.begin(), bytes.end());
+  d->sentSinceMark.insert(d->sentSinceMark.end(), bytes.begin(), bytes.end());
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = ::write(d->fd, bytes.data() + done, bytes.size() - done);
@@ -471,9 +487,10 @@ bool CommPort::receiveWatch() const {
 }
 
 std::chrono::microseconds CommPort::byteTime() const {
-  const int bits = 1 + d->line.dataBits + (d->line.parity != 'n' ? 1 : 0) + d->line.stopBits;
+  const LineSettings &line = d->settingsLine;
+  const int bits = 1 + line.dataBits + (line.parity != 'n' ? 1 : 0) + line.stopBits;
   // Rounded up: a wait sized by it must not end before the bytes can be there.
-  return std::chrono::microseconds((bits * 1'000'000LL + d->line.baud - 1) / d->line.baud);
+  return std::chrono::microseconds((bits * 1'000'000LL + line.baud - 1) / line.baud);
 }
 
 std::vector<std::uint8_t> CommPort::input() {
@@ -491,6 +508,35 @@ void CommPort::clearInput() {
 
 const std::vector<std::uint8_t> &CommPort::outputSinceInputCleared() const {
   return d->sentSinceClear;
+}
+
+LineState &CommPort::lineState() {
+  // While closed the number may lead elsewhere by now (another number, a link made anew).
+  if (d->fd < 0)
+    d->line = lineStateOfDevice(deviceForPort(d->port));
+  return *d->line;
+}
+
+void CommPort::markExchange() {
+  d->sentSinceMark.clear();
+  d->heardFirst.clear();
+  d->heardAtMark = d->heardTotal;
+}
+
+const std::vector<std::uint8_t> &CommPort::outputSinceMark() const {
+  return d->sentSinceMark;
+}
+
+std::size_t CommPort::heardSinceMark() const {
+  return static_cast<std::size_t>(d->heardTotal - d->heardAtMark);
+}
+
+const std::vector<std::uint8_t> &CommPort::firstHeardSinceMark() const {
+  return d->heardFirst;
+}
+
+std::uint64_t CommPort::bytesHeard() const {
+  return d->heardTotal;
 }
 
 void CommPort::setInBufferSize(int bytes) {

@@ -13,6 +13,8 @@
 // QEventLoop that wakes on bytesReceived. A device that hangs up (the far end of a
 // pseudo-terminal closing) just delivers nothing more.
 
+#include "platform/serial/LineState.h"
+
 #include <QObject>
 #include <QString>
 
@@ -56,7 +58,8 @@ public:
 
   // Opening discards whatever the device had received while the port was closed, as a real
   // port does. Throws CommPortError when the device cannot be opened. Closing a closed port
-  // (or opening an open one) does nothing.
+  // (or opening an open one) does nothing. Closing while the line is owed answers leaves their
+  // count untrusted (LineState::owedCountLost): what came meanwhile is lost with the close.
   void setPortOpen(bool open);
   bool portOpen() const;
 
@@ -78,6 +81,25 @@ public:
   // Everything output since the port was opened or its input last discarded: what the
   // coming reply echoes, on a link whose far end echoes every byte.
   const std::vector<std::uint8_t> &outputSinceInputCleared() const;
+
+  // What is known about the line to the device the port stands for: the device it opened while
+  // open, the one its number leads to now while closed. Shared with every port object of the
+  // program that talks to the same device.
+  LineState &lineState();
+
+  // The record of one exchange, from markExchange() (the Link's send) on: everything output,
+  // and every byte taken from the device, also the bytes discarded since (a window's tick
+  // handler may discard an incomplete reply before the exchange is judged). So the end of an
+  // exchange can tell whether the far end heard the command (its echo came whole) and how much
+  // of the reply came.
+  void markExchange();
+  const std::vector<std::uint8_t> &outputSinceMark() const;
+  // How many bytes came since the mark, and the first of them (up to kHeardKept).
+  std::size_t heardSinceMark() const;
+  const std::vector<std::uint8_t> &firstHeardSinceMark() const;
+  static constexpr std::size_t kHeardKept = 4096;
+  // Every byte taken from the device since the port object was made.
+  std::uint64_t bytesHeard() const;
 
   // While the watch is off the port does not wake the event loop for arriving bytes: they wait
   // in the device, inBufferCount() and input() still fetch them, and no signal is raised for

@@ -2,6 +2,7 @@
 
 #include "platform/serial/ArrivalWatch.h"
 #include "platform/serial/CommPort.h"
+#include "platform/serial/LineState.h"
 #include "platform/ui/Timer.h"
 
 #include <QCoreApplication>
@@ -90,6 +91,7 @@ void Link::send(std::span<const std::uint8_t> frame) {
   // Bytes still waiting belong to an earlier exchange (a reply that came too late); left there
   // they would stand in front of this command's reply.
   port.clearInput();
+  port.markExchange();
   started = false;
   beginExchange();
   loggedFrame.assign(frame.begin(), frame.end());
@@ -182,13 +184,43 @@ ExchangeResult Link::conclude(WaitEnd end, std::vector<std::uint8_t> taken, int 
     result.outcome = ExchangeOutcome::Aborted;
     break;
   }
-  // Nothing of a missing, short, long or foreign reply says where the line stands now.
-  if (result.outcome != ExchangeOutcome::Accepted)
-    lineInStep = false;
+  // A short, long or foreign reply says nothing of where the line stands now; a missing one
+  // leaves its answer owed when the command was heard.
+  if (result.outcome == ExchangeOutcome::Rejected)
+    port.lineState().garbled = true;
+  else if (result.outcome != ExchangeOutcome::Accepted)
+    noteUnanswered(length);
   result.reply = std::move(taken);
   logExchange(result, length);
   started = false;
+  // The owed answer is taken now, while the port is still open: a window closes its port after
+  // every exchange, and an opening discards what came while the port was closed.
+  LineState &line = port.lineState();
+  if (result.outcome == ExchangeOutcome::TimedOut && line.owes() && !line.owedCountLost)
+    takeOwed();
   return result;
+}
+
+// A try that got no whole reply: what came of it since the send says what the radio owes. The
+// radio echoes every byte at once, so a command whose echo came whole was heard and is owed its
+// answer, the bytes still missing of the reply; a command with nothing at all back was not
+// heard and is owed nothing. Anything else (part of the echo, another echo) is garbled.
+void Link::noteUnanswered(int length) {
+  (void)port.inBufferCount(); // what the device holds came for this try too
+  const std::size_t heard = port.heardSinceMark();
+  if (heard == 0)
+    return;
+  LineState &line = port.lineState();
+  const std::vector<std::uint8_t> &sent = port.outputSinceMark();
+  if (sent.empty() || !beginsWithEcho(port.firstHeardSinceMark(), sent) ||
+      heard >= static_cast<std::size_t>(length)) {
+    line.garbled = true;
+    return;
+  }
+  line.owe(length - static_cast<int>(heard), std::chrono::steady_clock::now() + owedBound());
+  // A port closed already (a window that closes it before its wait ends) has lost what came.
+  if (!port.portOpen())
+    line.owedCountLost = true;
 }
 
 ExchangeResult Link::exchange(std::span<const std::uint8_t> frame, int length, ReplyLength rule) {
@@ -199,7 +231,7 @@ ExchangeResult Link::exchange(std::span<const std::uint8_t> frame, int length, R
     ExchangeResult result;
     result.outcome = ExchangeOutcome::PortFailed;
     result.error = e.what();
-    lineInStep = false;
+    port.lineState().garbled = true;
     logExchange(result, length);
     started = false;
     return result;
@@ -215,22 +247,106 @@ ExchangeResult Link::exchange(std::string_view frame, int length, ReplyLength ru
 // ---- Settling a line out of step -------------------------------------------------------------
 
 void Link::setSettleTime(std::chrono::milliseconds quiet) {
-  settleQuiet = quiet;
+  quietTime = quiet;
 }
 
 std::chrono::milliseconds Link::settleTime() const {
-  return settleQuiet.count() > 0 ? settleQuiet : std::chrono::milliseconds(timer.interval());
+  return quietTime.count() > 0 ? quietTime : std::chrono::milliseconds(timer.interval());
+}
+
+bool Link::inStep() const {
+  return port.lineState().inStep();
+}
+
+void Link::markOutOfStep() {
+  port.lineState().garbled = true;
+}
+
+std::chrono::steady_clock::duration Link::scaled(std::chrono::milliseconds span) {
+  return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+      std::chrono::duration<double, std::milli>(span.count() * IntervalTimer::timeScale()));
+}
+
+std::chrono::steady_clock::duration Link::owedBound() const {
+  return scaled(settleTime() * kOwedBound);
 }
 
 SettleEnd Link::settle() {
-  if (lineInStep)
+  if (port.lineState().inStep())
     return SettleEnd::Quiet;
-  using Clock = std::chrono::steady_clock;
   if (!port.portOpen())
     port.setPortOpen(true);
   port.setReceiveWatch(true);
-  const auto quiet = std::chrono::duration_cast<Clock::duration>(
-      std::chrono::duration<double, std::milli>(settleTime().count() * IntervalTimer::timeScale()));
+  if (port.lineState().owes() && takeOwed() == OwedEnd::Aborted)
+    return SettleEnd::Aborted;
+  if (!port.lineState().garbled)
+    return SettleEnd::Quiet;
+  return settleQuiet();
+}
+
+// Takes the owed answers whole, by their length, and discards them; gives them up at their
+// bound (the radio dropped the commands). Bytes beyond what is owed, or an answer that came
+// only in part by the bound, garble the line. When the count cannot be trusted (the port was
+// closed meanwhile) everything is discarded until the bound, and the line is garbled when
+// anything came. The port must be open.
+Link::OwedEnd Link::takeOwed() {
+  using Clock = std::chrono::steady_clock;
+  LineState &line = port.lineState();
+  port.setReceiveWatch(true);
+  const int answers = line.owedAnswers;
+  const int bytes = line.owedBytes;
+  const bool countLost = line.owedCountLost;
+  const Clock::time_point begun = Clock::now();
+  std::uint64_t seen = port.bytesHeard();
+  std::uint64_t came = 0;
+  OwedEnd end = OwedEnd::Taken;
+  for (;;) {
+    port.clearInput();
+    came += port.bytesHeard() - seen;
+    seen = port.bytesHeard();
+    if (!countLost && came >= static_cast<std::uint64_t>(bytes)) {
+      end = OwedEnd::Taken;
+      break;
+    }
+    if (abort.isSet()) {
+      end = OwedEnd::Aborted;
+      break;
+    }
+    if (Clock::now() >= line.owedUntil) {
+      end = OwedEnd::GivenUp;
+      break;
+    }
+    sleepUntil(line.owedUntil);
+  }
+  if (end == OwedEnd::Aborted) {
+    line.owedBytes -= countLost ? 0 : static_cast<int>(came);
+  } else {
+    // Taken: more than the answers. Given up: part of them, or anything when the count was lost.
+    const bool garbled =
+        end == OwedEnd::Taken ? came > static_cast<std::uint64_t>(bytes) : came > 0;
+    if (garbled)
+      line.garbled = true;
+    line.forgiveOwed();
+  }
+  if (lcLink().isDebugEnabled()) {
+    const auto ms = std::chrono::duration<double, std::milli>(Clock::now() - begun).count();
+    const char *how = end == OwedEnd::Taken     ? "taken"
+                      : end == OwedEnd::Aborted ? "aborted"
+                      : countLost               ? "waited out"
+                                                : "given up";
+    qCDebug(lcLink).noquote().nospace()
+        << "owed: " << answers << (answers == 1 ? " answer of " : " answers of ") << bytes
+        << " bytes" << (countLost ? " (count lost with a close)" : "") << " " << how << " after "
+        << QString::number(ms, 'f', 1) << " ms, " << came << " bytes came";
+  }
+  return end;
+}
+
+// Discards whatever arrives until the line has been quiet for the settle time, and finally
+// what waits; Flooded past kSettleBound settle times. Quiet puts the line in step again.
+SettleEnd Link::settleQuiet() {
+  using Clock = std::chrono::steady_clock;
+  const Clock::duration quiet = scaled(settleTime());
   const Clock::time_point begun = Clock::now();
   const Clock::time_point deadline = begun + quiet * kSettleBound;
   Clock::time_point lastArrival = begun;
@@ -256,11 +372,11 @@ SettleEnd Link::settle() {
       end = SettleEnd::Flooded;
       break;
     }
-    sleepUntilQuiet(std::min(lastArrival + quiet, deadline));
+    sleepUntil(std::min(lastArrival + quiet, deadline));
   }
   port.clearInput();
   if (end == SettleEnd::Quiet)
-    lineInStep = true;
+    port.lineState().garbled = false;
   if (lcLink().isDebugEnabled()) {
     const auto ms = std::chrono::duration<double, std::milli>(Clock::now() - begun).count();
     const char *how = end == SettleEnd::Quiet     ? "quiet"
@@ -274,7 +390,7 @@ SettleEnd Link::settle() {
 }
 
 // Sleeps until bytes arrive, `until` comes, an abort signal or wakeUp().
-void Link::sleepUntilQuiet(std::chrono::steady_clock::time_point until) {
+void Link::sleepUntil(std::chrono::steady_clock::time_point until) {
   const auto left =
       std::chrono::ceil<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
   if (left.count() <= 0)

@@ -34,15 +34,32 @@
 //   // and from the dialog's closeEvent: closing = true; link.wakeUp();
 //
 // A reply carries no address, so a reply that comes after its time-out cannot be told from the
-// reply of the next command by its bytes: only time keeps them apart. An exchange that fails on
-// the line (a time-out, a wrong length, a wrong echo, or data the caller found garbled:
-// markOutOfStep) leaves the line out of step, and before the next command goes out settle()
-// discards whatever arrives until the line has been quiet for the settle time. An answer that
-// came whole, in time and after its own echo leaves the line in step, whatever it says.
+// reply of the next command by its bytes: only what is known about the line keeps them apart,
+// and that is kept with the line (LineState), shared by every port object of the program that
+// talks to the same device. The radio echoes every byte at once, so the end of an exchange
+// without a whole reply says what the radio owes:
+//  - nothing came at all: the command was not heard, nothing is owed, the line stays in step;
+//  - the echo came whole, the answer not (or only in part): the radio owes the rest, its known
+//    length. It is taken at once, whole, and discarded (conclude runs the wait from the
+//    time-out on, before the window closes its port: an opening discards what came while the
+//    port was closed). An answer that has not come within kOwedBound settle times is given up:
+//    the radio is taken to have dropped the command;
+//  - anything else (part of the echo, a wrong echo, a reply too long, data the caller found
+//    garbled: markOutOfStep, bytes beyond what was owed, an owed answer that came only in part
+//    by its bound) garbles the line, and before the next command goes out settle() discards
+//    whatever arrives until the line has been quiet for the settle time.
+// Nothing new goes out while an answer is owed: settle() first takes (or waits out) whatever is
+// still owed, also when another window's exchange left it owed. When a port was closed while
+// answers were owed, what came meanwhile is lost, so the count cannot be trusted: everything is
+// discarded until their bound. An answer that came whole, in time and after its own echo
+// leaves the line as it was, whatever it says.
+//
+// Out of reach: a radio that sends an answer twice (the second copy is taken for the next
+// command's when it comes after that command's echo), and a first answer later than the bound.
 //
 // Each exchange can be logged, one line each (frame head, reply length, outcome,
-// milliseconds, wake-ups), under the logging category "qzk3.link", which is off by default:
-// QT_LOGGING_RULES="qzk3.link.debug=true".
+// milliseconds, wake-ups), and so can each wait for owed answers and each settle, under the
+// logging category "qzk3.link", which is off by default: QT_LOGGING_RULES="qzk3.link.debug=true".
 
 #include <QObject>
 
@@ -147,7 +164,9 @@ public:
 
   // The end of an exchange whose bytes the caller took itself (a reply gathered in pieces):
   // judges `taken` as takeReply does when the wait ended with enough bytes, keeps it as the
-  // reply in every case, and logs the exchange.
+  // reply in every case, and logs the exchange. A time-out whose command was heard (its echo
+  // came whole) waits here for the owed answer before it returns, while the port is still open
+  // (see the file comment); an abort ends that wait at once. Call it before the port is closed.
   ExchangeResult conclude(WaitEnd end, std::vector<std::uint8_t> taken, int length,
                           ReplyLength rule = ReplyLength::Exact);
 
@@ -160,35 +179,46 @@ public:
   // Wakes a running wait so that it asks the abort condition again (for a window's close).
   void wakeUp();
 
-  // Whether the last exchange left the line in step: every exchange since the last settle was
-  // answered whole, in time and after its own echo, and no caller found its data garbled.
-  bool inStep() const { return lineInStep; }
+  // Whether the line is in step: not garbled, and no answer owed.
+  bool inStep() const;
   // The caller found the data of a reply garbled (bad digits): its bytes may belong to another
   // command, so the line is out of step.
-  void markOutOfStep() { lineInStep = false; }
+  void markOutOfStep();
+  // Whether the abort condition holds now.
+  bool aborting() const { return abort.isSet(); }
 
-  // How long the line must stay quiet before a command goes out on a line out of step. By
-  // default the time-out's own interval, so an answer up to twice the time-out late can never
-  // be taken for the next command's. Scaled like every timer (IntervalTimer::timeScale).
+  // How long the line must stay quiet before a command goes out on a garbled line, and the unit
+  // of an owed answer's bound: how long the radio may take to answer. By default the time-out's
+  // own interval. Scaled like every timer (IntervalTimer::timeScale).
   void setSettleTime(std::chrono::milliseconds quiet);
   std::chrono::milliseconds settleTime() const;
 
-  // Opens the port when it is closed, then discards whatever arrives until the line has been
-  // quiet for the settle time, and finally what waits. Quiet at once when the line is in step.
-  // A line that has not gone quiet after kSettleBound settle times is Flooded; an abort ends
-  // the settle at once. The line is in step again only after Quiet. Throws CommPortError when
-  // the port cannot be opened.
+  // Before a command goes out: opens the port when it is closed, takes or waits out what is
+  // owed, then on a garbled line discards whatever arrives until the line has been quiet for
+  // the settle time, and finally what waits. Quiet at once when the line is in step. A line
+  // that has not gone quiet after kSettleBound settle times is Flooded; an abort ends the
+  // settle at once. Throws CommPortError when the port cannot be opened.
   SettleEnd settle();
   static constexpr int kSettleBound = 4;
+  // An owed answer is given up this many settle times after its time-out: far past any radio's
+  // answer time.
+  static constexpr int kOwedBound = 10;
 
   // Times any wait of any Link has been woken since the program started (for tests and
   // benchmarks: a wait must not wake once per byte).
   static std::uint64_t wakeCount();
 
 private:
+  enum class OwedEnd { Taken, GivenUp, Aborted };
+
   void sleepUntilEvent(int count);
-  void sleepUntilQuiet(std::chrono::steady_clock::time_point until);
+  void sleepUntil(std::chrono::steady_clock::time_point until);
   void logExchange(const ExchangeResult &result, int length) const;
+  void noteUnanswered(int length);
+  OwedEnd takeOwed();
+  SettleEnd settleQuiet();
+  std::chrono::steady_clock::duration owedBound() const;
+  static std::chrono::steady_clock::duration scaled(std::chrono::milliseconds span);
 
   CommPort &port;
   IntervalTimer &timer;
@@ -196,8 +226,7 @@ private:
   std::unique_ptr<ArrivalWatch> arrival;
   void beginExchange();
 
-  bool lineInStep = true;
-  std::chrono::milliseconds settleQuiet{0}; // 0: the timer's interval
+  std::chrono::milliseconds quietTime{0}; // 0: the timer's interval
   bool started = false; // an exchange has begun (send() or its first wait) and not concluded
   std::vector<std::uint8_t> loggedFrame; // the command the log names
   bool ticked = false;

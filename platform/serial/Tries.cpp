@@ -5,6 +5,8 @@
 namespace platform {
 
 TryEnd Tries::beforeTry() {
+  if (wire.aborting())
+    return TryEnd::Aborted;
   switch (wire.settle()) {
   case SettleEnd::Quiet:
     return TryEnd::Accepted;
@@ -18,6 +20,8 @@ TryEnd Tries::beforeTry() {
 
 TryEnd Tries::judge(const ExchangeResult &result,
                     const std::function<Verdict(const std::vector<std::uint8_t> &)> &check) {
+  if (wire.aborting())
+    return TryEnd::Aborted;
   switch (result.outcome) {
   case ExchangeOutcome::Accepted:
     break;
@@ -27,7 +31,7 @@ TryEnd Tries::judge(const ExchangeResult &result,
     throw CommPortError(result.error);
   case ExchangeOutcome::Rejected:
   case ExchangeOutcome::TimedOut:
-    return TryEnd::Failed; // the Link has marked the line out of step
+    return TryEnd::Failed; // the Link knows what it left owed or garbled
   }
   switch (check ? check(result.reply) : Verdict::Accepted) {
   case Verdict::Accepted:

@@ -2,12 +2,15 @@
 // Tries: the retry layer above the Link, shared by every transfer of both programs.
 //
 // A transfer says which frame to send and what to make of the reply; the tries, the failure
-// budget and the settle of a line out of step live here, once. A try fails on the line when no
-// whole reply came in time after its own echo, or when the transfer finds its data garbled; the
-// line is then out of step (a late answer may still be on its way), and the next try goes out
-// only once the Link has settled it. A reply that came whole and in time but says "no" (an
-// "NG", an "OK" missing where the transfer wants one) fails its try with the line in step: the
-// retry goes out at once.
+// budget, the abort and the settle of a line out of step live here, once. A try fails on the
+// line when no whole reply came in time after its own echo, or when the transfer finds its data
+// garbled; the next try goes out only once the Link has settled the line: an answer the radio
+// still owes taken whole (or given up at its bound), a garbled line quiet for the settle time.
+// A try that got no echo at all was not heard: its retry goes out at once, so a silent radio or
+// a pulled cable fails within its tries' time-outs. A reply that came whole and in time but says
+// "no" (an "NG", an "OK" missing where the transfer wants one) fails its try with the line in
+// step: the retry goes out at once. Nothing goes out while the Link's abort condition holds, and
+// a reply taken while it holds is no reply: the try is Aborted.
 //
 // Usage, a blocking transfer (one command up to three tries):
 //
@@ -93,7 +96,9 @@ public:
   // Failed when the line did not go quiet (it counts as a failed try), Aborted on the abort.
   TryEnd beforeTry();
 
-  // Judges the exchange a try ended with. PortFailed is thrown as CommPortError.
+  // Judges the exchange a try ended with: Aborted whenever the abort condition holds now (the
+  // window began to close while the reply came in), whatever came. PortFailed is thrown as
+  // CommPortError.
   TryEnd judge(const ExchangeResult &result,
                const std::function<Verdict(const std::vector<std::uint8_t> &)> &check);
 

@@ -223,7 +223,15 @@ TEST_F(FrmMainStart, UnansweredFrameLeavesNothingForTheNextTry) {
     f.unanswered = 1;
     f.refuseCommand = "BE";
   });
-  shortTimeOutForTheFirstErase();
+  // Its answer is owed until ten time-outs have passed: the time-outs stay short until the
+  // second "BE" comes.
+  realTimeOuts();
+  radio->setOnReceived([erases = 0](const Radio::Received &r) mutable {
+    if (r.kind == Kind::Connect)
+      shortTimeOuts();
+    else if (r.command == "BE" && ++erases == 2)
+      realTimeOuts();
+  });
   w->cmdXalit_Click();
   ASSERT_EQ(boxes().size(), 1u);
   EXPECT_EQ(boxes()[0].text, "Completed.");

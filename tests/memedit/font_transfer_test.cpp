@@ -438,13 +438,13 @@ TEST_F(FontTransferTest, EveryExchangeIsLogged) {
   e.R_FONT_Click();
   ASSERT_TRUE(runUntilIdle());
   const QStringList &lines = LinkLog::lines();
-  ASSERT_EQ(lines.size(), 4) << lines.join(QLatin1Char('\n')).toStdString();
+  // A silent radio did not hear the identification: the retry goes out at once.
+  ASSERT_EQ(lines.size(), 3) << lines.join(QLatin1Char('\n')).toStdString();
   const QString ident = QStringLiteral("QX~QZ-K3E\\x0D\\x00 (11 bytes): ");
   EXPECT_TRUE(lines[0].startsWith(ident + "reply 0 of 17, timed out")) << lines[0].toStdString();
-  EXPECT_TRUE(lines[1].startsWith("settle: quiet")) << lines[1].toStdString();
-  EXPECT_TRUE(lines[2].startsWith(ident + "reply 17 of 17, accepted")) << lines[2].toStdString();
-  EXPECT_TRUE(lines[3].startsWith("QX~F01000R\\x0D (11 bytes): reply 143 of 143, accepted"))
-      << lines[3].toStdString();
+  EXPECT_TRUE(lines[1].startsWith(ident + "reply 17 of 17, accepted")) << lines[1].toStdString();
+  EXPECT_TRUE(lines[2].startsWith("QX~F01000R\\x0D (11 bytes): reply 143 of 143, accepted"))
+      << lines[2].toStdString();
 }
 
 struct LateAnswer {
@@ -523,7 +523,8 @@ TEST_F(FontTransferTest, EveryAnswerLateEndsInComErrorWithNothingShifted) {
 TEST_F(FontTransferTest, ClosingDuringTheSettleEndsItAndSendsNothingMore) {
   Form4 &e = openEditor();
   const LinkLog log;
-  radio.stopAnsweringAfter(0);
+  // A garbled digit in the glyph: the line must be quiet for a while before the retry.
+  radio.failAddress(glyphAddress(0), 1, CloneFault::dataChar(0, 'G'));
   constexpr double kLongSettle = 2.5; // a time-out and a settle of 500 ms
   platform::IntervalTimer::setTimeScale(kLongSettle);
   QTimer closer;

@@ -2,6 +2,7 @@
 // "Clear" and "OK", "Read" and "Write" on the dialog's own port against the simulated radio,
 // the read-all run, and closing either window during a transfer.
 
+#include "group_test_support.h"
 #include "transfers_support.h"
 
 #include "memedit/editor/BankPage.h"
@@ -40,18 +41,10 @@ protected:
 
   // Runs `action` once the dialog is shown; `seen` notes every dialog that was ever shown.
   void whenShown(std::function<void(Form5 &)> action) {
-    auto *timer = new QTimer(f);
-    timer->setInterval(1);
-    QObject::connect(timer, &QTimer::timeout, timer, [this, timer, action] {
-      Form5 *dialog = f->findChild<Form5 *>();
-      if (dialog == nullptr || !dialog->isVisible())
-        return;
-      timer->stop();
-      timer->deleteLater();
+    whenGroupDialogShown(*f, [this, action](Form5 &d) {
       shown = true;
-      action(*dialog);
+      action(d);
     });
-    timer->start();
   }
   // Opens the dialog, lets `action` work on it and presses "OK" afterwards.
   bool openAndDo(std::function<void(Form5 &)> action) {
@@ -71,27 +64,12 @@ protected:
     d.MSFlexGrid1->setCol(groupColumnOfBank(bank));
     return d.MSFlexGrid1->cellBackColor();
   }
-  static sim::RadioGroups radioGroupsOf(const GroupMatrixArray &m) {
-    sim::RadioGroups g{};
-    for (int i = 0; i < kGroupCount; ++i)
-      for (int b = 0; b < kBankCount; ++b)
-        g[i][b] = m[i][b] == 1;
-    return g;
-  }
   static GroupMatrixArray sampleGroups() {
     GroupMatrixArray m{};
     for (int g = 0; g < kGroupCount; ++g)
       for (int b = 0; b < 10; ++b) // the banks that hold channels
         m[g][b] = static_cast<std::uint8_t>((g + b) % 3 == 0);
     m[10][9] = 1;
-    return m;
-  }
-  // Every group unlike every other, so a group that got another's banks shows.
-  static GroupMatrixArray distinctGroups() {
-    GroupMatrixArray m{};
-    for (int g = 0; g < kGroupCount; ++g)
-      for (int b = 0; b < 4; ++b)
-        m[g][b] = static_cast<std::uint8_t>(((g + 1) >> b) & 1);
     return m;
   }
   std::vector<std::string> writeTexts() const {
@@ -430,7 +408,8 @@ class GroupDialogSettleTest : public GroupDialogTest, public testing::WithParamI
 TEST_P(GroupDialogSettleTest, EitherWindowsCloseEndsTheSettleAtOnce) {
   const bool closeMainWindow = GetParam();
   const auto before = shared().GroupMatrix;
-  radio.failAddress(kGroupBlock0, 1, sim::CloneFault::silence());
+  // A garbled digit: the line must be quiet for a while before the retry.
+  radio.failAddress(kGroupBlock0, 1, sim::CloneFault::dataChar(0, 'G'));
   const auto settleTime = std::chrono::milliseconds(
       static_cast<int>(kReplyTimeoutMs * platform::IntervalTimer::timeScale()));
   QElapsedTimer sinceClose;

@@ -202,6 +202,9 @@ TEST_F(FullTransferTest, IdentificationThatFailsThreeTimesTouchesNoRow) {
       else
         f->READ_Botton_Click();
       expectOneBox("Error", " Error");
+      // A try that heard nothing back is retried at once: a radio held up by a loaded machine
+      // may take the third one only after the window has given up.
+      ASSERT_TRUE(radio.waitForCommands(3, std::chrono::seconds(5)));
       EXPECT_EQ(radio.counters().idents, 3u);
       EXPECT_EQ(radio.counters().exchanges, 3u);
       EXPECT_EQ(f->channelOfRow(1401), call);

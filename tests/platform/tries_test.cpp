@@ -77,15 +77,19 @@ protected:
   std::thread farEnd;
 };
 
-// A try that timed out leaves the line out of step; the late answer that follows is discarded
-// by the settle, which ends only once the line has been quiet for the settle time.
+// A try that timed out after a wrong echo leaves the line garbled; the late answer that follows
+// is discarded by the settle, which ends only once the line has been quiet for the settle time.
+// The try's time-out is long enough for the echo to be in on any machine.
 TEST_F(TriesTest, TheSettleDiscardsALateAnswerAndWaitsForQuiet) {
+  static constexpr int kEchoTimeOutMs = 500;
+  static constexpr int kLateMs = kEchoTimeOutMs + 200;
+  timer.setInterval(kEchoTimeOutMs);
   Link link(port, timer);
   const Clock::time_point sent = Clock::now();
   farEnd = std::thread([this] {
     (void)pty.receive(kCommand.size());
-    pty.send(kCommand); // the echo at once
-    std::this_thread::sleep_for(std::chrono::milliseconds(kTimeOutMs + 30));
+    pty.send("QX~QZ-K3X\r"); // a wrong echo at once
+    std::this_thread::sleep_for(std::chrono::milliseconds(kLateMs));
     pty.send("\r\nOK"); // the answer, late and in two pieces
     std::this_thread::sleep_for(20ms);
     pty.send("\r\n");
@@ -96,8 +100,8 @@ TEST_F(TriesTest, TheSettleDiscardsALateAnswerAndWaitsForQuiet) {
   EXPECT_EQ(link.settle(), SettleEnd::Quiet);
   const auto settled = Clock::now() - sent;
   farEnd.join();
-  // The last late byte came about 110 ms after the command; quiet for 60 ms after it.
-  EXPECT_GE(settled, std::chrono::milliseconds(kTimeOutMs + 30 + 20 + kTimeOutMs));
+  // The last late byte came about 720 ms after the command; quiet for 500 ms after it.
+  EXPECT_GE(settled, std::chrono::milliseconds(kLateMs + 20 + kEchoTimeOutMs));
   EXPECT_TRUE(link.inStep());
   EXPECT_EQ(port.inBufferCount(), 0);
 }
@@ -188,7 +192,7 @@ TEST_F(TriesTest, OnlyATryThatFailedOnTheLineIsFollowedByASettle) {
 }
 
 // The failures are counted in the transfer's own counter, which several commands may share; a
-// radio that never answers spends the budget, the time-outs and settles included.
+// radio that never answers spends the budget. It heard nothing, so it owes nothing.
 TEST_F(TriesTest, ASilentRadioSpendsTheBudget) {
   Link link(port, timer);
   link.setSettleTime(10ms);
@@ -201,7 +205,7 @@ TEST_F(TriesTest, ASilentRadioSpendsTheBudget) {
   EXPECT_EQ(end, TryEnd::Failed);
   EXPECT_EQ(failures, 4);
   EXPECT_EQ(ends, std::vector<TryEnd>(3, TryEnd::Failed));
-  EXPECT_FALSE(link.inStep());
+  EXPECT_TRUE(link.inStep());
 }
 
 } // namespace

@@ -1,0 +1,70 @@
+#include "platform/serial/LineState.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <map>
+#include <mutex>
+#include <string>
+
+#include <sys/stat.h>
+
+namespace platform {
+
+namespace {
+
+// The device's identity: its file system, node and the node's change time, so every link and
+// name of a device is one line, and a device made anew under the same name (an adapter plugged
+// in again, a pseudo-terminal whose number is used again) is a new one. A path that leads nowhere
+// (yet) stands for itself.
+std::string deviceKey(const QString &path) {
+  const QByteArray encoded = QFile::encodeName(path);
+  struct stat st {};
+  if (::stat(encoded.constData(), &st) == 0)
+    return "node " + std::to_string(st.st_dev) + ':' + std::to_string(st.st_ino) + ':' +
+           std::to_string(st.st_ctim.tv_sec) + '.' + std::to_string(st.st_ctim.tv_nsec);
+  return "path " + encoded.toStdString();
+}
+
+// Every line the program has talked to. A line out of step is kept when no port object holds it
+// any more (the group dialog closed after a failure, before the main window has used the port);
+// one in step that nobody holds is like a new one and goes.
+struct Registry {
+  std::mutex mutex;
+  std::map<std::string, std::shared_ptr<LineState>> lines;
+};
+
+Registry &registry() {
+  static Registry r;
+  return r;
+}
+
+} // namespace
+
+void LineState::owe(int bytes, Clock::time_point until) {
+  ++owedAnswers;
+  owedBytes += bytes;
+  owedUntil = std::max(owedUntil, until);
+}
+
+void LineState::forgiveOwed() {
+  owedAnswers = 0;
+  owedBytes = 0;
+  owedCountLost = false;
+}
+
+std::shared_ptr<LineState> lineStateOfDevice(const QString &path) {
+  const std::string key = deviceKey(path);
+  Registry &r = registry();
+  const std::lock_guard lock(r.mutex);
+  std::shared_ptr<LineState> &state = r.lines[key];
+  if (!state) {
+    std::erase_if(r.lines, [](const auto &entry) {
+      return entry.second && entry.second.use_count() == 1 && entry.second->inStep();
+    });
+    state = std::make_shared<LineState>();
+  }
+  return state;
+}
+
+} // namespace platform
