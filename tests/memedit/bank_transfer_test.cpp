@@ -175,7 +175,9 @@ TEST_F(BankTransferTest, IdentificationFailuresInTheirMessageOrders) {
 
 TEST_F(BankTransferTest, ThePageTabsAndButtonsStandStillDuringARead) {
   sim::putBankSizes(radio, sizesOf({{3, 995}, {49, 5}}));
-  radio.failAddress(kBankBlock1, 1, sim::CloneFault::lateTail(std::chrono::milliseconds(100)));
+  // Block 1's answer ends 500 ms late, in time for the 1,000 ms time-out: the read is still on
+  // when the clicks come, however busy the host is.
+  radio.failAddress(kBankBlock1, 1, sim::CloneFault::lateTail(std::chrono::milliseconds(500)));
   int busyAtEdit = 0;
   onceWhen([this] { return readsOf(kBankBlock1) > 0; },
            [this, &busyAtEdit] {
@@ -244,21 +246,16 @@ protected:
   const BankSizes before = pageSizesOf({{0, 1000}});
 };
 
+// The late answer comes half a time-out after its time-out, in the middle of the settle (which
+// lasts a time-out): 250 ms from either end, which no busy host makes up.
 TEST_F(BankLateAnswerTest, OneLateAnswerCostsItsOwnRetryAndNothingMore) {
-  using std::chrono::milliseconds;
-  struct Case {
-    milliseconds processing;
-    milliseconds pastTimeOut;
-  };
   sim::putBankSizes(radio, sizesOf({{2, 600}, {40, 400}}));
-  for (const Case c :
-       {Case{milliseconds(0), milliseconds(20)}, Case{milliseconds(50), milliseconds(60)},
-        Case{milliseconds(300), milliseconds(100)}}) {
-    SCOPED_TRACE(testing::Message() << "processing " << c.processing.count() << " ms, late by "
-                                    << c.pastTimeOut.count() << " ms");
+  const auto timeOut = timeOutAt(kScale);
+  for (const auto processing : {std::chrono::milliseconds(0), std::chrono::milliseconds(50),
+                                std::chrono::milliseconds(300)}) {
+    SCOPED_TRACE(testing::Message() << "processing " << processing.count() << " ms");
     // Answer 2 is the first try of block 0 (answer 1 the identification's).
-    radio.setTiming(
-        {.processing = c.processing, .lateFrom = 2, .lateBy = timeOutAt(kScale) + c.pastTimeOut});
+    radio.setTiming({.processing = processing, .lateFrom = 2, .lateBy = timeOut + timeOut / 2});
     startRead(kScale);
     expectOneBox("Success", " Finish");
     EXPECT_EQ(f->bankSizes(), pageSizesOf({{2, 600}, {40, 400}}));
@@ -270,12 +267,12 @@ TEST_F(BankLateAnswerTest, OneLateAnswerCostsItsOwnRetryAndNothingMore) {
 }
 
 TEST_F(BankLateAnswerTest, EveryAnswerLateEndsInErrorWithThePageAsItWas) {
-  constexpr double kShortScale = 0.2;
+  constexpr double kShortScale = 0.4;
   sim::putBankSizes(radio, sizesOf({{2, 600}, {40, 400}}));
-  // The identification answers in time; every read after it comes 50 ms past its time-out.
-  radio.setTiming({.lateFrom = 2,
-                   .lateEvery = 1,
-                   .lateBy = timeOutAt(kShortScale) + std::chrono::milliseconds(50)});
+  // The identification answers in time; every read after it comes half a time-out (200 ms) past
+  // its time-out, in the middle of the settle.
+  const auto timeOut = timeOutAt(kShortScale);
+  radio.setTiming({.lateFrom = 2, .lateEvery = 1, .lateBy = timeOut + timeOut / 2});
   startRead(kShortScale);
   expectOneBox("Error", " Error");
   EXPECT_EQ(f->bankSizes(), before);

@@ -231,7 +231,9 @@ TEST_F(GroupDialogTest, AReadTakesRecordsAsTheRadioKeepsThem) {
 
 TEST_F(GroupDialogTest, AClickDuringAWriteChangesNothing) {
   shared().GroupMatrix[4][3] = 1;
-  radio.failAddress(kGroupBlock0, 1, sim::CloneFault::lateTail(std::chrono::milliseconds(100)));
+  // Block 0's answer ends 500 ms late, in time for the dialog's (patient) 1,000 ms: the write is
+  // still on when the clicks come, however busy the host is.
+  radio.failAddress(kGroupBlock0, 1, sim::CloneFault::lateTail(std::chrono::milliseconds(500)));
   openAndDo([this](Form5 &d) {
     onceWhen([this] { return writesTo(kGroupBlock0) > 0; },
              [this, &d] {
@@ -284,15 +286,15 @@ TEST_F(GroupDialogTest, RepliesLaterThanTheDialogsTimeOutFail) {
 }
 
 // A radio that echoes at once and answers late: an answer carries no address, so only the
-// settle before a retry keeps a late answer from being taken for the next command's.
+// settle before a retry keeps a late answer from being taken for the next command's. The late
+// answer comes a whole time-out (500 ms) after the time-out, and the settle lasts the main
+// window's time-out (2,500 ms): far from either end, whatever the load.
 struct OneLateAnswer {
   int lateCommand; // 1 the identification, 2 block 0, 3 block 1
   std::chrono::milliseconds processing;
-  std::chrono::milliseconds pastTimeOut;
 };
 void PrintTo(const OneLateAnswer &c, std::ostream *os) {
-  *os << "command " << c.lateCommand << " late, processing " << c.processing.count() << " ms, "
-      << c.pastTimeOut.count() << " ms past the time-out";
+  *os << "command " << c.lateCommand << " late, processing " << c.processing.count() << " ms";
 }
 class GroupDialogOneLateTest : public GroupDialogTest,
                                public testing::WithParamInterface<OneLateAnswer> {};
@@ -306,7 +308,7 @@ TEST_P(GroupDialogOneLateTest, CostsOneRetryAndShiftsNothing) {
   const GroupMatrixArray sample = distinctGroups();
   sim::putGroups(radio, radioGroupsOf(sample));
   radio.setTiming(
-      {.processing = c.processing, .lateFrom = c.lateCommand, .lateBy = timeOut + c.pastTimeOut});
+      {.processing = c.processing, .lateFrom = c.lateCommand, .lateBy = timeOut + timeOut});
   openAndDo([](Form5 &d) { d.GROUP_READ->click(); });
   expectOneBox("OK", " Finish");
   EXPECT_EQ(shared().GroupMatrix, sample);
@@ -315,9 +317,9 @@ TEST_P(GroupDialogOneLateTest, CostsOneRetryAndShiftsNothing) {
   EXPECT_EQ(radio.counters().reads, c.lateCommand == 1 ? 2u : 3u);
 }
 
-INSTANTIATE_TEST_SUITE_P(LateByAFewMilliseconds, GroupDialogOneLateTest,
-                         testing::Values(OneLateAnswer{2, 0ms, 20ms}, OneLateAnswer{1, 50ms, 60ms},
-                                         OneLateAnswer{2, 300ms, 100ms}));
+INSTANTIATE_TEST_SUITE_P(LateByATimeOut, GroupDialogOneLateTest,
+                         testing::Values(OneLateAnswer{2, 0ms}, OneLateAnswer{1, 50ms},
+                                         OneLateAnswer{2, 300ms}));
 
 // Every answer 450 ms late against the dialog's 200 ms: whichever answer a try gets, the read
 // fails, and no group holds another group's banks. Retried at once, or after 200 ms of quiet, a

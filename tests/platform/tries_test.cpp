@@ -19,6 +19,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -78,26 +79,32 @@ protected:
 };
 
 // A try that timed out leaves the line out of step; the late answer that follows is discarded
-// by the settle, which ends only once the line has been quiet for the settle time.
+// by the settle, which ends only once the line has been quiet for the settle time. The far end
+// answers only once the try has timed out, so the answer is late whatever the load, and in two
+// pieces far closer together than the settle time.
 TEST_F(TriesTest, TheSettleDiscardsALateAnswerAndWaitsForQuiet) {
   Link link(port, timer);
-  const Clock::time_point sent = Clock::now();
-  farEnd = std::thread([this] {
+  constexpr auto kQuiet = 500ms;
+  link.setSettleTime(kQuiet);
+  std::promise<void> timedOut;
+  Clock::time_point lastPiece{};
+  farEnd = std::thread([this, late = timedOut.get_future(), &lastPiece] {
     (void)pty.receive(kCommand.size());
     pty.send(kCommand); // the echo at once
-    std::this_thread::sleep_for(std::chrono::milliseconds(kTimeOutMs + 30));
+    late.wait();
     pty.send("\r\nOK"); // the answer, late and in two pieces
     std::this_thread::sleep_for(20ms);
+    lastPiece = Clock::now();
     pty.send("\r\n");
   });
   EXPECT_EQ(link.exchange(kCommand, kReplyLength).outcome, platform::ExchangeOutcome::TimedOut);
   EXPECT_FALSE(link.inStep());
+  timedOut.set_value();
 
   EXPECT_EQ(link.settle(), SettleEnd::Quiet);
-  const auto settled = Clock::now() - sent;
+  const Clock::time_point settled = Clock::now();
   farEnd.join();
-  // The last late byte came about 110 ms after the command; quiet for 60 ms after it.
-  EXPECT_GE(settled, std::chrono::milliseconds(kTimeOutMs + 30 + 20 + kTimeOutMs));
+  EXPECT_GE(settled - lastPiece, kQuiet);
   EXPECT_TRUE(link.inStep());
   EXPECT_EQ(port.inBufferCount(), 0);
 }
@@ -110,9 +117,12 @@ TEST_F(TriesTest, AnInStepLineSettlesAtOnce) {
   EXPECT_LT(Clock::now() - begun, 1s);
 }
 
-// A line that never goes quiet ends the settle at its bound and stays out of step.
+// A line that never goes quiet ends the settle at its bound and stays out of step. The far end
+// talks every 5 ms, far more often than the settle time.
 TEST_F(TriesTest, AFloodingLineEndsTheSettleAtItsBound) {
   Link link(port, timer);
+  constexpr auto kQuiet = 300ms;
+  link.setSettleTime(kQuiet);
   link.markOutOfStep();
   std::atomic<bool> flooding{true};
   farEnd = std::thread([this, &flooding] {
@@ -126,7 +136,7 @@ TEST_F(TriesTest, AFloodingLineEndsTheSettleAtItsBound) {
   const auto took = Clock::now() - begun;
   flooding = false;
   farEnd.join(); // before `flooding` goes out of scope
-  EXPECT_GE(took, std::chrono::milliseconds(kTimeOutMs * Link::kSettleBound));
+  EXPECT_GE(took, kQuiet * Link::kSettleBound);
   EXPECT_FALSE(link.inStep());
 }
 
@@ -147,18 +157,20 @@ TEST_F(TriesTest, AnAbortEndsTheSettleAtOnce) {
 }
 
 // Which failed tries put the line out of step, and so make the next try wait for quiet: the
-// whole answer that says "no" does not, garbled data does.
+// whole answer that says "no" does not, garbled data does. The far end answers at once, so two
+// tries without a settle take a tiny part of the settle time.
 TEST_F(TriesTest, OnlyATryThatFailedOnTheLineIsFollowedByASettle) {
   struct Case {
     const char *name;
     Verdict first;
     bool settles;
   };
+  constexpr auto kSettle = 1s;
   for (const Case &c :
        {Case{"refused", Verdict::Refused, false}, Case{"garbled", Verdict::Garbled, true}}) {
     SCOPED_TRACE(c.name);
     Link link(port, timer);
-    link.setSettleTime(300ms);
+    link.setSettleTime(kSettle);
     farEnd = std::thread([this] {
       for (int i = 0; i < 2; ++i) {
         (void)pty.receive(kCommand.size());
@@ -181,9 +193,9 @@ TEST_F(TriesTest, OnlyATryThatFailedOnTheLineIsFollowedByASettle) {
     EXPECT_EQ(failures, 1);
     EXPECT_TRUE(link.inStep());
     if (c.settles)
-      EXPECT_GE(took, 300ms);
+      EXPECT_GE(took, kSettle);
     else
-      EXPECT_LT(took, 300ms);
+      EXPECT_LT(took, kSettle);
   }
 }
 
