@@ -27,8 +27,8 @@ answersPerBlock(const std::vector<Radio::Received> &frames) {
 
 struct FrmMainLink : FrmMainRig {};
 
-// The first "PG" answers come 50 ms after the (shortened) 5,000 ms time-out, each while the
-// window already waits for a later frame, and the second block is refused twice. A block
+// The first "PG" answers come half a time-out after the (shortened) 5,000 ms time-out, in the
+// middle of the settle that follows, and the second block is refused twice. A block
 // counts as written only when the reply to one of its own frames said "PG": were a late "PG"
 // credited to a refused frame, the window would move on and that block would never be written.
 TEST_F(FrmMainLink, AnswersJustAfterTheTimeOutAreNeverCreditedToAnotherFrame) {
@@ -39,7 +39,7 @@ TEST_F(FrmMainLink, AnswersJustAfterTheTimeOutAreNeverCreditedToAnotherFrame) {
   const auto blocks = fwload::blocksToProgram(w->flashImage(), false);
   ASSERT_GT(blocks.size(), 2u);
   setFaults([&](auto &f) {
-    f.answerDelay = std::chrono::milliseconds(timeoutMs + 50);
+    f.answerDelay = std::chrono::milliseconds(timeoutMs + timeoutMs / 2);
     f.lateAnswers = 4;
     f.lateCommand = "PG";
     f.refusals = 2;
@@ -131,19 +131,22 @@ struct FrmMainLateAnswers : FrmMainRig {
   }
 };
 
-// The answer to 0xC9400's frame comes 20 to 100 ms after the time-out. Its retry goes out once
-// the line has settled, so every later frame is credited with its own answer: a refused frame
-// (an "NG" in time) is sent again at once, and the run costs those retries and nothing more.
+// The answer to 0xC9400's frame comes half a time-out after the time-out, in the middle of the
+// settle that follows (which lasts a time-out): 500 ms from either end, which no busy host makes
+// up. Its retry goes out once the line has settled, so every later frame is credited with its
+// own answer: a refused frame (an "NG" in time) is sent again at once, and the run costs those
+// retries and nothing more.
 TEST_F(FrmMainLateAnswers, LateAnswerCostsOneRetryAndShiftsNothing) {
   constexpr double kScale = 0.2; // 1,000 ms time-outs: room for 300 ms of processing
   using std::chrono::milliseconds;
+  const int timeOut = timeoutMs(kScale);
   const struct {
-    int processingMs, pastTimeOutMs;
+    int processingMs;
     std::optional<int> refusedBlock;
-  } cases[] = {{0, 20, {}}, {50, 60, {}}, {300, 100, {}}, {300, 50, 2}};
+  } cases[] = {{0, {}}, {50, {}}, {300, {}}, {300, 2}};
   for (const auto &c : cases) {
-    SCOPED_TRACE(testing::Message() << c.processingMs << " ms processing, " << c.pastTimeOutMs
-                                    << " ms late" << (c.refusedBlock ? ", one NG" : ""));
+    SCOPED_TRACE(testing::Message()
+                 << c.processingMs << " ms processing" << (c.refusedBlock ? ", one NG" : ""));
     Radio::Faults faults;
     if (c.refusedBlock) {
       faults.refusals = 1;
@@ -152,7 +155,7 @@ TEST_F(FrmMainLateAnswers, LateAnswerCostsOneRetryAndShiftsNothing) {
     run(&fwload::frmMain::cmdXalit_Click, kScale, faults,
         {.processing = milliseconds(c.processingMs),
          .lateFrom = answerOfBlock(1),
-         .lateBy = milliseconds(timeoutMs(kScale) + c.pastTimeOutMs)});
+         .lateBy = milliseconds(timeOut + timeOut / 2)});
 
     ASSERT_EQ(boxes().size(), 1u);
     EXPECT_EQ(boxes()[0].text, "Completed.");
@@ -169,11 +172,11 @@ TEST_F(FrmMainLateAnswers, LateAnswerCostsOneRetryAndShiftsNothing) {
   }
 }
 
-// Every answer comes just after the time-out: each try times out and the line settles before
-// the next, so the step fails with its own message and no frame is credited with another's
-// answer: the window never moves past the first block.
+// Every answer comes half a time-out (200 ms) after its time-out: each try times out and the line
+// settles before the next, so the step fails with its own message and no frame is credited with
+// another's answer: the window never moves past the first block.
 TEST_F(FrmMainLateAnswers, EveryAnswerLateEndsWithTheStepsFailure) {
-  constexpr double kScale = 0.04; // 200 ms time-outs
+  constexpr double kScale = 0.08; // 400 ms time-outs
   const struct {
     const char *name;
     void (fwload::frmMain::*step)();
@@ -191,7 +194,7 @@ TEST_F(FrmMainLateAnswers, EveryAnswerLateEndsWithTheStepsFailure) {
     run(c.step, kScale, {},
         {.lateFrom = c.lateFrom,
          .lateEvery = 1,
-         .lateBy = std::chrono::milliseconds(timeoutMs(kScale) + 50)});
+         .lateBy = std::chrono::milliseconds(timeoutMs(kScale) * 3 / 2)});
     ASSERT_EQ(boxes().size(), 1u);
     EXPECT_EQ(boxes()[0].text, c.text);
     EXPECT_EQ(boxes()[0].title, "NG");

@@ -48,18 +48,17 @@ std::vector<std::uint32_t> blockAddresses(const FlashImage &image, bool bootBloc
 }
 
 struct FrmMainStart : FrmMainRig {
-  // Only the first "BE" is meant to time out; every other exchange is counted. The radio shortens
-  // time-outs when it has the connect command, so the erase frame that follows starts a short
-  // one, and gives them their real length back as soon as it has that frame.
-  void shortTimeOutForTheFirstErase() {
-    realTimeOuts();
-    radio->setOnReceived([](const Radio::Received &r) {
-      if (r.kind == Kind::Connect)
-        shortTimeOuts();
-      else if (r.command == "BE")
-        realTimeOuts();
-    });
+  // Only the first "BE" is meant to time out; every other exchange is answered at once and
+  // counted. For the whole run the five-second time-outs (and the settle) last one second: far
+  // longer than a sound answer takes however busy the host is, and short enough to wait out once.
+  // (A scale switched as the radio receives a frame would race with the window starting its
+  // timer for that frame.)
+  static constexpr double kOneSecondTimeOuts = 0.2;
+  static std::chrono::milliseconds oneSecondTimeOut() {
+    return std::chrono::milliseconds(
+        static_cast<int>(fwload::kExchangeTimeoutMs * kOneSecondTimeOuts));
   }
+  void oneSecondTimeOuts() { platform::IntervalTimer::setTimeScale(kOneSecondTimeOuts); }
 };
 
 TEST_F(FrmMainStart, ProgramsExactlyTheImageAndEndsCompleted) {
@@ -199,20 +198,20 @@ TEST_F(FrmMainStart, EachFailureEndsWithItsOwnMessage) {
 }
 
 TEST_F(FrmMainStart, LateAnswerDoesNotSpoilTheRun) {
-  // The first "BE" answer comes long after the 100 ms time-out. The time-outs have their real
-  // length again by then, so the line settles for a whole real one, the late answer discarded,
-  // before the second try goes out.
-  setFaults([](auto &f) {
-    f.answerDelay = std::chrono::milliseconds(600);
+  // The first "BE" answer comes half a time-out after its time-out, in the middle of the settle
+  // that follows (which lasts a time-out): the line settles, the late answer discarded, before
+  // the second try goes out, and that one is answered at once.
+  const auto timeOut = oneSecondTimeOut();
+  setFaults([timeOut](auto &f) {
+    f.answerDelay = timeOut + timeOut / 2;
     f.lateAnswers = 1;
     f.lateCommand = "BE";
   });
-  shortTimeOutForTheFirstErase();
+  oneSecondTimeOuts();
   w->cmdXalit_Click();
   ASSERT_EQ(boxes().size(), 1u);
   EXPECT_EQ(boxes()[0].text, "Completed.");
-  EXPECT_GE(radio->frames("BE").size(), 2u);
-  EXPECT_LE(radio->frames("BE").size(), 3u);
+  EXPECT_EQ(radio->frames("BE").size(), 2u);
   EXPECT_EQ(radio->frames("PG").size(), kBlocksBelowBootBlock);
 }
 
@@ -223,7 +222,7 @@ TEST_F(FrmMainStart, UnansweredFrameLeavesNothingForTheNextTry) {
     f.unanswered = 1;
     f.refuseCommand = "BE";
   });
-  shortTimeOutForTheFirstErase();
+  oneSecondTimeOuts();
   w->cmdXalit_Click();
   ASSERT_EQ(boxes().size(), 1u);
   EXPECT_EQ(boxes()[0].text, "Completed.");

@@ -456,8 +456,10 @@ struct LateAnswer {
   QString message;
 };
 
-// A radio that echoes at once and answers glyph 3 50 ms after the time-out: the late answer is
-// discarded with the line's settle, so it costs one retry and every glyph ends where it belongs.
+// A radio that echoes at once and answers glyph 3 half a time-out after the time-out, in the
+// middle of the settle that follows (which lasts a time-out): 200 ms from either end, which no
+// busy host makes up. The late answer is discarded with the line's settle, so it costs one retry
+// and every glyph ends where it belongs.
 TEST_F(FontTransferTest, ALateAnswerCostsOneRetry) {
   const std::vector<int> readAgain = {0, 1, 2, 3, 0, 1, 2, 3, 4, 5, 6, 7};
   const std::vector<int> writeAgain = {0, 1, 2, 3, 3, 3, 4, 5, 6, 7};
@@ -473,7 +475,10 @@ TEST_F(FontTransferTest, ALateAnswerCostsOneRetry) {
        writeAgain, written},
   };
   constexpr int kGlyph3 = 5; // the identification, then glyphs 0, 1, 2 and 3
+  constexpr double kScale = 2.0;
+  const auto timeOut = std::chrono::milliseconds(static_cast<int>(kFontTimerMs * kScale));
   Form4 &e = openEditor();
+  platform::IntervalTimer::setTimeScale(kScale); // a time-out and a settle of 400 ms
   for (const LateAnswer &c : cases) {
     SCOPED_TRACE(c.what);
     dialogs->boxes.clear();
@@ -482,7 +487,7 @@ TEST_F(FontTransferTest, ALateAnswerCostsOneRetry) {
     shared().FontDots = reading ? FontDotsArray{} : sim::sampleUserGlyphs();
     sim::presetUserGlyphs(radio, reading ? sim::sampleUserGlyphs() : sim::UserGlyphs{});
     radio.setTiming(
-        {.processing = c.processing, .lateFrom = kGlyph3, .lateBy = kFontTimerMs * 1ms + 50ms});
+        {.processing = c.processing, .lateFrom = kGlyph3, .lateBy = timeOut + timeOut / 2});
     (e.*c.start)();
     ASSERT_TRUE(runUntilIdle());
     EXPECT_EQ(boxTexts(), std::vector<QString>{c.message});
@@ -495,26 +500,26 @@ TEST_F(FontTransferTest, ALateAnswerCostsOneRetry) {
 }
 
 // Glyphs 2 to 7 always answer late: Read ALL starts over until its tries are used up, and no
-// glyph ever takes another's answer. (A loaded machine may take a late answer whole after its
-// own echo before the time-out's tick: then that glyph holds its own dots.)
+// glyph ever takes another's answer, nor its own late one. Each reply comes half a time-out
+// after its time-out, in the middle of the settle: 150 ms from either end, which no busy host
+// makes up.
 TEST_F(FontTransferTest, EveryAnswerLateEndsInComErrorWithNothingShifted) {
   Form4 &e = openEditor();
   shared().FontDots = {};
-  constexpr double kQuickTimeOuts = 0.25; // a time-out of 50 ms
-  platform::IntervalTimer::setTimeScale(kQuickTimeOuts);
-  const auto timeOut = std::chrono::milliseconds(static_cast<int>(kFontTimerMs * kQuickTimeOuts));
+  constexpr double kScale = 1.5; // a time-out and a settle of 300 ms
+  platform::IntervalTimer::setTimeScale(kScale);
+  const auto timeOut = std::chrono::milliseconds(static_cast<int>(kFontTimerMs * kScale));
   for (int g = 2; g < kFontGlyphCount; ++g)
-    radio.failAddress(glyphAddress(g), kFontRetryLimit + 1, CloneFault::lateReply(2 * timeOut));
+    radio.failAddress(glyphAddress(g), kFontRetryLimit + 1,
+                      CloneFault::lateReply(timeOut + timeOut / 2));
   e.READ_ALL_Click();
-  ASSERT_TRUE(runUntilIdle());
+  // Twenty-one failed tries of 750 ms each, with room to spare.
+  ASSERT_TRUE(runUntil([&e] { return e.COM_TYPE == 0; }, std::chrono::seconds(120)));
   realTimeOuts();
   EXPECT_EQ(boxTexts(), std::vector<QString>{"Com Error" + kError});
   for (int g = 0; g < kFontGlyphCount; ++g) {
     const GlyphDots own = sim::sampleUserGlyphs()[g];
-    if (g < 2)
-      EXPECT_EQ(shared().FontDots[g], own) << g;
-    else
-      EXPECT_TRUE(shared().FontDots[g] == own || shared().FontDots[g] == GlyphDots{}) << g;
+    EXPECT_EQ(shared().FontDots[g], g < 2 ? own : GlyphDots{}) << g;
   }
 }
 
