@@ -143,8 +143,9 @@ TEST_F(YieldPaints, AreLeftForTheNextEventLoop) {
   EXPECT_TRUE(ran); // the rest of what waited ran
   // Held back, unless a busy host stretched the two yields past the tenth of a second after
   // which a held paint is let through.
-  if (yielding.elapsed() < 100)
+  if (yielding.elapsed() < 100) {
     EXPECT_EQ(counter.paints, 0);
+  }
   QEventLoop wait; // as a reply's wait runs it
   QTimer::singleShot(20, &wait, &QEventLoop::quit);
   wait.exec();
