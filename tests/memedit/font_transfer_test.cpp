@@ -7,6 +7,7 @@
 #include "platform/serial/CommPort.h"
 #include "tests/sim/PtyLink.h"
 #include "tests/sim/RawPort.h"
+#include "tests/support/LateAnswerPlayer.h"
 
 #include <QFile>
 #include <QLoggingCategory>
@@ -456,10 +457,10 @@ struct LateAnswer {
   QString message;
 };
 
-// A radio that echoes at once and answers glyph 3 half a time-out after the time-out, in the
-// middle of the settle that follows (which lasts a time-out): 200 ms from either end, which no
-// busy host makes up. The late answer is discarded with the line's settle, so it costs one retry
-// and every glyph ends where it belongs.
+// A radio that echoes at once and answers glyph 3 late: after the time-out, while the editor
+// settles the line (the test puts the answer on the line itself, LateAnswerPlayer). The late
+// answer is discarded with the line's settle, so it costs one retry and every glyph ends where it
+// belongs. The time-outs last 400 ms here, far more than the processing.
 TEST_F(FontTransferTest, ALateAnswerCostsOneRetry) {
   const std::vector<int> readAgain = {0, 1, 2, 3, 0, 1, 2, 3, 4, 5, 6, 7};
   const std::vector<int> writeAgain = {0, 1, 2, 3, 3, 3, 4, 5, 6, 7};
@@ -474,11 +475,8 @@ TEST_F(FontTransferTest, ALateAnswerCostsOneRetry) {
       {"Write ALL, 50 ms to answer", &Form4::WRITE_ALL_Click, 50ms, CloneCommandKind::Write,
        writeAgain, written},
   };
-  constexpr int kGlyph3 = 5; // the identification, then glyphs 0, 1, 2 and 3
-  constexpr double kScale = 2.0;
-  const auto timeOut = std::chrono::milliseconds(static_cast<int>(kFontTimerMs * kScale));
   Form4 &e = openEditor();
-  platform::IntervalTimer::setTimeScale(kScale); // a time-out and a settle of 400 ms
+  platform::IntervalTimer::setTimeScale(2.0);
   for (const LateAnswer &c : cases) {
     SCOPED_TRACE(c.what);
     dialogs->boxes.clear();
@@ -486,12 +484,15 @@ TEST_F(FontTransferTest, ALateAnswerCostsOneRetry) {
     const bool reading = c.late == CloneCommandKind::Read;
     shared().FontDots = reading ? FontDotsArray{} : sim::sampleUserGlyphs();
     sim::presetUserGlyphs(radio, reading ? sim::sampleUserGlyphs() : sim::UserGlyphs{});
-    radio.setTiming(
-        {.processing = c.processing, .lateFrom = kGlyph3, .lateBy = timeOut + timeOut / 2});
+    radio.setTiming({.processing = c.processing});
+    const Bytes answer =
+        reading ? cloneReadAnswer(radio.memory(glyphAddress(3), kRecordSize)) : cloneOkAnswer();
+    radio.failAddress(glyphAddress(3), 1, CloneFault::shortReply(answer.size()));
+    LateAnswerPlayer late([this, answer] { radio.link().write(answer); });
     (e.*c.start)();
     ASSERT_TRUE(runUntilIdle());
     EXPECT_EQ(boxTexts(), std::vector<QString>{c.message});
-    EXPECT_EQ(radio.counters().late, 1u);
+    EXPECT_EQ(late.played(), 1);
     EXPECT_EQ(e.RetryCount, 1);
     EXPECT_EQ(glyphsOf(c.late), c.glyphs);
     EXPECT_EQ(shared().FontDots, sim::sampleUserGlyphs());
@@ -500,23 +501,23 @@ TEST_F(FontTransferTest, ALateAnswerCostsOneRetry) {
 }
 
 // Glyphs 2 to 7 always answer late: Read ALL starts over until its tries are used up, and no
-// glyph ever takes another's answer, nor its own late one. Each reply comes half a time-out
-// after its time-out, in the middle of the settle: 150 ms from either end, which no busy host
-// makes up.
+// glyph ever takes another's answer, nor its own late one (each put on the line while the
+// editor settles after the try).
 TEST_F(FontTransferTest, EveryAnswerLateEndsInComErrorWithNothingShifted) {
   Form4 &e = openEditor();
   shared().FontDots = {};
-  constexpr double kScale = 1.5; // a time-out and a settle of 300 ms
-  platform::IntervalTimer::setTimeScale(kScale);
-  const auto timeOut = std::chrono::milliseconds(static_cast<int>(kFontTimerMs * kScale));
+  platform::IntervalTimer::setTimeScale(0.25); // a time-out and a settle of 50 ms
+  // Read ALL starts over at glyph 0 after every failure, so glyph 2's read is the late one.
+  const Bytes answer = cloneReadAnswer(radio.memory(glyphAddress(2), kRecordSize));
   for (int g = 2; g < kFontGlyphCount; ++g)
-    radio.failAddress(glyphAddress(g), kFontRetryLimit + 1,
-                      CloneFault::lateReply(timeOut + timeOut / 2));
+    radio.failAddress(glyphAddress(g), kFontRetryLimit + 1, CloneFault::shortReply(answer.size()));
+  LateAnswerPlayer late([this, answer] { radio.link().write(answer); });
   e.READ_ALL_Click();
-  // Twenty-one failed tries of 750 ms each, with room to spare.
-  ASSERT_TRUE(runUntil([&e] { return e.COM_TYPE == 0; }, std::chrono::seconds(120)));
+  ASSERT_TRUE(runUntilIdle());
+  late.stop();
   realTimeOuts();
   EXPECT_EQ(boxTexts(), std::vector<QString>{"Com Error" + kError});
+  EXPECT_GE(late.played(), kFontRetryLimit);
   for (int g = 0; g < kFontGlyphCount; ++g) {
     const GlyphDots own = sim::sampleUserGlyphs()[g];
     EXPECT_EQ(shared().FontDots[g], g < 2 ? own : GlyphDots{}) << g;

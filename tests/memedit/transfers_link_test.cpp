@@ -126,8 +126,7 @@ protected:
   std::unique_ptr<LateAnswerPlayer> answerLate(bool write, int row, int tries) {
     const Bytes answer = answerTo(write, row);
     radio.failAddress(rowAddress(row), tries, sim::CloneFault::shortReply(answer.size()));
-    return std::make_unique<LateAnswerPlayer>([this] { return !f->link().inStep(); },
-                                              [this, answer] { radio.link().write(answer); });
+    return std::make_unique<LateAnswerPlayer>([this, answer] { radio.link().write(answer); });
   }
   // From kLateNear on the radio takes `processing` for every answer; some rows past kLateRow it
   // answers at once again.
@@ -208,8 +207,7 @@ TEST_F(LateAnswerTest, EveryAnswerLateEndsInErrorWithNothingShifted) {
       if (lateFromRow == 0) {
         const Bytes answer = cloneOkAnswer();
         radio.failNext(kMoreTriesThanAnyLimit, sim::CloneFault::shortReply(answer.size()));
-        late = std::make_unique<LateAnswerPlayer>([this] { return !f->link().inStep(); },
-                                                  [this, answer] { radio.link().write(answer); });
+        late = std::make_unique<LateAnswerPlayer>([this, answer] { radio.link().write(answer); });
         shortTimeOuts();
       } else {
         late = answerLate(write, lateFromRow, kMoreTriesThanAnyLimit);

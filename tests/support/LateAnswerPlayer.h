@@ -7,55 +7,75 @@
 // can be in before the window has seen its time-out, or come only after the settle that should
 // have discarded it, while the next try waits. So the radio is told to echo the command and
 // leave its answer out (CloneFault::shortReply, a boot loader's unanswered frame), and the player
-// puts that answer on the line itself, from the window's own thread, once each time the window
-// settles the line after the failed try. The answer then follows the time-out whatever the load,
-// and it never reaches a later try: the settle, or at the latest the next command, takes away
-// whatever waits on the port (a read of a pseudo-terminal sees every byte written before it).
+// puts that answer on the line itself, from the window's own thread, once for every try the link
+// has logged as timed out: the wait of that try is over then, and the window settles the line
+// before anything else goes out. The answer so follows the time-out whatever the load, and it
+// never reaches a later try: the settle, or at the latest the next command, takes away whatever
+// waits on the port (a read of a pseudo-terminal sees every byte written to it before).
 //
-//   radio.failAddress(rowAddress(702), 1, sim::CloneFault::shortReply(kOkAnswer.size()));
-//   LateAnswerPlayer late([&] { return !f->link().inStep(); },
-//                         [&] { radio.link().write(kOkAnswer); });
+//   radio.failAddress(rowAddress(702), 1, sim::CloneFault::shortReply(okAnswer.size()));
+//   LateAnswerPlayer late([&] { radio.link().write(okAnswer); });
 //   f->WRITE_Botton_Click();
 //   EXPECT_EQ(late.played(), 1);
+//
+// While a player lives, the link's log ("qzk3.link") is on and goes to the player, not to the
+// error output. One player at a time.
 
+#include <QLoggingCategory>
+#include <QString>
 #include <QTimer>
 
 #include <functional>
 
 class LateAnswerPlayer {
 public:
-  // `settling`: whether the window is settling the line after a failed try (asked every
-  // millisecond while an event loop runs); `play`: puts the late answer on the line.
-  LateAnswerPlayer(std::function<bool()> settling, std::function<void()> play)
-      : isSettling(std::move(settling)), playAnswer(std::move(play)) {
+  explicit LateAnswerPlayer(std::function<void()> play) : playAnswer(std::move(play)) {
+    timedOut() = 0;
+    QLoggingCategory::setFilterRules(QStringLiteral("qzk3.link.debug=true"));
+    previous() = qInstallMessageHandler(&LateAnswerPlayer::note);
     timer.setInterval(1);
     QObject::connect(&timer, &QTimer::timeout, [this] { look(); });
     timer.start();
+  }
+  ~LateAnswerPlayer() {
+    qInstallMessageHandler(previous());
+    QLoggingCategory::setFilterRules(QStringLiteral("qzk3.link.debug=false"));
   }
   LateAnswerPlayer(const LateAnswerPlayer &) = delete;
   LateAnswerPlayer &operator=(const LateAnswerPlayer &) = delete;
 
   // Late answers put on the line so far.
   int played() const { return count; }
-  // No more answers from here on (a transfer that gave up leaves its line out of step).
+  // No more answers from here on: the last try of a transfer that gave up is not settled.
   void stop() { timer.stop(); }
 
 private:
   void look() {
-    if (!isSettling()) {
-      armed = true;
+    if (count >= timedOut())
       return;
-    }
-    if (!armed)
-      return;
-    armed = false;
     playAnswer();
     ++count;
   }
 
-  std::function<bool()> isSettling;
+  static void note(QtMsgType type, const QMessageLogContext &context, const QString &text) {
+    if (!context.category || QLatin1String(context.category) != QLatin1String("qzk3.link")) {
+      if (previous())
+        previous()(type, context, text);
+      return;
+    }
+    if (text.contains(QLatin1String(", timed out,")))
+      ++timedOut();
+  }
+  static int &timedOut() {
+    static int tries = 0;
+    return tries;
+  }
+  static QtMessageHandler &previous() {
+    static QtMessageHandler handler = nullptr;
+    return handler;
+  }
+
   std::function<void()> playAnswer;
   QTimer timer;
-  bool armed = true;
   int count = 0;
 };
