@@ -2,6 +2,7 @@
 #include "tests/fwload/frmmain_rig.h"
 
 #include "fwload/FlashImage.h"
+#include "tests/support/LateAnswerPlayer.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -54,10 +55,6 @@ struct FrmMainStart : FrmMainRig {
   // (A scale switched as the radio receives a frame would race with the window starting its
   // timer for that frame.)
   static constexpr double kOneSecondTimeOuts = 0.2;
-  static std::chrono::milliseconds oneSecondTimeOut() {
-    return std::chrono::milliseconds(
-        static_cast<int>(fwload::kExchangeTimeoutMs * kOneSecondTimeOuts));
-  }
   void oneSecondTimeOuts() { platform::IntervalTimer::setTimeScale(kOneSecondTimeOuts); }
 };
 
@@ -198,19 +195,19 @@ TEST_F(FrmMainStart, EachFailureEndsWithItsOwnMessage) {
 }
 
 TEST_F(FrmMainStart, LateAnswerDoesNotSpoilTheRun) {
-  // The first "BE" answer comes half a time-out after its time-out, in the middle of the settle
-  // that follows (which lasts a time-out): the line settles, the late answer discarded, before
-  // the second try goes out, and that one is answered at once.
-  const auto timeOut = oneSecondTimeOut();
-  setFaults([timeOut](auto &f) {
-    f.answerDelay = timeOut + timeOut / 2;
-    f.lateAnswers = 1;
-    f.lateCommand = "BE";
+  // The first "BE" answer comes late: after its time-out, while the window settles the line (the
+  // loader leaves it out and the test puts it on the line itself, LateAnswerPlayer). The late
+  // answer is discarded before the second try goes out, and that one is answered at once.
+  setFaults([](auto &f) {
+    f.unanswered = 1;
+    f.refuseCommand = "BE";
   });
   oneSecondTimeOuts();
+  LateAnswerPlayer late([this] { link.write(std::vector<std::uint8_t>{'B', 'E', '\r', '\n'}); });
   w->cmdXalit_Click();
   ASSERT_EQ(boxes().size(), 1u);
   EXPECT_EQ(boxes()[0].text, "Completed.");
+  EXPECT_EQ(late.played(), 1);
   EXPECT_EQ(radio->frames("BE").size(), 2u);
   EXPECT_EQ(radio->frames("PG").size(), kBlocksBelowBootBlock);
 }
