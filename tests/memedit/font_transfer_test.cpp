@@ -359,7 +359,8 @@ TEST_F(FontTransferTest, OkPressedMidTransferSendsNothingMore) {
   EXPECT_FALSE(e.SIRIAL_TIMER->enabled());
   runFor(300ms); // the radio logs what had gone out before the close, also when loaded
   const auto sent = radio.commands().size();
-  runFor(500ms); // longer than the time-out that would resend
+  // Longer than the time-out that would resend.
+  runFor(std::chrono::milliseconds(static_cast<int>(2 * kFontTimerMs * kPatientScale)));
   EXPECT_EQ(radio.commands().size(), sent);
   EXPECT_EQ(boxTexts(), std::vector<QString>{});
   delete editor;
@@ -426,7 +427,7 @@ TEST_F(FontTransferTest, RepliesThatFailTheLinksChecksAreFailedTries) {
       e.READ_ALL_Click();
       ASSERT_TRUE(runUntilIdle());
     }
-    realTimeOuts();
+    patientTimeOuts();
     EXPECT_EQ(boxTexts(), std::vector<QString>{"Com Error" + kError});
   }
 }
@@ -460,7 +461,7 @@ struct LateAnswer {
 // A radio that echoes at once and answers glyph 3 late: after the time-out, while the editor
 // settles the line (the test puts the answer on the line itself, LateAnswerPlayer). The late
 // answer is discarded with the line's settle, so it costs one retry and every glyph ends where it
-// belongs. The time-outs last 400 ms here, far more than the processing.
+// belongs. The time-outs last a second here, far more than the processing.
 TEST_F(FontTransferTest, ALateAnswerCostsOneRetry) {
   const std::vector<int> readAgain = {0, 1, 2, 3, 0, 1, 2, 3, 4, 5, 6, 7};
   const std::vector<int> writeAgain = {0, 1, 2, 3, 3, 3, 4, 5, 6, 7};
@@ -476,7 +477,6 @@ TEST_F(FontTransferTest, ALateAnswerCostsOneRetry) {
        writeAgain, written},
   };
   Form4 &e = openEditor();
-  platform::IntervalTimer::setTimeScale(2.0);
   for (const LateAnswer &c : cases) {
     SCOPED_TRACE(c.what);
     dialogs->boxes.clear();
@@ -515,7 +515,7 @@ TEST_F(FontTransferTest, EveryAnswerLateEndsInComErrorWithNothingShifted) {
   e.READ_ALL_Click();
   ASSERT_TRUE(runUntilIdle());
   late.stop();
-  realTimeOuts();
+  patientTimeOuts();
   EXPECT_EQ(boxTexts(), std::vector<QString>{"Com Error" + kError});
   EXPECT_GE(late.played(), kFontRetryLimit);
   for (int g = 0; g < kFontGlyphCount; ++g) {
@@ -530,7 +530,7 @@ TEST_F(FontTransferTest, ClosingDuringTheSettleEndsItAndSendsNothingMore) {
   Form4 &e = openEditor();
   const LinkLog log;
   radio.stopAnsweringAfter(0);
-  constexpr double kLongSettle = 2.5; // a time-out and a settle of 500 ms
+  constexpr double kLongSettle = 10.0; // a time-out and a settle of 2 s
   platform::IntervalTimer::setTimeScale(kLongSettle);
   QTimer closer;
   QObject::connect(&closer, &QTimer::timeout, [&] {
@@ -542,7 +542,7 @@ TEST_F(FontTransferTest, ClosingDuringTheSettleEndsItAndSendsNothingMore) {
   closer.start(1);
   e.R_FONT_Click();
   ASSERT_TRUE(runUntil([&] { return !closer.isActive(); }));
-  realTimeOuts();
+  patientTimeOuts();
   runFor(kFontTimerMs * 3ms);
   EXPECT_EQ(idents().size(), 1u);
   EXPECT_FALSE(e.MSComm1->portOpen());
