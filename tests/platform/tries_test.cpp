@@ -82,7 +82,7 @@ protected:
 // A try that timed out leaves the line out of step; the late answer that follows is discarded
 // by the settle, which ends only once the line has been quiet for the settle time. The test puts
 // the answer on the line itself, from this thread, once the try has timed out (so it is late
-// whatever the load): one piece before the settle, the other from a timer while it runs.
+// whatever the load): one half before the settle, the other from a timer while it runs.
 TEST_F(TriesTest, TheSettleDiscardsALateAnswerAndWaitsForQuiet) {
   Link link(port, timer);
   farEnd = std::thread([this] {
@@ -93,16 +93,16 @@ TEST_F(TriesTest, TheSettleDiscardsALateAnswerAndWaitsForQuiet) {
   EXPECT_FALSE(link.inStep());
   farEnd.join();
 
-  pty.send("\r\nOK"); // the answer, late and in two pieces
-  Clock::time_point lastPiece{};
+  pty.send("\r\nOK"); // the answer, late and in two halves
+  Clock::time_point secondHalf{};
   QTimer::singleShot(20, [&] {
-    lastPiece = Clock::now();
+    secondHalf = Clock::now();
     pty.send("\r\n");
   });
   EXPECT_EQ(link.settle(), SettleEnd::Quiet);
   const Clock::time_point settled = Clock::now();
-  ASSERT_NE(lastPiece, Clock::time_point{}) << "the settle ended before the second piece";
-  EXPECT_GE(settled - lastPiece, std::chrono::milliseconds(kTimeOutMs));
+  ASSERT_NE(secondHalf, Clock::time_point{}) << "the settle ended before the second half";
+  EXPECT_GE(settled - secondHalf, std::chrono::milliseconds(kTimeOutMs));
   EXPECT_TRUE(link.inStep());
   EXPECT_EQ(port.inBufferCount(), 0);
 }
