@@ -104,7 +104,7 @@ TEST_F(LinkTest, ReplyCompletedAfterTheTimeOutIsAFailedTry) {
   identify();
   expectNothingTaken();
   // The tail reaches a closed port and is gone by the next exchange.
-  std::this_thread::sleep_for(1100ms);
+  std::this_thread::sleep_for(1500ms);
   realTimeOuts();
   identify();
   EXPECT_EQ(f->RxBuf.size(), 16u);
