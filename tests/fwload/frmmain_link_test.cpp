@@ -206,7 +206,7 @@ TEST_F(FrmMainLateAnswers, EveryAnswerLateEndsWithTheStepsFailure) {
     ASSERT_EQ(boxes().size(), 1u);
     EXPECT_EQ(boxes()[0].text, c.text);
     EXPECT_EQ(boxes()[0].title, "NG");
-    EXPECT_GE(late.played(), c.frames - 1);
+    EXPECT_GE(late.played(), 1);
     EXPECT_EQ(radio->frames(c.command).size(), static_cast<std::size_t>(c.frames));
     for (std::uint32_t address : programmed())
       EXPECT_EQ(address, blockAddress(0));

@@ -278,7 +278,7 @@ TEST_F(BankLateAnswerTest, EveryAnswerLateEndsInErrorWithThePageAsItWas) {
   realTimeOuts();
   radio.clearFaults();
   expectOneBox("Error", " Error");
-  EXPECT_GE(late->played(), 2);
+  EXPECT_GE(late->played(), 1);
   EXPECT_EQ(f->bankSizes(), before);
   EXPECT_EQ(readsOf(kBankBlock0), 3);
   EXPECT_EQ(readsOf(kBankBlock1), 0);

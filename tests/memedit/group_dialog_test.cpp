@@ -328,7 +328,7 @@ TEST_P(GroupDialogOneLateTest, CostsOneRetryAndShiftsNothing) {
   const auto late = answerLate(c.lateCommand, 1);
   openAndDo([](Form5 &d) { d.GROUP_READ->click(); });
   expectOneBox("OK", " Finish");
-  EXPECT_GE(late->played(), 1);
+  EXPECT_EQ(late->played(), 1);
   EXPECT_EQ(shared().GroupMatrix, sample);
   // The late command was sent twice, every other one once.
   EXPECT_EQ(radio.counters().idents, c.lateCommand == 1 ? 2u : 1u);
@@ -364,7 +364,7 @@ TEST_P(GroupDialogAllLateTest, IsAnErrorWithNothingShifted) {
   late->stop();
   radio.clearFaults();
   expectOneBox("Error", " Error");
-  EXPECT_GE(late->played(), 2);
+  EXPECT_GE(late->played(), 1);
   EXPECT_EQ(shared().GroupMatrix, before);
 }
 

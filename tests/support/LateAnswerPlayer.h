@@ -7,11 +7,13 @@
 // can be in before the window has seen its time-out, or come only after the settle that should
 // have discarded it, while the next try waits. So the radio is told to echo the command and
 // leave its answer out (CloneFault::shortReply, a boot loader's unanswered frame), and the player
-// puts that answer on the line itself, from the window's own thread, once for every try the link
-// has logged as timed out: the wait of that try is over then, and the window settles the line
-// before anything else goes out. The answer so follows the time-out whatever the load, and it
-// never reaches a later try: the settle, or at the latest the next command, takes away whatever
-// waits on the port (a read of a pseudo-terminal sees every byte written to it before).
+// puts that answer on the line itself, from the window's own thread, while the window settles
+// the line after a try the link has logged as timed out (and before it logs the settle's end).
+// The answer so follows the time-out whatever the load, and it never reaches a later try: the
+// settle, or at the latest the next command, takes away whatever waits on the port (a read of a
+// pseudo-terminal sees every byte written to it before). A settle that a busy host lets end
+// before the player gets to look goes without its late answer: count on at least one, and on
+// one per settle only where the settle lasts far longer than any scheduling delay.
 //
 //   radio.failAddress(rowAddress(702), 1, sim::CloneFault::shortReply(okAnswer.size()));
 //   LateAnswerPlayer late([&] { radio.link().write(okAnswer); });
@@ -30,7 +32,7 @@
 class LateAnswerPlayer {
 public:
   explicit LateAnswerPlayer(std::function<void()> play) : playAnswer(std::move(play)) {
-    timedOut() = 0;
+    settling() = false;
     QLoggingCategory::setFilterRules(QStringLiteral("qzk3.link.debug=true"));
     previous() = qInstallMessageHandler(&LateAnswerPlayer::note);
     timer.setInterval(1);
@@ -51,12 +53,14 @@ public:
 
 private:
   void look() {
-    if (count >= timedOut())
+    if (!settling())
       return;
+    settling() = false;
     playAnswer();
     ++count;
   }
 
+  // A try timed out: the window settles the line next, and logs that settle's end.
   static void note(QtMsgType type, const QMessageLogContext &context, const QString &text) {
     if (!context.category || QLatin1String(context.category) != QLatin1String("qzk3.link")) {
       if (previous())
@@ -64,11 +68,13 @@ private:
       return;
     }
     if (text.contains(QLatin1String(", timed out,")))
-      ++timedOut();
+      settling() = true;
+    else if (text.startsWith(QLatin1String("settle: ")))
+      settling() = false;
   }
-  static int &timedOut() {
-    static int tries = 0;
-    return tries;
+  static bool &settling() {
+    static bool after = false;
+    return after;
   }
   static QtMessageHandler &previous() {
     static QtMessageHandler handler = nullptr;
