@@ -4,6 +4,7 @@
 
 #include "fwload/FlashImage.h"
 #include "tests/fwload/RecordLines.h"
+#include "tests/support/LateAnswerPlayer.h"
 
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -27,8 +28,16 @@ answersPerBlock(const std::vector<Radio::Received> &frames) {
 
 struct FrmMainLink : FrmMainRig {};
 
-// The first "PG" answers come 50 ms after the (shortened) 5,000 ms time-out, each while the
-// window already waits for a later frame, and the second block is refused twice. A block
+// The loader's answer to a frame: its two letters, CR, LF.
+std::vector<std::uint8_t> loaderAnswer(const std::string &letters) {
+  std::vector<std::uint8_t> answer(letters.begin(), letters.end());
+  answer.push_back('\r');
+  answer.push_back('\n');
+  return answer;
+}
+
+// The first "PG" answers come half a time-out after the (shortened) 5,000 ms time-out, in the
+// middle of the settle that follows, and the second block is refused twice. A block
 // counts as written only when the reply to one of its own frames said "PG": were a late "PG"
 // credited to a refused frame, the window would move on and that block would never be written.
 TEST_F(FrmMainLink, AnswersJustAfterTheTimeOutAreNeverCreditedToAnotherFrame) {
@@ -39,7 +48,7 @@ TEST_F(FrmMainLink, AnswersJustAfterTheTimeOutAreNeverCreditedToAnotherFrame) {
   const auto blocks = fwload::blocksToProgram(w->flashImage(), false);
   ASSERT_GT(blocks.size(), 2u);
   setFaults([&](auto &f) {
-    f.answerDelay = std::chrono::milliseconds(timeoutMs + 50);
+    f.answerDelay = std::chrono::milliseconds(timeoutMs + timeoutMs / 2);
     f.lateAnswers = 4;
     f.lateCommand = "PG";
     f.refusals = 2;
@@ -131,37 +140,38 @@ struct FrmMainLateAnswers : FrmMainRig {
   }
 };
 
-// The answer to 0xC9400's frame comes 20 to 100 ms after the time-out. Its retry goes out once
-// the line has settled, so every later frame is credited with its own answer: a refused frame
-// (an "NG" in time) is sent again at once, and the run costs those retries and nothing more.
+// The answer to 0xC9400's frame comes late: after its time-out, while the window settles the
+// line (the loader leaves it out and the test puts it on the line itself, LateAnswerPlayer). Its
+// retry goes out once the line has settled, so every later frame is credited with its own
+// answer: a refused frame (an "NG" in time) is sent again at once, and the run costs those
+// retries and nothing more.
 TEST_F(FrmMainLateAnswers, LateAnswerCostsOneRetryAndShiftsNothing) {
-  constexpr double kScale = 0.2; // 1,000 ms time-outs: room for 300 ms of processing
-  using std::chrono::milliseconds;
+  constexpr double kScale = 0.2; // 1,000 ms time-outs: far more than 300 ms of processing
   const struct {
-    int processingMs, pastTimeOutMs;
-    std::optional<int> refusedBlock;
-  } cases[] = {{0, 20, {}}, {50, 60, {}}, {300, 100, {}}, {300, 50, 2}};
+    int processingMs;
+    bool refusedToo; // the late frame's retry is refused once more
+  } cases[] = {{0, false}, {50, false}, {300, false}, {300, true}};
   for (const auto &c : cases) {
-    SCOPED_TRACE(testing::Message() << c.processingMs << " ms processing, " << c.pastTimeOutMs
-                                    << " ms late" << (c.refusedBlock ? ", one NG" : ""));
+    SCOPED_TRACE(testing::Message()
+                 << c.processingMs << " ms processing" << (c.refusedToo ? ", then one NG" : ""));
     Radio::Faults faults;
-    if (c.refusedBlock) {
-      faults.refusals = 1;
-      faults.refuseAddress = blockAddress(*c.refusedBlock);
-    }
+    faults.unanswered = 1;
+    faults.refusals = c.refusedToo ? 1 : 0;
+    faults.refuseCommand = "PG";
+    faults.refuseAddress = blockAddress(1);
+    LateAnswerPlayer late([this] { link.write(loaderAnswer("PG")); });
     run(&fwload::frmMain::cmdXalit_Click, kScale, faults,
-        {.processing = milliseconds(c.processingMs),
-         .lateFrom = answerOfBlock(1),
-         .lateBy = milliseconds(timeoutMs(kScale) + c.pastTimeOutMs)});
+        {.processing = std::chrono::milliseconds(c.processingMs)});
 
     ASSERT_EQ(boxes().size(), 1u);
     EXPECT_EQ(boxes()[0].text, "Completed.");
+    EXPECT_EQ(late.played(), 1);
     EXPECT_TRUE(flashHoldsImage());
     std::vector<std::uint32_t> expected;
     for (int b = 0; b < kBlocks; ++b) {
       expected.push_back(blockAddress(b));
-      if (b == 1 || b == c.refusedBlock)
-        expected.push_back(blockAddress(b));
+      if (b == 1)
+        expected.insert(expected.end(), c.refusedToo ? 2 : 1, blockAddress(b));
     }
     EXPECT_EQ(programmed(), expected);
     EXPECT_EQ(radio->frames("BE").size(), 1u);
@@ -169,32 +179,34 @@ TEST_F(FrmMainLateAnswers, LateAnswerCostsOneRetryAndShiftsNothing) {
   }
 }
 
-// Every answer comes just after the time-out: each try times out and the line settles before
-// the next, so the step fails with its own message and no frame is credited with another's
-// answer: the window never moves past the first block.
+// Every answer late: each try times out and the line settles before the next (the late answers
+// put on the line meanwhile), so the step fails with its own message and no frame is credited
+// with another's answer: the window never moves past the first block.
 TEST_F(FrmMainLateAnswers, EveryAnswerLateEndsWithTheStepsFailure) {
-  constexpr double kScale = 0.04; // 200 ms time-outs
   const struct {
     const char *name;
     void (fwload::frmMain::*step)();
-    int lateFrom;
     const char *text;
     const char *command;
     int frames;
   } cases[] = {
-      {"Start", &fwload::frmMain::cmdXalit_Click, answerOfBlock(0), "Write failed.", "PG",
-       fwload::kProgramTries},
-      {"Erase", &fwload::frmMain::Command8_Click, 1, "Erase failed.", "BE", fwload::kEraseTries},
+      {"Start", &fwload::frmMain::cmdXalit_Click, "Write failed.", "PG", fwload::kProgramTries},
+      {"Erase", &fwload::frmMain::Command8_Click, "Erase failed.", "BE", fwload::kEraseTries},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
-    run(c.step, kScale, {},
-        {.lateFrom = c.lateFrom,
-         .lateEvery = 1,
-         .lateBy = std::chrono::milliseconds(timeoutMs(kScale) + 50)});
+    Radio::Faults faults;
+    faults.unanswered = 100;
+    faults.refuseCommand = c.command;
+    const std::string command = c.command;
+    LateAnswerPlayer late([this, command] { link.write(loaderAnswer(command)); });
+    // Time-outs of 500 ms: far more than the sound answers before the late ones take.
+    run(c.step, 0.1, faults, {});
+    late.stop();
     ASSERT_EQ(boxes().size(), 1u);
     EXPECT_EQ(boxes()[0].text, c.text);
     EXPECT_EQ(boxes()[0].title, "NG");
+    EXPECT_GE(late.played(), 1);
     EXPECT_EQ(radio->frames(c.command).size(), static_cast<std::size_t>(c.frames));
     for (std::uint32_t address : programmed())
       EXPECT_EQ(address, blockAddress(0));

@@ -2,6 +2,7 @@
 #include "tests/fwload/frmmain_rig.h"
 
 #include "fwload/FlashImage.h"
+#include "tests/support/LateAnswerPlayer.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -48,18 +49,13 @@ std::vector<std::uint32_t> blockAddresses(const FlashImage &image, bool bootBloc
 }
 
 struct FrmMainStart : FrmMainRig {
-  // Only the first "BE" is meant to time out; every other exchange is counted. The radio shortens
-  // time-outs when it has the connect command, so the erase frame that follows starts a short
-  // one, and gives them their real length back as soon as it has that frame.
-  void shortTimeOutForTheFirstErase() {
-    realTimeOuts();
-    radio->setOnReceived([](const Radio::Received &r) {
-      if (r.kind == Kind::Connect)
-        shortTimeOuts();
-      else if (r.command == "BE")
-        realTimeOuts();
-    });
-  }
+  // Only the first "BE" is meant to time out; every other exchange is answered at once and
+  // counted. For the whole run the five-second time-outs (and the settle) last one second: far
+  // longer than a sound answer takes however busy the host is, and short enough to wait out once.
+  // (A scale switched as the radio receives a frame would race with the window starting its
+  // timer for that frame.)
+  static constexpr double kOneSecondTimeOuts = 0.2;
+  void oneSecondTimeOuts() { platform::IntervalTimer::setTimeScale(kOneSecondTimeOuts); }
 };
 
 TEST_F(FrmMainStart, ProgramsExactlyTheImageAndEndsCompleted) {
@@ -199,20 +195,20 @@ TEST_F(FrmMainStart, EachFailureEndsWithItsOwnMessage) {
 }
 
 TEST_F(FrmMainStart, LateAnswerDoesNotSpoilTheRun) {
-  // The first "BE" answer comes long after the 100 ms time-out. The time-outs have their real
-  // length again by then, so the line settles for a whole real one, the late answer discarded,
-  // before the second try goes out.
+  // The first "BE" answer comes late: after its time-out, while the window settles the line (the
+  // loader leaves it out and the test puts it on the line itself, LateAnswerPlayer). The late
+  // answer is discarded before the second try goes out, and that one is answered at once.
   setFaults([](auto &f) {
-    f.answerDelay = std::chrono::milliseconds(600);
-    f.lateAnswers = 1;
-    f.lateCommand = "BE";
+    f.unanswered = 1;
+    f.refuseCommand = "BE";
   });
-  shortTimeOutForTheFirstErase();
+  oneSecondTimeOuts();
+  LateAnswerPlayer late([this] { link.write(std::vector<std::uint8_t>{'B', 'E', '\r', '\n'}); });
   w->cmdXalit_Click();
   ASSERT_EQ(boxes().size(), 1u);
   EXPECT_EQ(boxes()[0].text, "Completed.");
-  EXPECT_GE(radio->frames("BE").size(), 2u);
-  EXPECT_LE(radio->frames("BE").size(), 3u);
+  EXPECT_EQ(late.played(), 1);
+  EXPECT_EQ(radio->frames("BE").size(), 2u);
   EXPECT_EQ(radio->frames("PG").size(), kBlocksBelowBootBlock);
 }
 
@@ -223,15 +219,9 @@ TEST_F(FrmMainStart, UnansweredFrameLeavesNothingForTheNextTry) {
     f.unanswered = 1;
     f.refuseCommand = "BE";
   });
-  // Its answer is owed until ten time-outs have passed: the time-outs stay short until the
-  // second "BE" comes.
-  realTimeOuts();
-  radio->setOnReceived([erases = 0](const Radio::Received &r) mutable {
-    if (r.kind == Kind::Connect)
-      shortTimeOuts();
-    else if (r.command == "BE" && ++erases == 2)
-      realTimeOuts();
-  });
+  // Its answer stays owed until ten settles have passed (ten seconds at this scale); then the
+  // radio is taken to have dropped it.
+  oneSecondTimeOuts();
   w->cmdXalit_Click();
   ASSERT_EQ(boxes().size(), 1u);
   EXPECT_EQ(boxes()[0].text, "Completed.");

@@ -6,11 +6,14 @@
 #include "memedit/editor/BankPage.h"
 #include "platform/ui/TextBox.h"
 #include "tests/sim/BankGroupRegions.h"
+#include "tests/support/LateAnswerPlayer.h"
 
 #include <QFile>
 #include <QPushButton>
 #include <QSlider>
 #include <QTabBar>
+
+#include <memory>
 
 namespace memedit::test {
 namespace {
@@ -175,7 +178,9 @@ TEST_F(BankTransferTest, IdentificationFailuresInTheirMessageOrders) {
 
 TEST_F(BankTransferTest, ThePageTabsAndButtonsStandStillDuringARead) {
   sim::putBankSizes(radio, sizesOf({{3, 995}, {49, 5}}));
-  radio.failAddress(kBankBlock1, 1, sim::CloneFault::lateTail(std::chrono::milliseconds(100)));
+  // Block 1's answer ends 500 ms late, in time for the 1,000 ms time-out: the read is still on
+  // when the clicks come, however busy the host is.
+  radio.failAddress(kBankBlock1, 1, sim::CloneFault::lateTail(std::chrono::milliseconds(500)));
   int busyAtEdit = 0;
   onceWhen([this] { return readsOf(kBankBlock1) > 0; },
            [this, &busyAtEdit] {
@@ -226,43 +231,37 @@ TEST_F(BankTransferTest, APortThatCannotOpenIsAPortError) {
 // would show block 0's sizes. Banks 2 and 40 lie in different blocks, so such a shift shows.
 class BankLateAnswerTest : public BankTransferTest {
 protected:
-  // The time-out stays above the slowest processing time of the radio.
-  static constexpr double kScale = 0.5;
-  static std::chrono::milliseconds timeOutAt(double scale) {
-    return std::chrono::milliseconds(static_cast<int>(kReplyTimeoutMs * scale));
-  }
-  void startRead(double scale) {
+  void startRead() {
     dialogs->boxes.clear();
     radio.clearLog();
     page->applySizes(before);
     page->recount();
-    platform::IntervalTimer::setTimeScale(scale);
     page->READ_BANK->click();
-    realTimeOuts();
     radio.setTiming({});
+  }
+  // The radio echoes the next `tries` reads of block 0 and leaves their answers out; the test
+  // puts each answer on the line itself, late: while the window settles after the try.
+  std::unique_ptr<LateAnswerPlayer> answerBlock0Late(int tries) {
+    const Bytes answer = cloneReadAnswer(radio.memory(kBankBlock0, kRecordSize));
+    radio.failAddress(kBankBlock0, tries, sim::CloneFault::shortReply(answer.size()));
+    return std::make_unique<LateAnswerPlayer>([this, answer] { radio.link().write(answer); });
   }
   const BankSizes before = pageSizesOf({{0, 1000}});
 };
 
+// The radio takes `processing` for every answer (far less than the real time-out), and the
+// answer to block 0's first read comes late: after its time-out, while the line settles.
 TEST_F(BankLateAnswerTest, OneLateAnswerCostsItsOwnRetryAndNothingMore) {
-  using std::chrono::milliseconds;
-  struct Case {
-    milliseconds processing;
-    milliseconds pastTimeOut;
-  };
   sim::putBankSizes(radio, sizesOf({{2, 600}, {40, 400}}));
-  for (const Case c :
-       {Case{milliseconds(0), milliseconds(20)}, Case{milliseconds(50), milliseconds(60)},
-        Case{milliseconds(300), milliseconds(100)}}) {
-    SCOPED_TRACE(testing::Message() << "processing " << c.processing.count() << " ms, late by "
-                                    << c.pastTimeOut.count() << " ms");
-    // Answer 2 is the first try of block 0 (answer 1 the identification's).
-    radio.setTiming(
-        {.processing = c.processing, .lateFrom = 2, .lateBy = timeOutAt(kScale) + c.pastTimeOut});
-    startRead(kScale);
+  for (const auto processing : {std::chrono::milliseconds(0), std::chrono::milliseconds(50),
+                                std::chrono::milliseconds(300)}) {
+    SCOPED_TRACE(testing::Message() << "processing " << processing.count() << " ms");
+    radio.setTiming({.processing = processing});
+    const auto late = answerBlock0Late(1);
+    startRead();
     expectOneBox("Success", " Finish");
     EXPECT_EQ(f->bankSizes(), pageSizesOf({{2, 600}, {40, 400}}));
-    EXPECT_EQ(radio.counters().late, 1u);
+    EXPECT_EQ(late->played(), 1);
     EXPECT_EQ(radio.counters().idents, 1u);
     EXPECT_EQ(readsOf(kBankBlock0), 2);
     EXPECT_EQ(readsOf(kBankBlock1), 1);
@@ -270,14 +269,16 @@ TEST_F(BankLateAnswerTest, OneLateAnswerCostsItsOwnRetryAndNothingMore) {
 }
 
 TEST_F(BankLateAnswerTest, EveryAnswerLateEndsInErrorWithThePageAsItWas) {
-  constexpr double kShortScale = 0.2;
   sim::putBankSizes(radio, sizesOf({{2, 600}, {40, 400}}));
-  // The identification answers in time; every read after it comes 50 ms past its time-out.
-  radio.setTiming({.lateFrom = 2,
-                   .lateEvery = 1,
-                   .lateBy = timeOutAt(kShortScale) + std::chrono::milliseconds(50)});
-  startRead(kShortScale);
+  // The identification answers in time; every read of block 0 late, under short time-outs.
+  const auto late = answerBlock0Late(10);
+  onceWhen([this] { return radio.counters().idents > 0; }, [] { shortTimeOuts(); });
+  startRead();
+  late->stop();
+  realTimeOuts();
+  radio.clearFaults();
   expectOneBox("Error", " Error");
+  EXPECT_GE(late->played(), 1);
   EXPECT_EQ(f->bankSizes(), before);
   EXPECT_EQ(readsOf(kBankBlock0), 3);
   EXPECT_EQ(readsOf(kBankBlock1), 0);

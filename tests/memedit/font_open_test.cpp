@@ -116,15 +116,22 @@ TEST_F(FontOpenTest, ReadAllStepWithASilentRadioLeavesTheEditorOpen) {
   shortTimeOuts();
   radio.stopAnsweringAfter(0);
   whenModal<Form4>([&](Form4 &e) {
-    // Still open after its "Com Error", until the user closes it.
-    QTimer::singleShot(0, &e, [this, &e] {
-      const bool reported = runEventsUntil([this] { return !dialogs->boxes.empty(); });
-      EXPECT_TRUE(reported);
+    // Still open after its "Com Error", until the user closes it. A timer looks for the message:
+    // a loop of the test's own, run from inside whatever wait the editor was in (its settle, on
+    // a busy host), would hold that wait up until the loop gave up.
+    auto *look = new QTimer(&e);
+    look->setInterval(5);
+    QObject::connect(look, &QTimer::timeout, look, [this, &e, look] {
+      if (dialogs->boxes.empty())
+        return;
+      look->stop();
       EXPECT_TRUE(e.isVisible());
       EXPECT_EQ(e.COM_TYPE, 0);
       e.Command1_Click();
     });
+    look->start();
   });
+  closeAnyEditorAfter(20s);
   EXPECT_FALSE(f->Command1_Click());
   ASSERT_EQ(dialogs->boxes.size(), 1u);
   EXPECT_EQ(dialogs->boxes[0].text, "Com Error");

@@ -39,6 +39,16 @@ class FontEditorTest : public RadioFormTest {
 protected:
   FontEditorTest() : RadioFormTest(kFontRadioPort) {}
 
+  // The editor's 200 ms time-out lasts a second in these tests, so a loaded machine never misses
+  // a sound answer (some tests relay every byte through a thread of their own, too). A test that
+  // waits out time-outs on purpose shortens them for that phase and comes back here.
+  static constexpr double kPatientScale = 5.0;
+  static void patientTimeOuts() { platform::IntervalTimer::setTimeScale(kPatientScale); }
+  void SetUp() override {
+    RadioFormTest::SetUp();
+    patientTimeOuts();
+  }
+
   void TearDown() override {
     delete editor;
     editor = nullptr;

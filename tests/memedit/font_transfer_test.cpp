@@ -7,6 +7,7 @@
 #include "platform/serial/CommPort.h"
 #include "tests/sim/PtyLink.h"
 #include "tests/sim/RawPort.h"
+#include "tests/support/LateAnswerPlayer.h"
 
 #include <QFile>
 #include <QLoggingCategory>
@@ -358,7 +359,8 @@ TEST_F(FontTransferTest, OkPressedMidTransferSendsNothingMore) {
   EXPECT_FALSE(e.SIRIAL_TIMER->enabled());
   runFor(300ms); // the radio logs what had gone out before the close, also when loaded
   const auto sent = radio.commands().size();
-  runFor(500ms); // longer than the time-out that would resend
+  // Longer than the time-out that would resend.
+  runFor(std::chrono::milliseconds(static_cast<int>(2 * kFontTimerMs * kPatientScale)));
   EXPECT_EQ(radio.commands().size(), sent);
   EXPECT_EQ(boxTexts(), std::vector<QString>{});
   delete editor;
@@ -425,7 +427,7 @@ TEST_F(FontTransferTest, RepliesThatFailTheLinksChecksAreFailedTries) {
       e.READ_ALL_Click();
       ASSERT_TRUE(runUntilIdle());
     }
-    realTimeOuts();
+    patientTimeOuts();
     EXPECT_EQ(boxTexts(), std::vector<QString>{"Com Error" + kError});
   }
 }
@@ -456,8 +458,10 @@ struct LateAnswer {
   QString message;
 };
 
-// A radio that echoes at once and answers glyph 3 50 ms after the time-out: the late answer is
-// discarded with the line's settle, so it costs one retry and every glyph ends where it belongs.
+// A radio that echoes at once and answers glyph 3 late: after the time-out, while the editor
+// settles the line (the test puts the answer on the line itself, LateAnswerPlayer). The late
+// answer is discarded with the line's settle, so it costs one retry and every glyph ends where it
+// belongs. The time-outs last a second here, far more than the processing.
 TEST_F(FontTransferTest, ALateAnswerCostsOneRetry) {
   const std::vector<int> readAgain = {0, 1, 2, 3, 0, 1, 2, 3, 4, 5, 6, 7};
   const std::vector<int> writeAgain = {0, 1, 2, 3, 3, 3, 4, 5, 6, 7};
@@ -472,7 +476,6 @@ TEST_F(FontTransferTest, ALateAnswerCostsOneRetry) {
       {"Write ALL, 50 ms to answer", &Form4::WRITE_ALL_Click, 50ms, CloneCommandKind::Write,
        writeAgain, written},
   };
-  constexpr int kGlyph3 = 5; // the identification, then glyphs 0, 1, 2 and 3
   Form4 &e = openEditor();
   for (const LateAnswer &c : cases) {
     SCOPED_TRACE(c.what);
@@ -481,12 +484,15 @@ TEST_F(FontTransferTest, ALateAnswerCostsOneRetry) {
     const bool reading = c.late == CloneCommandKind::Read;
     shared().FontDots = reading ? FontDotsArray{} : sim::sampleUserGlyphs();
     sim::presetUserGlyphs(radio, reading ? sim::sampleUserGlyphs() : sim::UserGlyphs{});
-    radio.setTiming(
-        {.processing = c.processing, .lateFrom = kGlyph3, .lateBy = kFontTimerMs * 1ms + 50ms});
+    radio.setTiming({.processing = c.processing});
+    const Bytes answer =
+        reading ? cloneReadAnswer(radio.memory(glyphAddress(3), kRecordSize)) : cloneOkAnswer();
+    radio.failAddress(glyphAddress(3), 1, CloneFault::shortReply(answer.size()));
+    LateAnswerPlayer late([this, answer] { radio.link().write(answer); });
     (e.*c.start)();
     ASSERT_TRUE(runUntilIdle());
     EXPECT_EQ(boxTexts(), std::vector<QString>{c.message});
-    EXPECT_EQ(radio.counters().late, 1u);
+    EXPECT_EQ(late.played(), 1);
     EXPECT_EQ(e.RetryCount, 1);
     EXPECT_EQ(glyphsOf(c.late), c.glyphs);
     EXPECT_EQ(shared().FontDots, sim::sampleUserGlyphs());
@@ -495,26 +501,26 @@ TEST_F(FontTransferTest, ALateAnswerCostsOneRetry) {
 }
 
 // Glyphs 2 to 7 always answer late: Read ALL starts over until its tries are used up, and no
-// glyph ever takes another's answer. (A loaded machine may take a late answer whole after its
-// own echo before the time-out's tick: then that glyph holds its own dots.)
+// glyph ever takes another's answer, nor its own late one (each put on the line while the
+// editor settles after the try).
 TEST_F(FontTransferTest, EveryAnswerLateEndsInComErrorWithNothingShifted) {
   Form4 &e = openEditor();
   shared().FontDots = {};
-  constexpr double kQuickTimeOuts = 0.25; // a time-out of 50 ms
-  platform::IntervalTimer::setTimeScale(kQuickTimeOuts);
-  const auto timeOut = std::chrono::milliseconds(static_cast<int>(kFontTimerMs * kQuickTimeOuts));
+  platform::IntervalTimer::setTimeScale(0.25); // a time-out and a settle of 50 ms
+  // Read ALL starts over at glyph 0 after every failure, so glyph 2's read is the late one.
+  const Bytes answer = cloneReadAnswer(radio.memory(glyphAddress(2), kRecordSize));
   for (int g = 2; g < kFontGlyphCount; ++g)
-    radio.failAddress(glyphAddress(g), kFontRetryLimit + 1, CloneFault::lateReply(2 * timeOut));
+    radio.failAddress(glyphAddress(g), kFontRetryLimit + 1, CloneFault::shortReply(answer.size()));
+  LateAnswerPlayer late([this, answer] { radio.link().write(answer); });
   e.READ_ALL_Click();
   ASSERT_TRUE(runUntilIdle());
-  realTimeOuts();
+  late.stop();
+  patientTimeOuts();
   EXPECT_EQ(boxTexts(), std::vector<QString>{"Com Error" + kError});
+  EXPECT_GE(late.played(), 1);
   for (int g = 0; g < kFontGlyphCount; ++g) {
     const GlyphDots own = sim::sampleUserGlyphs()[g];
-    if (g < 2)
-      EXPECT_EQ(shared().FontDots[g], own) << g;
-    else
-      EXPECT_TRUE(shared().FontDots[g] == own || shared().FontDots[g] == GlyphDots{}) << g;
+    EXPECT_EQ(shared().FontDots[g], g < 2 ? own : GlyphDots{}) << g;
   }
 }
 
@@ -525,7 +531,7 @@ TEST_F(FontTransferTest, ClosingDuringTheSettleEndsItAndSendsNothingMore) {
   const LinkLog log;
   // A garbled digit in the glyph: the line must be quiet for a while before the retry.
   radio.failAddress(glyphAddress(0), 1, CloneFault::dataChar(0, 'G'));
-  constexpr double kLongSettle = 2.5; // a time-out and a settle of 500 ms
+  constexpr double kLongSettle = 10.0; // a time-out and a settle of 2 s
   platform::IntervalTimer::setTimeScale(kLongSettle);
   QTimer closer;
   QObject::connect(&closer, &QTimer::timeout, [&] {
@@ -537,7 +543,7 @@ TEST_F(FontTransferTest, ClosingDuringTheSettleEndsItAndSendsNothingMore) {
   closer.start(1);
   e.R_FONT_Click();
   ASSERT_TRUE(runUntil([&] { return !closer.isActive(); }));
-  realTimeOuts();
+  patientTimeOuts();
   runFor(kFontTimerMs * 3ms);
   EXPECT_EQ(idents().size(), 1u);
   EXPECT_FALSE(e.MSComm1->portOpen());

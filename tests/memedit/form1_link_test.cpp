@@ -98,12 +98,13 @@ TEST_F(LinkTest, FaultyRepliesFailTheAcceptanceTest) {
 }
 
 TEST_F(LinkTest, ReplyCompletedAfterTheTimeOutIsAFailedTry) {
-  radio.failNext(1, sim::CloneFault::lateTail(300ms, 1));
+  // The last byte comes ten time-outs late: no busy host makes it count as in time.
+  radio.failNext(1, sim::CloneFault::lateTail(1000ms, 1));
   shortTimeOuts(); // 100 ms
   identify();
   expectNothingTaken();
   // The tail reaches a closed port and is gone by the next exchange.
-  std::this_thread::sleep_for(400ms);
+  std::this_thread::sleep_for(1500ms);
   realTimeOuts();
   identify();
   EXPECT_EQ(f->RxBuf.size(), 16u);

@@ -6,10 +6,10 @@
 #include "memedit/core/Form1.h"
 #include "memedit/core/SharedState.h"
 #include "platform/serial/CommPort.h"
-#include "tests/support/RecordingDialogs.h"
 #include "platform/ui/Timer.h"
 #include "tests/platform/QtTestMain.h"
 #include "tests/sim/CloneRadio.h"
+#include "tests/support/RecordingDialogs.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -18,10 +18,27 @@
 #include <QTemporaryDir>
 
 #include <cstdint>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 namespace memedit::test {
+
+// The answers the simulated radio gives after the echo, for a test that puts a late answer on
+// the line itself (LateAnswerPlayer): "OK" to an identification or a write, the data of a read.
+inline std::vector<std::uint8_t> cloneOkAnswer() {
+  return {'\r', '\n', 'O', 'K', '\r', '\n'};
+}
+inline std::vector<std::uint8_t> cloneReadAnswer(const std::vector<std::uint8_t> &data) {
+  std::vector<std::uint8_t> answer{'\r', '\n'};
+  for (const std::uint8_t b : data) {
+    answer.push_back(static_cast<std::uint8_t>("0123456789ABCDEF"[b >> 4]));
+    answer.push_back(static_cast<std::uint8_t>("0123456789ABCDEF"[b & 0xF]));
+  }
+  answer.push_back('\r');
+  answer.push_back('\n');
+  return answer;
+}
 
 // Runs the deletions that windows asked for.
 inline void runDeferredDeletes() {

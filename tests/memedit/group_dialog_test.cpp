@@ -12,12 +12,15 @@
 #include "platform/serial/CommPort.h"
 #include "platform/ui/Twips.h"
 #include "tests/sim/BankGroupRegions.h"
+#include "tests/support/LateAnswerPlayer.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+
+#include <memory>
 
 namespace memedit::test {
 namespace {
@@ -209,7 +212,9 @@ TEST_F(GroupDialogTest, AReadTakesRecordsAsTheRadioKeepsThem) {
 
 TEST_F(GroupDialogTest, AClickDuringAWriteChangesNothing) {
   shared().GroupMatrix[4][3] = 1;
-  radio.failAddress(kGroupBlock0, 1, sim::CloneFault::lateTail(std::chrono::milliseconds(100)));
+  // Block 0's answer ends 500 ms late, in time for the dialog's (patient) 1,000 ms: the write is
+  // still on when the clicks come, however busy the host is.
+  radio.failAddress(kGroupBlock0, 1, sim::CloneFault::lateTail(std::chrono::milliseconds(500)));
   openAndDo([this](Form5 &d) {
     onceWhen([this] { return writesTo(kGroupBlock0) > 0; },
              [this, &d] {
@@ -262,65 +267,87 @@ TEST_F(GroupDialogTest, RepliesLaterThanTheDialogsTimeOutFail) {
 }
 
 // A radio that echoes at once and answers late: an answer carries no address, so only the
-// settle before a retry keeps a late answer from being taken for the next command's.
+// settle before a retry keeps a late answer from being taken for the next command's. The radio
+// leaves the late command's answer out, and the test puts it on the line itself while the
+// dialog settles (LateAnswerPlayer): after the time-out, however busy the host.
+class GroupDialogLateTest : public GroupDialogTest {
+protected:
+  // The radio echoes the next `tries` commands of `lateCommand` (1 the identification, 2 block 0)
+  // and leaves their answers out; each answer is played late instead.
+  std::unique_ptr<LateAnswerPlayer> answerLate(int lateCommand, int tries) {
+    Bytes answer;
+    if (lateCommand == 1) {
+      answer = cloneOkAnswer();
+      radio.failNext(tries, sim::CloneFault::shortReply(answer.size()));
+    } else {
+      answer = cloneReadAnswer(radio.memory(kGroupBlock0, kRecordSize));
+      radio.failAddress(kGroupBlock0, tries, sim::CloneFault::shortReply(answer.size()));
+    }
+    return std::make_unique<LateAnswerPlayer>([this, answer] { radio.link().write(answer); });
+  }
+};
+
 struct OneLateAnswer {
-  int lateCommand; // 1 the identification, 2 block 0, 3 block 1
+  int lateCommand; // 1 the identification, 2 block 0
   std::chrono::milliseconds processing;
-  std::chrono::milliseconds pastTimeOut;
 };
 void PrintTo(const OneLateAnswer &c, std::ostream *os) {
-  *os << "command " << c.lateCommand << " late, processing " << c.processing.count() << " ms, "
-      << c.pastTimeOut.count() << " ms past the time-out";
+  *os << "command " << c.lateCommand << " late, processing " << c.processing.count() << " ms";
 }
-class GroupDialogOneLateTest : public GroupDialogTest,
+class GroupDialogOneLateTest : public GroupDialogLateTest,
                                public testing::WithParamInterface<OneLateAnswer> {};
 
+// The dialog's 200 ms last a second here, far more than 300 ms of processing.
 TEST_P(GroupDialogOneLateTest, CostsOneRetryAndShiftsNothing) {
-  // The dialog's 200 ms last 500 here, so 300 ms of processing still leaves room.
-  constexpr double kScale = 2.5;
   const OneLateAnswer c = GetParam();
-  platform::IntervalTimer::setTimeScale(kScale);
-  const auto timeOut = std::chrono::milliseconds(static_cast<int>(kGroupReplyTimeoutMs * kScale));
   const GroupMatrixArray sample = distinctGroups();
   sim::putGroups(radio, radioGroupsOf(sample));
-  radio.setTiming(
-      {.processing = c.processing, .lateFrom = c.lateCommand, .lateBy = timeOut + c.pastTimeOut});
+  radio.setTiming({.processing = c.processing});
+  const auto late = answerLate(c.lateCommand, 1);
   openAndDo([](Form5 &d) { d.GROUP_READ->click(); });
   expectOneBox("OK", " Finish");
+  EXPECT_EQ(late->played(), 1);
   EXPECT_EQ(shared().GroupMatrix, sample);
   // The late command was sent twice, every other one once.
   EXPECT_EQ(radio.counters().idents, c.lateCommand == 1 ? 2u : 1u);
   EXPECT_EQ(radio.counters().reads, c.lateCommand == 1 ? 2u : 3u);
 }
 
-INSTANTIATE_TEST_SUITE_P(LateByAFewMilliseconds, GroupDialogOneLateTest,
-                         testing::Values(OneLateAnswer{2, 0ms, 20ms}, OneLateAnswer{1, 50ms, 60ms},
-                                         OneLateAnswer{2, 300ms, 100ms}));
+INSTANTIATE_TEST_SUITE_P(AfterTheTimeOut, GroupDialogOneLateTest,
+                         testing::Values(OneLateAnswer{2, 0ms}, OneLateAnswer{1, 50ms},
+                                         OneLateAnswer{2, 300ms}));
 
-// Every answer 450 ms late against the dialog's 200 ms: whichever answer a try gets, the read
-// fails, and no group holds another group's banks. Retried at once, or after 200 ms of quiet, a
-// try takes the answer of the try before it, and block 1 gets block 0's groups.
-class GroupDialogAllLateTest : public GroupDialogTest, public testing::WithParamInterface<int> {};
+// Every answer late: whichever answer a try gets, the read fails, and no group holds another
+// group's banks. Retried at once, a try would take the answer of the try before it, and block 1
+// would get block 0's groups.
+class GroupDialogAllLateTest : public GroupDialogLateTest,
+                               public testing::WithParamInterface<int> {};
 
 TEST_P(GroupDialogAllLateTest, IsAnErrorWithNothingShifted) {
-  platform::IntervalTimer::setTimeScale(1.0);
   const GroupMatrixArray sample = distinctGroups();
   GroupMatrixArray before{};
   before[3][3] = 1;
   before[8][5] = 1;
   shared().GroupMatrix = before;
   sim::putGroups(radio, radioGroupsOf(sample));
-  radio.setTiming({.lateFrom = GetParam(), .lateEvery = 1, .lateBy = 450ms});
+  const auto late = answerLate(GetParam(), 10);
+  // The tries that time out do so at the dialog's real 200 ms; an identification that answers
+  // does so under the patient time-out.
+  if (GetParam() == 1)
+    platform::IntervalTimer::setTimeScale(1.0);
+  else
+    onceWhen([this] { return radio.counters().idents > 0; },
+             [] { platform::IntervalTimer::setTimeScale(1.0); });
   openAndDo([](Form5 &d) { d.GROUP_READ->click(); });
+  late->stop();
+  radio.clearFaults();
   expectOneBox("Error", " Error");
-  // Block 0 may have been read before block 1 failed.
-  for (int g = 0; g < kGroupCount; ++g)
-    EXPECT_TRUE(shared().GroupMatrix[g] == before[g] || shared().GroupMatrix[g] == sample[g])
-        << "group " << g;
+  EXPECT_GE(late->played(), 1);
+  EXPECT_EQ(shared().GroupMatrix, before);
 }
 
 // Late from the identification on, or from block 0 on.
-INSTANTIATE_TEST_SUITE_P(FourHundredFiftyMilliseconds, GroupDialogAllLateTest,
+INSTANTIATE_TEST_SUITE_P(FromTheFirstOrTheSecondCommand, GroupDialogAllLateTest,
                          testing::Values(1, 2));
 
 TEST_F(GroupDialogTest, APortThatCannotOpenIsAPortErrorAtOnce) {

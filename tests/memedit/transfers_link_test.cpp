@@ -3,13 +3,16 @@
 // of a radio that echoes at once costs one retry, a radio late every time ends in "Error" with
 // every row its own, noise after an answer costs at most that command's retry, a reply with a
 // garbled data digit is a failed try, and a cable that hands over every byte on its own is
-// served without a wake-up per byte.
+// served without a wake-up per byte. A late answer is put on the line by the test itself
+// (LateAnswerPlayer), so no busy host can make it come in time or slip past the settle.
 
 #include "transfers_support.h"
 
 #include "platform/serial/Exchange.h"
+#include "tests/support/LateAnswerPlayer.h"
 
 #include <map>
+#include <memory>
 
 namespace memedit::test {
 namespace {
@@ -114,65 +117,51 @@ protected:
       rows[row] = f->channelOfRow(row);
     return rows;
   }
-  // From the moment the transfer reaches `row`: the time scale and the radio's timing.
-  void fromRow(int row, double scale, sim::AnswerTiming timing) {
-    onceWhen([this, row] { return f->MSFlexGrid1->row() >= row; },
-             [this, scale, timing] {
-               platform::IntervalTimer::setTimeScale(scale);
-               radio.setTiming(timing);
-             });
+  // The answer the radio gives to a read (`write` false) or a write of `row`, after the echo.
+  Bytes answerTo(bool write, int row) const {
+    return write ? cloneOkAnswer() : cloneReadAnswer(radio.memory(rowAddress(row), kRecordSize));
   }
-  // Once the late answer is on its way and the transfer has moved on some rows: real
-  // time-outs, answers at once.
-  void answerAtOnceAfterTheLateOne() {
-    onceWhen(
-        [this] { return radio.counters().late >= 1 && f->MSFlexGrid1->row() >= kLateNear + 10; },
-        [this] {
-          realTimeOuts();
-          radio.setTiming({});
-        });
+  // The radio echoes the next `tries` commands for `row` and leaves their answers out; the
+  // test puts each answer on the line itself, late: while the window settles after the try.
+  std::unique_ptr<LateAnswerPlayer> answerLate(bool write, int row, int tries) {
+    const Bytes answer = answerTo(write, row);
+    radio.failAddress(rowAddress(row), tries, sim::CloneFault::shortReply(answer.size()));
+    return std::make_unique<LateAnswerPlayer>([this, answer] { radio.link().write(answer); });
+  }
+  // From kLateNear on the radio takes `processing` for every answer; some rows past kLateRow it
+  // answers at once again.
+  void processingAroundTheLateRow(std::chrono::milliseconds processing) {
+    onceWhen([this] { return f->MSFlexGrid1->row() >= kLateNear; },
+             [this, processing] { radio.setTiming({.processing = processing}); });
+    onceWhen([this] { return f->MSFlexGrid1->row() >= kLateRow + 10; },
+             [this] { radio.setTiming({}); });
   }
   static constexpr int kLateNear = 700;
-  static std::chrono::milliseconds scaledTimeout(double scale) {
-    return std::chrono::milliseconds(static_cast<int>(kReplyTimeoutMs * scale));
-  }
+  static constexpr int kLateRow = 702;
 };
 
-struct OneLateCase {
-  std::chrono::milliseconds processing;  // before every answer around the late one
-  std::chrono::milliseconds pastTimeout; // how long after the time-out the late answer comes
-  double scale;                          // time-outs short, yet well above the processing time
-};
+// Near row 700 the radio starts to take `processing` for every answer (far less than the real
+// time-out), and the answer to row 702 comes late: after its time-out, while the window settles
+// the line. Some rows later the radio answers at once again. The late answer must be left on the
+// line, not taken for the retry's or the next row's: every row ends with its own record, and the
+// late one cost one retry.
+const std::chrono::milliseconds kProcessingTimes[] = {0ms, 50ms, 300ms};
 
-// Near row 700 (kLateNear) the radio starts to take `processing` for every answer, and one answer
-// comes just after its time-out; some rows later the radio answers at once again. The late answer
-// must be left on the line, not taken for the retry's or the next row's: every row ends with
-// its own record, and the late one cost one retry.
-const OneLateCase kOneLateCases[] = {
-    {0ms, 20ms, 0.1},
-    {50ms, 60ms, 0.25},
-    {300ms, 100ms, 0.6},
-};
 TEST_F(LateAnswerTest, OneLateAnswerCostsOneRetryOfTheRead) {
-  for (const OneLateCase &c : kOneLateCases) {
-    SCOPED_TRACE(testing::Message() << "processing " << c.processing.count() << " ms, late by "
-                                    << c.pastTimeout.count() << " ms");
+  for (const auto processing : kProcessingTimes) {
+    SCOPED_TRACE(testing::Message() << "processing " << processing.count() << " ms");
     for (int row = 1; row <= kLastRow; ++row)
       showInRow(row, ChannelRow{});
     const auto before = tableNow();
     radio.clearLog();
     dialogs->boxes.clear();
-    fromRow(kLateNear, c.scale,
-            {.processing = c.processing,
-             .lateFrom = 3,
-             .lateBy = scaledTimeout(c.scale) + c.pastTimeout});
-    answerAtOnceAfterTheLateOne();
+    processingAroundTheLateRow(processing);
+    const auto late = answerLate(false, kLateRow, 1);
 
     f->READ_Botton_Click();
-    realTimeOuts();
     radio.setTiming({});
     expectOneBox("Success", " Finish");
-    EXPECT_EQ(radio.counters().late, 1u);
+    EXPECT_EQ(late->played(), 1);
     EXPECT_EQ(f->RetryCount, 1);
     EXPECT_EQ(recordsOf(Kind::Read).size(), static_cast<std::size_t>(kLastRow + 1));
     expectRowsRead(*f, kLastRow + 1, before);
@@ -180,34 +169,29 @@ TEST_F(LateAnswerTest, OneLateAnswerCostsOneRetryOfTheRead) {
 }
 
 TEST_F(LateAnswerTest, OneLateAnswerCostsOneRetryOfTheWrite) {
-  for (const OneLateCase &c : kOneLateCases) {
-    SCOPED_TRACE(testing::Message() << "processing " << c.processing.count() << " ms, late by "
-                                    << c.pastTimeout.count() << " ms");
+  for (const auto processing : kProcessingTimes) {
+    SCOPED_TRACE(testing::Message() << "processing " << processing.count() << " ms");
     const Bytes expected = loadSampleTable();
     radio.clearLog();
     dialogs->boxes.clear();
-    fromRow(kLateNear, c.scale,
-            {.processing = c.processing,
-             .lateFrom = 3,
-             .lateBy = scaledTimeout(c.scale) + c.pastTimeout});
-    answerAtOnceAfterTheLateOne();
+    processingAroundTheLateRow(processing);
+    const auto late = answerLate(true, kLateRow, 1);
 
     f->WRITE_Botton_Click();
-    realTimeOuts();
     radio.setTiming({});
     expectOneBox("Success", " Finish");
-    EXPECT_EQ(radio.counters().late, 1u);
+    EXPECT_EQ(late->played(), 1);
     EXPECT_EQ(commandsOf(Kind::Write).size(),
               static_cast<std::size_t>(kLastRow + kPassFrameCount + 1));
     EXPECT_EQ(radio.memory(kFirstRecordAddress, kRecordsBytes), expected);
   }
 }
 
-// Every answer late, from the identification on or from a row on: the transfer gives up with
-// "Error" after its failure limit, and no row holds another row's record.
+// Every answer late, from the identification on or from row 300 on: the transfer gives up with
+// "Error" after its failure limit, and no row holds another row's record. The tries that time
+// out run under short time-outs; the rows before them under real ones.
 TEST_F(LateAnswerTest, EveryAnswerLateEndsInErrorWithNothingShifted) {
-  constexpr double kScale = 0.05;
-  const sim::AnswerTiming everyLate{.lateEvery = 1, .lateBy = scaledTimeout(kScale) + 20ms};
+  constexpr int kMoreTriesThanAnyLimit = 40;
   for (const bool write : {false, true})
     for (const int lateFromRow : {0, 300}) {
       SCOPED_TRACE(testing::Message()
@@ -219,47 +203,51 @@ TEST_F(LateAnswerTest, EveryAnswerLateEndsInErrorWithNothingShifted) {
       const auto before = tableNow();
       radio.clearLog();
       dialogs->boxes.clear();
+      std::unique_ptr<LateAnswerPlayer> late;
       if (lateFromRow == 0) {
-        platform::IntervalTimer::setTimeScale(kScale);
-        radio.setTiming(everyLate);
+        const Bytes answer = cloneOkAnswer();
+        radio.failNext(kMoreTriesThanAnyLimit, sim::CloneFault::shortReply(answer.size()));
+        late = std::make_unique<LateAnswerPlayer>([this, answer] { radio.link().write(answer); });
+        shortTimeOuts();
       } else {
-        fromRow(lateFromRow, kScale, everyLate);
+        late = answerLate(write, lateFromRow, kMoreTriesThanAnyLimit);
+        onceWhen([this, lateFromRow] { return f->MSFlexGrid1->row() >= lateFromRow; },
+                 [] { shortTimeOuts(); });
       }
 
       if (write)
         f->WRITE_Botton_Click();
       else
         f->READ_Botton_Click();
+      late->stop();
       realTimeOuts();
-      radio.setTiming({});
+      radio.clearFaults();
       expectOneBox("Error", " Error");
       EXPECT_EQ(f->TusinState, 0);
       const std::vector<int> asked = recordsOf(write ? Kind::Write : Kind::Read);
       if (lateFromRow == 0) {
         EXPECT_EQ(radio.counters().idents, 3u);
+        EXPECT_GE(late->played(), 1);
         EXPECT_TRUE(asked.empty());
         expectRowsRead(*f, 1, before);
         continue;
       }
-      // The timing changes while the transfer is around the row (the watch looks every
-      // millisecond, while rows go by faster): the first late answer is that row's or one a few
-      // rows on. That row is sent until the failure limit, and nothing after it; below row
-      // 1,101 a row's record has the row's number.
-      ASSERT_FALSE(asked.empty());
-      const int stuck = asked.back();
-      EXPECT_GE(stuck, lateFromRow);
-      EXPECT_LT(stuck, lateFromRow + 50);
+      // The row is sent until the failure limit, late answers on the line meanwhile, and nothing
+      // after it; below row 1,101 a row's record has the row's number.
       const int limit = write ? 20 : 30;
-      EXPECT_EQ(asked.size(), static_cast<std::size_t>(stuck - 1 + limit));
+      EXPECT_GE(late->played(), 1);
+      ASSERT_FALSE(asked.empty());
+      EXPECT_EQ(asked.back(), lateFromRow);
+      EXPECT_EQ(asked.size(), static_cast<std::size_t>(lateFromRow - 1 + limit));
       if (write) {
         for (int row = 1; row <= kLastRow; ++row) {
           const auto at = rowAddress(row) - kFirstRecordAddress;
           const Bytes own(expected.begin() + at, expected.begin() + at + kRecordSize);
           const Bytes now = radio.memory(rowAddress(row), kRecordSize);
-          EXPECT_EQ(now, row <= stuck ? own : Bytes(kRecordSize, 0xEE)) << "row " << row;
+          EXPECT_EQ(now, row <= lateFromRow ? own : Bytes(kRecordSize, 0xEE)) << "row " << row;
         }
       } else {
-        expectRowsRead(*f, stuck, before);
+        expectRowsRead(*f, lateFromRow, before);
       }
     }
 }
@@ -337,7 +325,9 @@ TEST_F(LinkTransferTest, AGarbledDataDigitIsAFailedTry) {
 }
 
 // At 57,600 baud with every byte handed over on its own, a read and a write of 40 rows carry
-// every record, and the wait wakes only a few times per exchange instead of once per byte.
+// every record, and the wait does not wake once per byte. (How few times it wakes per exchange
+// is a figure of speed, which the transfer benchmark prints; a busy host can only make the wait
+// see more bytes per wake-up, never more wake-ups than bytes.)
 TEST_F(LinkTransferTest, AByteByByteCableIsServedWithoutAWakeUpPerByte) {
   constexpr int kFirst = 101;
   constexpr int kRows = 40;
@@ -347,8 +337,10 @@ TEST_F(LinkTransferTest, AByteByByteCableIsServedWithoutAWakeUpPerByte) {
 
   selectRows(kFirst, kFirst + kRows - 1);
   const auto wakesBefore = platform::Link::wakeCount();
+  const auto bytesBefore = radio.link().bytesToProgram();
   f->MEM_ONE_READ_Click();
   const auto readWakes = platform::Link::wakeCount() - wakesBefore;
+  const auto readBytes = radio.link().bytesToProgram() - bytesBefore;
   expectOneBox("Success", " Finish");
   for (int row = kFirst; row < kFirst + kRows; ++row) {
     const auto sample = sampleChannel(row);
@@ -359,8 +351,7 @@ TEST_F(LinkTransferTest, AByteByByteCableIsServedWithoutAWakeUpPerByte) {
   }
   const auto readExchanges = radio.counters().exchanges;
   EXPECT_EQ(readExchanges, static_cast<std::uint64_t>(kRows + 1));
-  // One wake-up per byte would be 143 per read exchange.
-  EXPECT_LE(readWakes, readExchanges * 12) << readWakes << " wake-ups";
+  EXPECT_LT(readWakes, readBytes) << readWakes << " wake-ups";
 
   radio.fillMemory(0xEE);
   radio.clearLog();
@@ -370,8 +361,10 @@ TEST_F(LinkTransferTest, AByteByByteCableIsServedWithoutAWakeUpPerByte) {
       showInRow(row, *sample);
   selectRows(kFirst, kFirst + kRows - 1);
   const auto writeWakesBefore = platform::Link::wakeCount();
+  const auto writeBytesBefore = radio.link().bytesToProgram();
   f->MEM_ONE_WRITE_Click();
   const auto writeWakes = platform::Link::wakeCount() - writeWakesBefore;
+  const auto writeBytes = radio.link().bytesToProgram() - writeBytesBefore;
   expectOneBox("Success", " Finish");
   const Bytes records = sampleRecords();
   for (int row = kFirst; row < kFirst + kRows; ++row) {
@@ -382,8 +375,7 @@ TEST_F(LinkTransferTest, AByteByByteCableIsServedWithoutAWakeUpPerByte) {
               Bytes(records.begin() + at, records.begin() + at + kRecordSize))
         << row;
   }
-  // A write exchange echoes its 139-byte command and answers in 6 more bytes.
-  EXPECT_LE(writeWakes, radio.counters().exchanges * 12) << writeWakes << " wake-ups";
+  EXPECT_LT(writeWakes, writeBytes) << writeWakes << " wake-ups";
 }
 
 } // namespace

@@ -166,9 +166,10 @@ TEST_F(MessageOrderTest, PassFrameThatFailsTwiceIsSentAgainWithItsProgress) {
                percentWhileFrame5Repeats.push_back(f->Progress->text());
                EXPECT_EQ(f->ProgressBar1->value(), 45);
              });
-  // Frame 6 answers late, so its wait can be watched.
+  // Frame 6 finishes its answer 300 ms late, well inside the 1,000 ms time-out, so its wait
+  // can be watched however busy the host is.
   radio.failAddress(passFrameAddress(6), 1,
-                    sim::CloneFault::lateTail(std::chrono::milliseconds(30)));
+                    sim::CloneFault::lateTail(std::chrono::milliseconds(300)));
   onceWhen([this] { return sendsOfFrame(6) == 1; },
            [this, &failuresAtFrame6] { failuresAtFrame6 = f->RetryCount; });
   watchProgress();

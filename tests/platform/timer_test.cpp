@@ -64,11 +64,15 @@ TEST_F(TimerTest, TicksRepeatUntilDisabled) {
       t.setEnabled(false);
   });
   t.setEnabled(true);
-  QEventLoop loop;
-  QTimer::singleShot(200, &loop, &QEventLoop::quit); // room for twenty ticks
-  loop.exec();
+  // The third tick disables the timer; then room for twenty ticks more, none of which comes.
+  for (int i = 0; i < 3 && ticks < 3; ++i)
+    ASSERT_TRUE(waitForTick(t)) << ticks << " ticks";
   EXPECT_EQ(ticks, 3);
   EXPECT_FALSE(t.enabled());
+  QEventLoop loop;
+  QTimer::singleShot(20, &loop, &QEventLoop::quit);
+  loop.exec();
+  EXPECT_EQ(ticks, 3);
 }
 
 TEST_F(TimerTest, EnablingARunningTimerRestartsItsInterval) {
@@ -92,7 +96,7 @@ TEST_F(TimerTest, ANewIntervalWaitsForTheNextStart) {
   t.setInterval(100); // 1 ms
   t.setEnabled(true);
   t.setInterval(100000); // would be 1 s if applied now
-  EXPECT_TRUE(waitForTick(t, 500));
+  EXPECT_TRUE(waitForTick(t));
   t.setEnabled(false);
   t.setEnabled(true);
   EXPECT_FALSE(waitForTick(t, 100));
@@ -131,11 +135,17 @@ protected:
 TEST_F(YieldPaints, AreLeftForTheNextEventLoop) {
   bool ran = false;
   QTimer::singleShot(0, [&] { ran = true; });
+  QElapsedTimer yielding;
+  yielding.start();
   window.update();
   platform::doEvents();
   platform::doEvents();
   EXPECT_TRUE(ran); // the rest of what waited ran
-  EXPECT_EQ(counter.paints, 0);
+  // Held back, unless a busy host stretched the two yields past the tenth of a second after
+  // which a held paint is let through.
+  if (yielding.elapsed() < 100) {
+    EXPECT_EQ(counter.paints, 0);
+  }
   QEventLoop wait; // as a reply's wait runs it
   QTimer::singleShot(20, &wait, &QEventLoop::quit);
   wait.exec();

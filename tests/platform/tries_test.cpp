@@ -1,6 +1,8 @@
 // The retry layer and the settle of a line out of step, against a pseudo-terminal whose far end
 // the test plays: which tries leave the line out of step, how long a settle waits and what it
-// discards, a flooding line, an abort in the middle of a settle, and the failure budget.
+// discards, a flooding line, an abort in the middle of a settle, and the failure budget. What
+// must come late, or while a settle runs, the test puts on the line from its own thread once
+// the link is there, so no busy host can move it.
 
 #include "QtTestMain.h"
 #include "platform/serial/CommPort.h"
@@ -12,12 +14,12 @@
 #include "PtyPair.h"
 
 #include <QCoreApplication>
+#include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -79,29 +81,31 @@ protected:
 
 // A try that timed out after a wrong echo leaves the line garbled; the late answer that follows
 // is discarded by the settle, which ends only once the line has been quiet for the settle time.
-// The try's time-out is long enough for the echo to be in on any machine.
+// The try's time-out is long enough for the echo to be in on any machine. The test puts the
+// answer on the line itself, from this thread, once the try has timed out (so it is late
+// whatever the load): one half before the settle, the other from a timer while it runs.
 TEST_F(TriesTest, TheSettleDiscardsALateAnswerAndWaitsForQuiet) {
   static constexpr int kEchoTimeOutMs = 500;
-  static constexpr int kLateMs = kEchoTimeOutMs + 200;
   timer.setInterval(kEchoTimeOutMs);
   Link link(port, timer);
-  const Clock::time_point sent = Clock::now();
   farEnd = std::thread([this] {
     (void)pty.receive(kCommand.size());
     pty.send("QX~QZ-K3X\r"); // a wrong echo at once
-    std::this_thread::sleep_for(std::chrono::milliseconds(kLateMs));
-    pty.send("\r\nOK"); // the answer, late and in two pieces
-    std::this_thread::sleep_for(20ms);
-    pty.send("\r\n");
   });
   EXPECT_EQ(link.exchange(kCommand, kReplyLength).outcome, platform::ExchangeOutcome::TimedOut);
   EXPECT_FALSE(link.inStep());
-
-  EXPECT_EQ(link.settle(), SettleEnd::Quiet);
-  const auto settled = Clock::now() - sent;
   farEnd.join();
-  // The last late byte came about 720 ms after the command; quiet for 500 ms after it.
-  EXPECT_GE(settled, std::chrono::milliseconds(kLateMs + 20 + kEchoTimeOutMs));
+
+  pty.send("\r\nOK"); // the answer, late and in two halves
+  Clock::time_point secondHalf{};
+  QTimer::singleShot(20, [&] {
+    secondHalf = Clock::now();
+    pty.send("\r\n");
+  });
+  EXPECT_EQ(link.settle(), SettleEnd::Quiet);
+  const Clock::time_point settled = Clock::now();
+  ASSERT_NE(secondHalf, Clock::time_point{}) << "the settle ended before the second half";
+  EXPECT_GE(settled - secondHalf, std::chrono::milliseconds(kEchoTimeOutMs));
   EXPECT_TRUE(link.inStep());
   EXPECT_EQ(port.inBufferCount(), 0);
 }
@@ -114,22 +118,19 @@ TEST_F(TriesTest, AnInStepLineSettlesAtOnce) {
   EXPECT_LT(Clock::now() - begun, 1s);
 }
 
-// A line that never goes quiet ends the settle at its bound and stays out of step.
+// A line that never goes quiet ends the settle at its bound and stays out of step. The far end
+// talks every 5 ms from a timer of this thread, which runs before the settle's own look at the
+// line whenever both are due, however late this thread gets to them.
 TEST_F(TriesTest, AFloodingLineEndsTheSettleAtItsBound) {
   Link link(port, timer);
   link.markOutOfStep();
-  std::atomic<bool> flooding{true};
-  farEnd = std::thread([this, &flooding] {
-    while (flooding) {
-      pty.send("x");
-      std::this_thread::sleep_for(5ms);
-    }
-  });
+  QTimer flood;
+  QObject::connect(&flood, &QTimer::timeout, [this] { pty.send("x"); });
+  flood.start(5);
   const Clock::time_point begun = Clock::now();
   EXPECT_EQ(link.settle(), SettleEnd::Flooded);
   const auto took = Clock::now() - begun;
-  flooding = false;
-  farEnd.join(); // before `flooding` goes out of scope
+  flood.stop();
   EXPECT_GE(took, std::chrono::milliseconds(kTimeOutMs * Link::kSettleBound));
   EXPECT_FALSE(link.inStep());
 }
@@ -150,44 +151,76 @@ TEST_F(TriesTest, AnAbortEndsTheSettleAtOnce) {
   EXPECT_FALSE(link.inStep());
 }
 
+// The settles the link has run while this lives, from its log ("qzk3.link"): a settle of a line
+// in step returns at once and logs nothing.
+class SettleLog {
+public:
+  SettleLog() {
+    count() = 0;
+    QLoggingCategory::setFilterRules(QStringLiteral("qzk3.link.debug=true"));
+    previous() = qInstallMessageHandler(&SettleLog::note);
+  }
+  ~SettleLog() {
+    qInstallMessageHandler(previous());
+    QLoggingCategory::setFilterRules(QStringLiteral("qzk3.link.debug=false"));
+  }
+  SettleLog(const SettleLog &) = delete;
+  SettleLog &operator=(const SettleLog &) = delete;
+  static int &count() {
+    static int settles = 0;
+    return settles;
+  }
+
+private:
+  static void note(QtMsgType type, const QMessageLogContext &context, const QString &text) {
+    if (!context.category || QLatin1String(context.category) != QLatin1String("qzk3.link")) {
+      if (previous())
+        previous()(type, context, text);
+      return;
+    }
+    if (text.startsWith(QLatin1String("settle: ")))
+      ++count();
+  }
+  static QtMessageHandler &previous() {
+    static QtMessageHandler handler = nullptr;
+    return handler;
+  }
+};
+
 // Which failed tries put the line out of step, and so make the next try wait for quiet: the
-// whole answer that says "no" does not, garbled data does.
+// whole answer that says "no" does not, garbled data does. Whether the link settled is read
+// from its log, not from the clock.
 TEST_F(TriesTest, OnlyATryThatFailedOnTheLineIsFollowedByASettle) {
   struct Case {
     const char *name;
     Verdict first;
-    bool settles;
+    int settles;
   };
   for (const Case &c :
-       {Case{"refused", Verdict::Refused, false}, Case{"garbled", Verdict::Garbled, true}}) {
+       {Case{"refused", Verdict::Refused, 0}, Case{"garbled", Verdict::Garbled, 1}}) {
     SCOPED_TRACE(c.name);
     Link link(port, timer);
-    link.setSettleTime(300ms);
     farEnd = std::thread([this] {
       for (int i = 0; i < 2; ++i) {
         (void)pty.receive(kCommand.size());
         pty.send(kCommand + kAnswer);
       }
     });
+    const SettleLog settles;
     platform::Tries tries(link);
     int failures = 0;
     int judged = 0;
-    const Clock::time_point begun = Clock::now();
     const TryEnd end = tries.run(command(link,
                                          [&](const std::vector<std::uint8_t> &reply) {
                                            EXPECT_EQ(reply, bytesOf(kCommand + kAnswer));
                                            return judged++ == 0 ? c.first : Verdict::Accepted;
                                          }),
                                  platform::budgetOf(failures, 3));
-    const auto took = Clock::now() - begun;
     farEnd.join();
     EXPECT_EQ(end, TryEnd::Accepted);
     EXPECT_EQ(failures, 1);
     EXPECT_TRUE(link.inStep());
-    if (c.settles)
-      EXPECT_GE(took, 300ms);
-    else
-      EXPECT_LT(took, 300ms);
+    EXPECT_EQ(SettleLog::count(), c.settles);
   }
 }
 

@@ -330,14 +330,17 @@ TEST_F(CloneRadioTest, StopsAnsweringAfterNExchangesUntilFaultsAreCleared) {
   EXPECT_EQ(transact(kIdent), kIdent + kOkAnswer);
 }
 
+// The pause is ten times the look for an early tail, so a busy host cannot stretch the look
+// past it.
 TEST_F(CloneRadioTest, LateTailComesAfterThePause) {
-  radio.failNext(1, CloneFault::lateTail(300ms, 2));
+  constexpr auto kPause = 1000ms;
+  radio.failNext(1, CloneFault::lateTail(kPause, 2));
   const auto t0 = std::chrono::steady_clock::now();
   port->send(kIdent);
   EXPECT_EQ(textOf(port->receive(14, 2000ms)), kIdent + "\r\nOK");
-  EXPECT_TRUE(port->receive(1, 100ms).empty()) << "the tail came early";
+  EXPECT_TRUE(port->receive(1, kPause / 10).empty()) << "the tail came early";
   EXPECT_EQ(textOf(port->receive(2, 2000ms)), "\r\n");
-  EXPECT_GE(std::chrono::steady_clock::now() - t0, 300ms);
+  EXPECT_GE(std::chrono::steady_clock::now() - t0, kPause);
 }
 
 TEST(CloneRadio, StopEndsALatePauseAtOnce) {

@@ -50,7 +50,8 @@ TEST(PtyLink, DiscardInputDropsWhatWasNotReadYet) {
   PtyLink link;
   RawPort port(link.slavePath());
   port.send("old");
-  std::this_thread::sleep_for(20ms);
+  // Its first byte read shows the rest has come in too (one write), however busy the host.
+  EXPECT_EQ(link.readByte(1000ms), 'o');
   link.discardInput();
   port.send("n");
   EXPECT_EQ(link.readByte(1000ms), 'n');
