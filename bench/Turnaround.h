@@ -228,6 +228,32 @@ inline void printTurnarounds(const TracingApplication &app, std::chrono::nanosec
   printShares(slowEvents, 1.0);
 }
 
+// The median of some times (0 for none).
+inline double median(std::vector<double> v) {
+  if (v.empty())
+    return 0;
+  std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
+  return v[v.size() / 2];
+}
+
+// The program's exchanges beside the minimal client's: the median time from a command out to its
+// reply seen whole, and from there to the next command out.
+inline void printBesideClient(const TracingApplication &app,
+                              const std::vector<double> &clientReplyMs,
+                              const std::vector<double> &clientTurnMs) {
+  using Ms = std::chrono::duration<double, std::milli>;
+  const auto &c = app.completions;
+  std::vector<double> replyMs, turnMs;
+  for (std::size_t i = 0; i < c.size(); ++i) {
+    replyMs.push_back(Ms(c[i].whole - c[i].sent).count());
+    if (i + 1 < c.size())
+      turnMs.push_back(Ms(c[i + 1].sent - c[i].whole).count());
+  }
+  std::printf("  medians           command out -> reply whole: program %.3f ms, client %.3f ms; "
+              "reply whole -> next command: program %.3f ms, client %.3f ms\n",
+              median(replyMs), median(clientReplyMs), median(turnMs), median(clientTurnMs));
+}
+
 // The X server's CPU time in seconds, or a negative number when none is found.
 class XServerClock {
 public:

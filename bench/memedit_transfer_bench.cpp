@@ -134,11 +134,14 @@ struct Run {
   double xServerCpu = -1;
   Totals line;
   QString result;
+  bench::ClientRun client; // the same exchanges made by the minimal client right after
 };
 
 template <typename Handler>
-Run measure(RadioProcess &radio, platform::RecordingDialogs &dialogs, Handler handler) {
+Run measure(RadioProcess &radio, platform::RecordingDialogs &dialogs, Handler handler,
+            bool replay = true) {
   dialogs.boxes.clear();
+  (void)radio.exchanges(); // the exchanges before this run are not replayed
   const Totals before = radio.totals();
   const double cpuBefore = cpuSeconds();
   const double systemBefore = cpuSeconds(true);
@@ -162,6 +165,8 @@ Run measure(RadioProcess &radio, platform::RecordingDialogs &dialogs, Handler ha
   const Totals after = radio.totals();
   run.line = after - before;
   run.result = dialogs.boxes.empty() ? QStringLiteral("(no message)") : dialogs.boxes[0].text;
+  if (replay)
+    run.client = radio.replayAsClient();
   return run;
 }
 
@@ -203,8 +208,9 @@ bool reportPaced(const char *name, const Run &run, bool dataOk) {
                 "server's together %.4f)\n",
                 run.xServerCpu, run.xServerCpu / run.wall, (run.cpu + run.xServerCpu) / run.wall);
   bench::printTurnarounds(*gApp, std::chrono::nanoseconds(1'000'000'000LL / kWireBytesPerSecond));
-  return run.result == "Success" && dataOk && run.wall / wire <= kWallTarget &&
-         run.cpu / run.wall <= kCpuTarget;
+  bench::printBesideClient(*gApp, run.client.replyMs, run.client.turnMs);
+  const bool nearClient = bench::reportAgainstClient(run.wall, run.client);
+  return run.result == "Success" && dataOk && nearClient && run.cpu / run.wall <= kCpuTarget;
 }
 
 bool reportUnpaced(const char *name, const Run &run) {
@@ -281,8 +287,10 @@ int main(int argc, char *argv[]) {
   const bool writeOk = reportPaced("Memory Write", pacedWrite, radio.records() == image);
 
   radio.setPacing(0);
-  const Run fastRead = measure(radio, *dialogs, [&] { form->READ_Botton_Click(); });
-  const Run fastWrite = measure(radio, *dialogs, [&] { form->WRITE_Botton_Click(); });
+  const Run fastRead = measure(
+      radio, *dialogs, [&] { form->READ_Botton_Click(); }, false);
+  const Run fastWrite = measure(
+      radio, *dialogs, [&] { form->WRITE_Botton_Click(); }, false);
   const bool fastOk =
       reportUnpaced("Memory Read", fastRead) & reportUnpaced("Memory Write", fastWrite);
 

@@ -1,6 +1,7 @@
 #include "platform/serial/ArrivalWatch.h"
 
 #include "platform/serial/CommPort.h"
+#include "platform/serial/ReadWatch.h"
 
 #include <QSocketNotifier>
 
@@ -18,12 +19,23 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 std::uint64_t gWakeCount = 0;
+std::uint64_t gBlockedWakeCount = 0;
 std::vector<ArrivalWatch::Completion> *gCompletions = nullptr;
 
-// How long after its last byte can have crossed the line the watch looks. The far end's hand-over
-// and the system's own buffer work often take a little longer; the few bytes still missing then
-// end the wait as they arrive.
+// Without a blocked wait to be had (no descriptor to block on), how long after its last byte can
+// have crossed the line the watch looks. The far end's hand-over and the system's own buffer work
+// often take a little longer; the few bytes still missing then end the wait as they arrive.
 constexpr std::chrono::microseconds kLookAfter{30};
+// How much earlier than the event loop has lately been late the watch ends a sleep before the
+// end of a reply, and the bounds of that lead: the least covers a loop on a quiet machine, the
+// most keeps the window from being held for long on a machine so busy that it hands sleeps over
+// later still (the reply then just waits to be taken).
+constexpr std::chrono::microseconds kLeadMargin{60};
+constexpr std::chrono::microseconds kLeastLead{120};
+constexpr std::chrono::microseconds kMostLead{1500};
+// A blocked wait gives up this long after the reply should have been whole: bytes later than
+// that are late, not on their way, and are watched for from the event loop.
+constexpr std::chrono::microseconds kBlockPastEnd{1500};
 // The last bytes of a reply are left to their arrival: a sleep for them would as often end just
 // before them as just after.
 constexpr int kTailBytes = 3;
@@ -65,6 +77,7 @@ ArrivalWatch::ArrivalWatch(CommPort &p, QObject *parent) : QObject(parent), port
       std::uint64_t expirations = 0;
       if (::read(timerFd, &expirations, sizeof expirations) != sizeof expirations)
         return; // disarmed meanwhile
+      armed = false;
       look(Look::Sleep);
     });
   }
@@ -81,6 +94,10 @@ ArrivalWatch::~ArrivalWatch() {
 
 std::uint64_t ArrivalWatch::wakeCount() {
   return gWakeCount;
+}
+
+std::uint64_t ArrivalWatch::blockedWakeCount() {
+  return gBlockedWakeCount;
 }
 
 void ArrivalWatch::recordCompletions(std::vector<Completion> *into) {
@@ -114,8 +131,10 @@ void ArrivalWatch::look(Look why) {
     return;
   if (why != Look::Start)
     ++gWakeCount;
-  const auto now = Clock::now();
-  const int have = port.inBufferCount();
+  auto now = Clock::now();
+  if (why == Look::Sleep)
+    learnLateness(now - sleepEnd);
+  int have = port.inBufferCount();
   const auto byteTime = port.byteTime();
   // Nothing can be whole before every byte of the reply has crossed, the first of them one byte
   // after the command's first.
@@ -123,9 +142,23 @@ void ArrivalWatch::look(Look why) {
 
   if (why == Look::Arrival || (why == Look::Start && have > 0))
     learn(have, now);
+  // When the missing bytes can be in: on schedule, at the reply's end as the line's pace and the
+  // far end's clock say; once that has passed, by their wire time, or as they come when only a
+  // few are late (they most often come as one batch).
+  const auto onTime = stretched(whole);
+  const auto restEnd = now < onTime                 ? onTime
+                       : target - have > kLateBytes ? now + byteTime * (target - have)
+                                                    : now;
+  // A paced reply whose end is that near is waited out blocked on the port.
+  const bool blocks =
+      have < target && why != Look::Start && pace == Pace::Paced && restEnd - now <= lead();
+  if (blocks && portReader()) {
+    have = awaitRest(restEnd);
+    now = Clock::now();
+  }
   if (have >= target) {
     const auto wire = byteTime * (target + 1);
-    if (pace == Pace::Paced && why == Look::Arrival)
+    if (pace == Pace::Paced && (why == Look::Arrival || blocks))
       learnStretch(now - port.outputTime(), wire); // its end arrived as the watch looked on
     else if (pace == Pace::Paced && why == Look::Sleep && !sleptLonger)
       learnStretch(wire, wire); // whole at the rate's time
@@ -140,9 +173,8 @@ void ArrivalWatch::look(Look why) {
     if (pace == Pace::Paced && probeIn > 0) {
       --probeIn;
       seen = 0;
-      const auto deadline = stretched(whole);
-      sleptLonger = deadline > whole;
-      sleepUntil(std::max(deadline, now) + kLookAfter);
+      sleptLonger = onTime > whole;
+      sleepUntilNear(onTime, now);
       return;
     }
     if (pace == Pace::Paced)
@@ -155,11 +187,15 @@ void ArrivalWatch::look(Look why) {
   // The line moved since the last look (or this is its first arrival): sleep for the rest,
   // unless only its last bytes are missing, the reply is late already, or the line hands
   // replies over faster than its rate; then their arrival ends the wait soonest. A line that
-  // stayed silent over a whole sleep is watched for its next arrival.
-  const bool moved = why != Look::Sleep || have > seen;
+  // stayed silent over a whole sleep or a blocked wait is watched for its next arrival.
+  const bool moved = (why != Look::Sleep || have > seen) && !blocks;
   seen = have;
-  const bool late = now >= whole;
   sleptLonger = false;
+  if (moved && pace == Pace::Paced && portReader()) {
+    sleepUntilNear(restEnd, now);
+    return;
+  }
+  const bool late = now >= whole;
   if (moved && pace != Pace::Unpaced && target - have > (late ? kLateBytes : kTailBytes))
     sleepUntil(now + byteTime * (target - have) + kLookAfter);
   else
@@ -209,12 +245,69 @@ Clock::time_point ArrivalWatch::stretched(Clock::time_point whole) const {
   return port.outputTime() + std::chrono::duration_cast<Clock::duration>(wire * stretch);
 }
 
+// Sleeps until the reply can be whole at `end`: with a blocked wait to be had, until the lead
+// before it, so that the wait for its last bytes has begun when they come.
+void ArrivalWatch::sleepUntilNear(Clock::time_point end, Clock::time_point now) {
+  if (portReader())
+    sleepUntil(std::max(end - lead(), now));
+  else
+    sleepUntil(std::max(end, now) + kLookAfter);
+}
+
+// Waits blocked on the port until the whole reply waits, or kBlockPastEnd after `end`; returns
+// the bytes waiting. The port's receive watch is off meanwhile, so the bytes taken in raise no
+// signal of their own: the watch's own arrived() tells of them.
+int ArrivalWatch::awaitRest(Clock::time_point end) {
+  disarm();
+  port.setReceiveWatch(false);
+  const auto bound = end + kBlockPastEnd;
+  int have = port.inBufferCount();
+  while (have < target && reader && reader->waitForInput(bound)) {
+    ++gBlockedWakeCount;
+    have = port.inBufferCount();
+  }
+  return have;
+}
+
+ReadWatch *ArrivalWatch::portReader() {
+  if (!reader)
+    reader = ReadWatch::of(port);
+  return reader && reader->socket() >= 0 ? reader.data() : nullptr;
+}
+
+// How long before the end of a reply a sleep ends: the second latest of the last few sleeps'
+// hand-overs (one odd delay is left out), and a margin for the look itself.
+Clock::duration ArrivalWatch::lead() const {
+  if (latenessCount == 0)
+    return kMostLead / 4;
+  Clock::duration latest{}, second{};
+  for (int i = 0; i < latenessCount; ++i) {
+    const Clock::duration late = latenesses[static_cast<std::size_t>(i)];
+    if (late > latest) {
+      second = latest;
+      latest = late;
+    } else if (late > second) {
+      second = late;
+    }
+  }
+  const Clock::duration typical = latenessCount > 1 ? second : latest;
+  return std::clamp<Clock::duration>(typical + kLeadMargin, kLeastLead, kMostLead);
+}
+
+void ArrivalWatch::learnLateness(Clock::duration late) {
+  latenesses[latenessNext] = std::max(Clock::duration::zero(), late);
+  latenessNext = (latenessNext + 1) % kLatenessSamples;
+  latenessCount = std::min(latenessCount + 1, kLatenessSamples);
+}
+
 void ArrivalWatch::sleepUntil(Clock::time_point deadline) {
+  sleepEnd = deadline;
   itimerspec expiry{};
   expiry.it_value = monotonicTime(deadline);
   if (expiry.it_value.tv_sec == 0 && expiry.it_value.tv_nsec == 0)
     expiry.it_value.tv_nsec = 1; // zero would disarm
   if (timerFd >= 0 && ::timerfd_settime(timerFd, TFD_TIMER_ABSTIME, &expiry, nullptr) == 0) {
+    armed = true;
     port.setReceiveWatch(false);
     return;
   }
@@ -228,7 +321,8 @@ void ArrivalWatch::watchPort() {
 }
 
 void ArrivalWatch::disarm() {
-  if (timerFd >= 0) {
+  if (armed) {
+    armed = false;
     const itimerspec off{};
     // Also clears an expiry not yet read.
     (void)::timerfd_settime(timerFd, 0, &off, nullptr);

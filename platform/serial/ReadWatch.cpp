@@ -2,6 +2,12 @@
 
 #include <QSocketNotifier>
 
+#include <algorithm>
+
+#include <cerrno>
+#include <ctime>
+
+#include <poll.h>
 #include <sys/epoll.h>
 #include <unistd.h>
 
@@ -70,6 +76,28 @@ void ReadWatch::setEnabled(bool on) {
   epollFd = -1;
   watchDirectly();
   notifier->setEnabled(true);
+}
+
+bool ReadWatch::waitForInput(std::chrono::steady_clock::time_point deadline) const {
+  if (fd < 0)
+    return false;
+  for (;;) {
+    const auto left = std::max(std::chrono::steady_clock::duration::zero(),
+                               deadline - std::chrono::steady_clock::now());
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+    const timespec timeout{static_cast<time_t>(ns / 1'000'000'000),
+                           static_cast<long>(ns % 1'000'000'000)};
+    pollfd pfd{fd, POLLIN, 0};
+    const int ready = ::ppoll(&pfd, 1, &timeout, nullptr);
+    if (ready > 0)
+      return (pfd.revents & POLLIN) != 0;
+    if (ready == 0 || errno != EINTR)
+      return false;
+  }
+}
+
+ReadWatch *ReadWatch::of(const QObject &owner) {
+  return owner.findChild<ReadWatch *>(QString(), Qt::FindDirectChildrenOnly);
 }
 
 void ReadWatch::watchDirectly() {

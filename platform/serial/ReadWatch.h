@@ -12,8 +12,14 @@
 // a notifier on the watched descriptor itself.
 //
 // A descriptor must be taken out (setSocket(-1) or setEnabled(false)) before it is closed.
+//
+// For the last moments of a reply whose end is known to be near, waitForInput() blocks on the
+// descriptor itself, as a plain blocking read would: the event loop is not asked, so the input
+// is seen the moment the system hands it over.
 
 #include <QObject>
+
+#include <chrono>
 
 class QSocketNotifier;
 
@@ -32,6 +38,14 @@ public:
   int socket() const { return fd; }
   void setEnabled(bool on);
   bool isEnabled() const { return enabled; }
+
+  // Blocks, outside the event loop, until input waits on the descriptor or `deadline` has come;
+  // true when input waits. False at once without a descriptor, and for one that has hung up or
+  // failed with nothing left to read. Whether the watch is on does not matter.
+  bool waitForInput(std::chrono::steady_clock::time_point deadline) const;
+
+  // The read watch an object keeps as a direct child (a port keeps one for its device), or null.
+  static ReadWatch *of(const QObject &owner);
 
 signals:
   // Input (or a hang-up or an error) waits on the descriptor; raised again from the event loop
