@@ -2,24 +2,32 @@
 // The floor a transfer is measured against: a minimal client that makes the program's own
 // exchanges on the same simulated line, with nothing but blocking waits.
 //
-// A benchmark takes the exchanges the simulated radio logged while the program ran (every frame
-// as it came in, and the length of the reply the radio gave it) and replays them here right
-// after, on the same line with the same settings: the port opened once, each frame written
-// whole, then a blocking read until the whole reply is in, then the next frame. No event loop,
-// no timer, no window: whatever this takes beyond the wire is the system's own (the
-// pseudo-terminal, the scheduler, the simulated radio), and the program's wall over the
-// client's wall is what the program itself adds.
+// A benchmark learns the exchanges from a run of the program against an unpaced radio (every
+// frame as the radio logged it, and the length of the reply the radio gave it). Then the program
+// runs against its paced radio while the client, in a process of its own, makes the same
+// exchanges against a second radio with the same settings, at the same time: the port opened
+// once, each frame written whole, then a blocking read until the whole reply is in, then the
+// next frame. No event loop, no timer, no window: whatever the client takes beyond the wire is
+// the system's own (the pseudo-terminal, the scheduler, the simulated radio), and since both run
+// in the same seconds, whatever else the machine does weighs on both alike. The program's wall
+// over the client's wall is what the program itself adds. The program's paced run must make the
+// very exchanges the client made (a retry would make it longer by a whole exchange), which the
+// benchmark checks from its radio's log.
+
+#include "bench/ChildPipe.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -30,6 +38,7 @@ namespace bench {
 struct ClientStep {
   std::string out;
   std::size_t reply = 0;
+  bool operator==(const ClientStep &) const = default;
 };
 
 struct ClientRun {
@@ -113,18 +122,117 @@ inline ClientRun replayAsMinimalClient(const std::string &device,
   return run;
 }
 
+// The minimal client in a process of its own, so that it runs beside the program without its
+// CPU time counting as the program's. Start it before anything else runs threads.
+class ClientProcess {
+public:
+  bool start() {
+    int up[2], down[2];
+    if (::pipe(up) != 0 || ::pipe(down) != 0)
+      return false;
+    child = ::fork();
+    if (child < 0)
+      return false;
+    if (child == 0) {
+      ::close(up[0]);
+      ::close(down[1]);
+      serve(up[1], down[0]);
+    }
+    ::close(up[1]);
+    ::close(down[0]);
+    in = up[0];
+    out = down[1];
+    return true;
+  }
+  // Starts replaying `steps` on `device`; finish() waits for the end.
+  void begin(const std::string &device, const std::vector<ClientStep> &steps) {
+    writeString(out, device);
+    const auto count = static_cast<std::uint32_t>(steps.size());
+    writeAll(out, &count, sizeof count);
+    for (const ClientStep &step : steps) {
+      const auto reply = static_cast<std::uint32_t>(step.reply);
+      writeString(out, step.out);
+      writeAll(out, &reply, sizeof reply);
+    }
+  }
+  ClientRun finish() {
+    ClientRun run;
+    std::uint8_t ok = 0;
+    readAll(in, &run.wall, sizeof run.wall);
+    readAll(in, &run.steps, sizeof run.steps);
+    readAll(in, &run.bytesIn, sizeof run.bytesIn);
+    readAll(in, &ok, sizeof ok);
+    run.ok = ok != 0;
+    readTimes(run.replyMs);
+    readTimes(run.turnMs);
+    return run;
+  }
+  void stop() {
+    if (child <= 0)
+      return;
+    ::close(out);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    child = -1;
+  }
+
+private:
+  [[noreturn]] static void serve(int toParent, int fromParent) {
+    std::string device;
+    while (readString(fromParent, device)) {
+      std::uint32_t count = 0;
+      readAll(fromParent, &count, sizeof count);
+      std::vector<ClientStep> steps(count);
+      for (ClientStep &step : steps) {
+        std::uint32_t reply = 0;
+        readString(fromParent, step.out);
+        readAll(fromParent, &reply, sizeof reply);
+        step.reply = reply;
+      }
+      const ClientRun run = replayAsMinimalClient(device, steps);
+      const std::uint8_t ok = run.ok ? 1 : 0;
+      writeAll(toParent, &run.wall, sizeof run.wall);
+      writeAll(toParent, &run.steps, sizeof run.steps);
+      writeAll(toParent, &run.bytesIn, sizeof run.bytesIn);
+      writeAll(toParent, &ok, sizeof ok);
+      writeTimes(toParent, run.replyMs);
+      writeTimes(toParent, run.turnMs);
+    }
+    std::_Exit(0);
+  }
+  static void writeTimes(int fd, const std::vector<double> &times) {
+    const auto count = static_cast<std::uint32_t>(times.size());
+    writeAll(fd, &count, sizeof count);
+    writeAll(fd, times.data(), times.size() * sizeof(double));
+  }
+  void readTimes(std::vector<double> &times) {
+    std::uint32_t count = 0;
+    readAll(in, &count, sizeof count);
+    times.resize(count);
+    readAll(in, times.data(), times.size() * sizeof(double));
+  }
+
+  pid_t child = -1;
+  int in = -1, out = -1;
+};
+
 // Most a transfer may take beyond the minimal client's time.
 constexpr double kClientTarget = 1.01;
 
 // Prints the client's line and the program's wall over it; true when within the target.
-inline bool reportAgainstClient(double programWall, const ClientRun &client) {
+// `sameExchanges`: whether the program's run made the exchanges the client made.
+inline bool reportAgainstClient(double programWall, const ClientRun &client, bool sameExchanges) {
   const double ratio = client.wall > 0 ? programWall / client.wall : 0;
-  std::printf("  minimal client    %.3f s for the same %llu steps (%llu bytes in)%s\n", client.wall,
-              static_cast<unsigned long long>(client.steps),
+  std::printf("  minimal client    %.3f s for the same %llu steps (%llu bytes in), beside the "
+              "program%s\n",
+              client.wall, static_cast<unsigned long long>(client.steps),
               static_cast<unsigned long long>(client.bytesIn),
               client.ok ? "" : "; FAILED: a reply did not come whole or with its echo");
+  if (!sameExchanges)
+    std::printf(
+        "  NOT COMPARABLE    the program's exchanges differ from the client's (a retry?)\n");
   std::printf("  program / client  %.4f (target <= %.2f)\n", ratio, kClientTarget);
-  return client.ok && ratio <= kClientTarget;
+  return client.ok && sameExchanges && ratio <= kClientTarget;
 }
 
 } // namespace bench

@@ -111,8 +111,6 @@ public:
     }
     return steps;
   }
-  // Replays the exchanges since the last call as the minimal client, on the same line.
-  ClientRun replayAsClient() { return replayAsMinimalClient(slave, exchanges()); }
   void stop() {
     writeAll(out, "Q", 1);
     int status = 0;

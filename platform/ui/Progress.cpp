@@ -174,6 +174,10 @@ PlainProgressBar::PlainProgressBar(QWidget *parent) : QProgressBar(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+QString PlainProgressBar::text() const {
+  return {};
+}
+
 QRect PlainProgressBar::inside() const {
   return rect().adjusted(1, 1, -1, -1);
 }
