@@ -2,6 +2,7 @@
 
 #include "platform/serial/CommPort.h"
 #include "platform/serial/ReadWatch.h"
+#include "platform/ui/Timer.h"
 
 #include <QSocketNotifier>
 
@@ -47,12 +48,13 @@ constexpr int kLateBytes = 8;
 // A paced line is watched for its first arrival again every so many exchanges.
 constexpr int kProbeEvery = 8;
 // A far end whose clock runs a little slow (a radio's crystal off by a percent) sends every reply
-// a little longer than the baud rate says; the watch would wake before its last bytes and then
-// once more for each of them. So every reply it sleeps for at the baud rate tells how long the
-// line took: one that is whole at the wake-up took no longer than the rate says, one whose end
-// the watch sees arrive took that long. Once most of the last few replies took longer, the watch
-// sleeps longer by the second longest of them (one late reply teaches it nothing, two on time
-// undo it), up to this much: anything slower is a late reply, not a slow clock.
+// a little longer than the baud rate says; the watch would wake well before its last bytes and
+// hold the window for them. So every reply it sleeps for tells how long the line took: one that
+// is whole at the wake-up took no longer than the rate says, one whose end the watch sees arrive
+// took that long (which also holds the system's hand-over, and a byte time rounded up). Once it
+// has seen a few replies, the watch reckons with the shortest of them (a late reply teaches it
+// nothing, one on time undoes it), within this much either way: anything slower is a late
+// reply, not a slow clock.
 constexpr double kMostStretch = 1.03;
 // Bytes a line can seem to carry beyond its rate: the first byte of a reply is counted from
 // the start of the command, and both ends round.
@@ -165,6 +167,10 @@ void ArrivalWatch::look(Look why) {
     if (gCompletions)
       gCompletions->push_back({port.outputTime(), now, target});
     stop();
+    // Told from the event loop, which has run through what was pending (a watch that ends as
+    // it starts was not).
+    if (why != Look::Start)
+      noteEventLoopRan();
     emit arrived();
     return;
   }
@@ -218,7 +224,7 @@ void ArrivalWatch::learnStretch(Clock::duration took, Clock::duration wire) {
   const double stretch = std::chrono::duration<double>(took) / wire;
   if (stretch > kMostStretch)
     return;
-  stretches[stretchNext] = std::max(1.0, stretch);
+  stretches[stretchNext] = std::max(1.0 / kMostStretch, stretch);
   stretchNext = (stretchNext + 1) % kStretchSamples;
   stretchCount = std::min(stretchCount + 1, kStretchSamples);
 }
@@ -228,19 +234,14 @@ void ArrivalWatch::forgetStretch() {
   stretchNext = 0;
 }
 
-// The moment the reply can be whole at the line's rate, moved later by what the far end's clock
-// has shown of late. Every probe (which watches the first arrival, then sleeps at the rate) tells
-// again how long the line takes, so the stretch follows a clock that comes back to its rate.
+// The moment the reply can be whole at the line's rate, moved by what the last replies have shown:
+// the earliest the line has lately been seen to hand a whole reply over. The blocked wait for the
+// last bytes begins a lead before it, so a reply that takes longer (the far end's own jitter, the
+// system's hand-over) is waited out blocked, not slept through.
 Clock::time_point ArrivalWatch::stretched(Clock::time_point whole) const {
   if (stretchCount < kStretchSamples)
     return whole;
-  // The second longest: one late reply is left out, and the far end's own jitter (a good part of
-  // the stretch) is slept through rather than woken for.
-  std::array<double, kStretchSamples> sorted = stretches;
-  std::sort(sorted.begin(), sorted.end());
-  const double stretch = sorted[kStretchSamples - 2];
-  if (stretch <= 1.0)
-    return whole;
+  const double stretch = *std::min_element(stretches.begin(), stretches.end());
   const auto wire = whole - port.outputTime();
   return port.outputTime() + std::chrono::duration_cast<Clock::duration>(wire * stretch);
 }

@@ -1,9 +1,9 @@
 #include "platform/serial/ReadWatch.h"
 
+#include <QAbstractEventDispatcher>
 #include <QSocketNotifier>
 
 #include <algorithm>
-
 #include <cerrno>
 #include <ctime>
 
@@ -19,14 +19,27 @@ ReadWatch::ReadWatch(QObject *parent) : QObject(parent) {
     return;
   notifier = new QSocketNotifier(epollFd, QSocketNotifier::Read, this);
   connect(notifier, &QSocketNotifier::activated, this, [this] {
-    // The epoll descriptor is readable while its member is: nothing needs taking from it.
-    if (added)
+    // The epoll descriptor is readable while its member is: nothing needs taking from it. A
+    // member whose watch went off since the loop last looked is taken out now, so it cannot
+    // keep the loop awake.
+    if (enabled)
       emit activated();
+    else
+      apply();
   });
+  // The set of descriptors the loop watches only matters once the loop looks at it: at the start
+  // of each of its turns. A watch switched on and off again in between (a port opened and
+  // closed, a reply slept through) costs no system call at all.
+  if (QAbstractEventDispatcher *loop = QAbstractEventDispatcher::instance(thread())) {
+    connect(loop, &QAbstractEventDispatcher::aboutToBlock, this, &ReadWatch::apply);
+    connect(loop, &QAbstractEventDispatcher::awake, this, &ReadWatch::apply);
+    deferred = true;
+  }
 }
 
 ReadWatch::~ReadWatch() {
-  setEnabled(false);
+  enabled = false;
+  apply();
   if (epollFd >= 0)
     ::close(epollFd);
 }
@@ -34,8 +47,11 @@ ReadWatch::~ReadWatch() {
 void ReadWatch::setSocket(int newFd) {
   if (newFd == fd)
     return;
+  // The old descriptor leaves the set at once: its owner may close it next, and a number used
+  // again for another device must not be taken for the old one.
   const bool wasOn = enabled;
-  setEnabled(false);
+  enabled = false;
+  apply();
   fd = newFd;
   if (epollFd < 0)
     watchDirectly();
@@ -44,13 +60,18 @@ void ReadWatch::setSocket(int newFd) {
 
 void ReadWatch::setEnabled(bool on) {
   enabled = on;
-  const bool want = enabled && fd >= 0;
   if (epollFd < 0) {
     if (notifier)
-      notifier->setEnabled(want);
+      notifier->setEnabled(enabled && fd >= 0);
     return;
   }
-  if (want == added)
+  if (!deferred)
+    apply();
+}
+
+void ReadWatch::apply() {
+  const bool want = enabled && fd >= 0;
+  if (epollFd < 0 || want == added)
     return;
   if (!want) {
     (void)::epoll_ctl(epollFd, EPOLL_CTL_DEL, fd, nullptr);

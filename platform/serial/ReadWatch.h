@@ -8,8 +8,10 @@
 // times per exchange (a reply is slept through, then taken), so that would cost every exchange a
 // few extra turns of the loop. The watch instead keeps one notifier on for good, on an epoll
 // descriptor of its own, and adds the watched descriptor to it or takes it out: one system
-// call, and the loop never hears of it. Where no epoll descriptor can be had, it falls back to
-// a notifier on the watched descriptor itself.
+// call, and the loop never hears of it. Even that call waits for the loop's next turn (the
+// dispatcher's awake and aboutToBlock), so a watch switched on and off again before the loop
+// looks costs nothing. Where no epoll descriptor can be had, it falls back to a notifier on the
+// watched descriptor itself.
 //
 // A descriptor must be taken out (setSocket(-1) or setEnabled(false)) before it is closed.
 //
@@ -53,12 +55,14 @@ signals:
   void activated();
 
 private:
+  void apply(); // brings the epoll set in line with the watch
   void watchDirectly();
 
   int fd = -1;
   bool enabled = false;
   int epollFd = -1;
   bool added = false;                  // fd is in the epoll set
+  bool deferred = false;               // the set follows the watch at the loop's next turn
   QSocketNotifier *notifier = nullptr; // on epollFd, or on fd without one
 };
 

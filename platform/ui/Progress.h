@@ -45,6 +45,9 @@ public:
   // to repaint, which costs a transfer more than the rest of a step of the bar together.
   QString text() const override;
 
+  // Whether anything is told of the bar's value changes (valueChanged is connected).
+  bool valueWatched() const;
+
 protected:
   void paintEvent(QPaintEvent *event) override;
 
