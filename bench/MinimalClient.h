@@ -38,8 +38,16 @@ namespace bench {
 struct ClientStep {
   std::string out;
   std::size_t reply = 0;
-  bool operator==(const ClientStep &) const = default;
 };
+
+// Whether two runs made the same exchanges: as many, each with a frame and a reply of the same
+// lengths. (The bytes may differ where a frame carries a stale byte, as the font editor's
+// identification does.)
+inline bool sameExchanges(const std::vector<ClientStep> &a, const std::vector<ClientStep> &b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto &x, const auto &y) {
+    return x.out.size() == y.out.size() && x.reply == y.reply;
+  });
+}
 
 struct ClientRun {
   double wall = 0;           // seconds, first write to the last reply byte read

@@ -246,7 +246,7 @@ int main(int argc, char *argv[]) {
   const std::uint64_t wakes = platform::Link::wakeCount() - wakesBefore;
   const std::uint64_t blocked = platform::ArrivalWatch::blockedWakeCount() - blockedBefore;
   const RadioTotals totals = radio.totals() - before;
-  m.sameExchanges = radio.exchanges() == steps;
+  m.sameExchanges = bench::sameExchanges(radio.exchanges(), steps);
   const std::vector<std::uint8_t> flash = radio.flash();
 
   const QString result = dialogs->boxes.empty() ? QString("(no message)") : dialogs->boxes[0].text;

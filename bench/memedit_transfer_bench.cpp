@@ -139,7 +139,7 @@ Run measure(RadioProcess &radio, platform::RecordingDialogs &dialogs, Handler ha
   run.result = dialogs.boxes.empty() ? QStringLiteral("(no message)") : dialogs.boxes[0].text;
   run.exchanges = radio.exchanges();
   if (steps)
-    run.m.sameExchanges = run.exchanges == *steps;
+    run.m.sameExchanges = bench::sameExchanges(run.exchanges, *steps);
   return run;
 }
 
