@@ -231,6 +231,15 @@ PlainProgressBar::PlainProgressBar(QWidget *parent) : QProgressBar(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+// The style's polish, when the bar is first shown, takes the bar for one that lets its window
+// show through, and every paint of the bar would paint the window behind it first.
+bool PlainProgressBar::event(QEvent *e) {
+  const bool handled = QProgressBar::event(e);
+  if (e->type() == QEvent::Polish || e->type() == QEvent::StyleChange)
+    setAttribute(Qt::WA_OpaquePaintEvent);
+  return handled;
+}
+
 QString PlainProgressBar::text() const {
   return {};
 }

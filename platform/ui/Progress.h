@@ -49,6 +49,7 @@ public:
   bool valueWatched() const;
 
 protected:
+  bool event(QEvent *event) override;
   void paintEvent(QPaintEvent *event) override;
 
 private:
