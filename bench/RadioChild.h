@@ -1,10 +1,12 @@
 #pragma once
 // The simulated radio served from a child process, so that the CPU time the benchmark's own
 // process spends is memedit's alone. The child answers one-byte requests on a pipe: 'P' sets
-// the pacing, 'T' returns the line totals, 'Q' ends it. A benchmark adds requests of its own
+// the pacing, 'T' returns the line totals, 'L' the exchanges logged since the last 'L' (for the
+// minimal client to replay), 'Q' ends it. A benchmark adds requests of its own
 // (reading or presetting the radio's memory) through the handler it passes to start().
 
 #include "bench/ChildPipe.h"
+#include "bench/MinimalClient.h"
 #include "tests/sim/CloneRadio.h"
 
 #include <chrono>
@@ -12,6 +14,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -35,6 +38,23 @@ inline long waits() {
   rusage use{};
   ::getrusage(RUSAGE_SELF, &use);
   return use.ru_nvcsw;
+}
+
+// The reply the radio gives a logged command: its echo, then "OK" between CR LF pairs, or for a
+// read CR LF, 128 hex digits, CR LF; a command it does not know gets its echo alone.
+inline std::size_t cloneReplyBytes(const sim::CloneCommand &cmd) {
+  constexpr std::size_t kOkAnswer = 6;
+  constexpr std::size_t kReadAnswer = 132;
+  switch (cmd.kind) {
+  case sim::CloneCommandKind::Read:
+    return cmd.text.size() + kReadAnswer;
+  case sim::CloneCommandKind::Ident:
+  case sim::CloneCommandKind::Write:
+    return cmd.text.size() + kOkAnswer;
+  case sim::CloneCommandKind::Unknown:
+    break;
+  }
+  return cmd.text.size();
 }
 
 class RadioProcess {
@@ -77,6 +97,20 @@ public:
     readAll(in, &t, sizeof t);
     return t;
   }
+  // The exchanges since the last call (or the start), as the minimal client makes them.
+  std::vector<ClientStep> exchanges() {
+    writeAll(out, "L", 1);
+    std::uint32_t count = 0;
+    readAll(in, &count, sizeof count);
+    std::vector<ClientStep> steps(count);
+    for (ClientStep &step : steps) {
+      std::uint32_t reply = 0;
+      readString(in, step.out);
+      readAll(in, &reply, sizeof reply);
+      step.reply = reply;
+    }
+    return steps;
+  }
   void stop() {
     writeAll(out, "Q", 1);
     int status = 0;
@@ -110,6 +144,7 @@ private:
       setup(radio);
     radio.start();
     writeString(toParent, radio.slavePath());
+    std::size_t logged = 0; // commands already handed to the parent
     char request = 0;
     while (readAll(fromParent, &request, 1) && request != 'Q') {
       if (request == 'P') {
@@ -121,6 +156,15 @@ private:
         const LineTotals t{radio.link().bytesToProgram(), radio.link().bytesFromProgram(),
                            radio.counters().exchanges};
         writeAll(toParent, &t, sizeof t);
+      } else if (request == 'L') {
+        const std::vector<sim::CloneCommand> log = radio.commands();
+        const auto count = static_cast<std::uint32_t>(log.size() - logged);
+        writeAll(toParent, &count, sizeof count);
+        for (; logged < log.size(); ++logged) {
+          const auto reply = static_cast<std::uint32_t>(cloneReplyBytes(log[logged]));
+          writeString(toParent, log[logged].text);
+          writeAll(toParent, &reply, sizeof reply);
+        }
       } else if (more) {
         more(radio, request, toParent, fromParent);
       }

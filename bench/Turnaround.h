@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -75,18 +76,24 @@ public:
     return QApplication::eventFilter(watched, event);
   }
 
-  void startTrace() {
-    installEventFilter(this);
+  // Records the exchanges' times, and with `withEvents` every event delivered too. Timing the
+  // events costs the program time of its own (an event filter over the whole application and a
+  // record per event), so a run that is measured against the minimal client leaves them out.
+  void startTrace(bool withEvents) {
     events.clear();
     completions.clear();
     platform::ArrivalWatch::recordCompletions(&completions);
-    tracing = true;
+    if (withEvents)
+      installEventFilter(this);
+    tracing = withEvents;
   }
   void stopTrace() {
+    if (tracing)
+      removeEventFilter(this);
     tracing = false;
-    removeEventFilter(this);
     platform::ArrivalWatch::recordCompletions(nullptr);
   }
+  bool tracesEvents() const { return tracing; }
 
   std::vector<DeliveredEvent> events;
   std::vector<platform::ArrivalWatch::Completion> completions;
@@ -111,6 +118,19 @@ inline std::string paintsByWidget(const TracingApplication &app) {
   for (const auto &[widget, count] : counts)
     text += (text.empty() ? ": " : ", ") + widget + " " + std::to_string(count);
   return text;
+}
+
+// The paint events of the trace, in all and per exchange, by widget; nothing when events were not
+// traced.
+inline void printPaints(const TracingApplication &app, std::uint64_t exchanges) {
+  std::uint64_t paints = 0;
+  for (const DeliveredEvent &ev : app.events)
+    paints += ev.type == QEvent::Paint ? 1 : 0;
+  if (app.events.empty() || exchanges == 0)
+    return;
+  std::printf(
+      "  paint events      %llu (%.2f per exchange)%s\n", static_cast<unsigned long long>(paints),
+      static_cast<double>(paints) / static_cast<double>(exchanges), paintsByWidget(app).c_str());
 }
 
 // With QZK3_TURNAROUND_DUMP set to a file name, appends every turnaround to it as two times in
@@ -218,6 +238,8 @@ inline void printTurnarounds(const TracingApplication &app, std::chrono::nanosec
       std::printf("    %8.3f x %8.3f ms  %s\n", byTime[k].second.count / per,
                   byTime[k].second.ms / per, byTime[k].first.c_str());
   };
+  if (app.events.empty()) // events not traced
+    return;
   std::printf("  in a turnaround   events delivered, per exchange (count x time):\n");
   printShares(allEvents, static_cast<double>(turns.size()));
   if (slow == 0)
@@ -226,6 +248,32 @@ inline void printTurnarounds(const TracingApplication &app, std::chrono::nanosec
               "their events in all:\n",
               slow, slowMs, slowInEvents);
   printShares(slowEvents, 1.0);
+}
+
+// The median of some times (0 for none).
+inline double median(std::vector<double> v) {
+  if (v.empty())
+    return 0;
+  std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
+  return v[v.size() / 2];
+}
+
+// The program's exchanges beside the minimal client's: the median time from a command out to its
+// reply seen whole, and from there to the next command out.
+inline void printBesideClient(const TracingApplication &app,
+                              const std::vector<double> &clientReplyMs,
+                              const std::vector<double> &clientTurnMs) {
+  using Ms = std::chrono::duration<double, std::milli>;
+  const auto &c = app.completions;
+  std::vector<double> replyMs, turnMs;
+  for (std::size_t i = 0; i < c.size(); ++i) {
+    replyMs.push_back(Ms(c[i].whole - c[i].sent).count());
+    if (i + 1 < c.size())
+      turnMs.push_back(Ms(c[i + 1].sent - c[i].whole).count());
+  }
+  std::printf("  medians           command out -> reply whole: program %.3f ms, client %.3f ms; "
+              "reply whole -> next command: program %.3f ms, client %.3f ms\n",
+              median(replyMs), median(clientReplyMs), median(turnMs), median(clientTurnMs));
 }
 
 // The X server's CPU time in seconds, or a negative number when none is found.

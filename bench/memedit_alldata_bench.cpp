@@ -1,21 +1,24 @@
-// "Read All Data" and "Write All Data" run by the real handlers, headless, against the simulated
-// radio preset with every region (channels, bank sizes, one-touch keys, title, settings with
-// write protection and DTMF memories, the eight user glyphs, the groups), paced at 57,600 baud.
-// Read-all opens the font editor and the group dialog as it does for the user; message boxes are
-// recorded.
+// "Read All Data" and "Write All Data" run by the real handlers against the simulated radio
+// preset with every region (channels, bank sizes, one-touch keys, title, settings with write
+// protection and DTMF memories, the eight user glyphs, the groups), paced at 57,600 baud, with
+// the minimal client making the same exchanges on a twin of that line at the same time
+// (MinimalClient.h). Read-all opens the font editor and the group dialog as it does for the
+// user; message boxes are recorded.
 //
 // The radio runs in a child process, so the CPU time this process spends is memedit's alone.
 // Figures printed, for each run:
+//   the targets (Targets.h): wall time over the minimal client's, CPU time / wall time, and for a
+//     window shown the X server's CPU time with it.
 //   wall time / wire time. The wire time is counted as memedit_transfer_bench counts it: each
-//     exchange needs at least its reply bytes plus one byte time. Target <= 1.03.
-//   CPU time / wall time of this process over the run. Target <= 0.02.
+//     exchange needs at least its reply bytes plus one byte time.
 //
-// Usage: memedit_alldata_bench [grid]
-//   grid  the interval in microseconds on which the simulated line hands paced bytes over
-//         (default 1000)
+// Usage: memedit_alldata_bench [--byte-by-byte] [--shown] [--radio-clock ratio] [--events] [grid]
+//   (see LineOptions.h)
 #include "bench/BenchWindow.h"
 #include "bench/ChannelImage.h"
+#include "bench/LineOptions.h"
 #include "bench/RadioChild.h"
+#include "bench/Targets.h"
 #include "memedit/core/Form1.h"
 #include "memedit/core/MemRecordCodec.h"
 #include "memedit/core/SharedState.h"
@@ -46,9 +49,6 @@ namespace {
 using memedit::Bytes;
 using sim::kWireBytesPerSecond;
 
-constexpr double kWallTarget = 1.03;
-constexpr double kCpuTarget = 0.02;
-constexpr long kDefaultReleaseUs = 1000;
 using bench::kRecordsBytes;
 using bench::radioRecords;
 
@@ -108,8 +108,9 @@ using Totals = bench::LineTotals;
 // The radio preset with every region: wiped ('W') and compared with the preset ('C').
 class RadioProcess : public bench::RadioProcess {
 public:
-  bool start(long releaseUs) {
-    return bench::RadioProcess::start(releaseUs, false, presetEveryRegion,
+  bool start(const bench::LineOptions &options) {
+    radioClock = options.radioClock;
+    return bench::RadioProcess::start(options.releaseUs, options.byteByByte, presetEveryRegion,
                                       [](sim::CloneRadio &radio, char request, int toParent, int) {
                                         if (request == 'W') { // wipe every region
                                           radio.fillMemory(0x00);
@@ -135,33 +136,55 @@ public:
 // ---- Measuring --------------------------------------------------------------------------------
 
 struct Run {
-  double wall = 0;
-  double cpu = 0;
+  bench::Measured m;
   Totals line;
   QString result;
   int messages = 0;
 };
 
+struct Setting {
+  bench::TracingApplication &app;
+  const bench::XServerClock &xServer;
+  const bench::LineOptions &options;
+  bench::ClientProcess &client;
+  RadioProcess &twin;
+};
+
+// The exchanges of a handler, from an unpaced run of it.
 template <typename Handler>
-Run measure(RadioProcess &radio, platform::RecordingDialogs &dialogs, Handler handler) {
-  dialogs.boxes.clear();
-  const Totals before = radio.totals();
-  const double cpuBefore = bench::cpuSeconds();
-  const auto wallBefore = std::chrono::steady_clock::now();
+std::vector<bench::ClientStep> learnRun(RadioProcess &radio, Handler handler) {
+  radio.setPacing(0);
+  (void)radio.exchanges();
   handler();
+  std::vector<bench::ClientStep> steps = radio.exchanges();
+  radio.setPacing(kWireBytesPerSecond);
+  return steps;
+}
+
+// The handler paced, with the minimal client making `steps` beside it.
+template <typename Handler>
+Run measure(const Setting &at, RadioProcess &radio, platform::RecordingDialogs &dialogs,
+            const std::vector<bench::ClientStep> &steps, Handler handler) {
+  dialogs.boxes.clear();
+  (void)radio.exchanges();
+  const Totals before = radio.totals();
   Run run;
-  run.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
-  run.cpu = bench::cpuSeconds() - cpuBefore;
-  const Totals after = radio.totals();
-  run.line = after - before;
+  run.m = bench::measureBesideClient(at.app, at.xServer, at.options.events, at.client,
+                                     at.twin.slave, steps, handler);
+  run.line = radio.totals() - before;
+  run.m.sameExchanges = bench::sameExchanges(radio.exchanges(), steps);
   run.messages = static_cast<int>(dialogs.boxes.size());
   run.result = dialogs.boxes.empty() ? QStringLiteral("(no message)") : dialogs.boxes[0].text;
   return run;
 }
 
-bool report(const char *name, const Run &run, const char *expected, bool dataOk) {
+bool report(const Setting &at, const char *name, const Run &run, const char *expected,
+            bool dataOk) {
+  const double exchanges = static_cast<double>(run.line.exchanges);
+  // The first frame byte crosses at the program's rate, the reply at the radio's.
   const double wire =
-      static_cast<double>(run.line.toProgram + run.line.exchanges) / kWireBytesPerSecond;
+      exchanges / kWireBytesPerSecond +
+      static_cast<double>(run.line.toProgram) / (kWireBytesPerSecond * at.options.radioClock);
   std::printf("%s, paced at %d bytes/s\n", name, kWireBytesPerSecond);
   std::printf("  result            %s (%d message); data as expected: %s\n",
               run.result.toUtf8().constData(), run.messages, dataOk ? "yes" : "NO");
@@ -169,14 +192,16 @@ bool report(const char *name, const Run &run, const char *expected, bool dataOk)
               static_cast<unsigned long long>(run.line.exchanges),
               static_cast<unsigned long long>(run.line.fromProgram),
               static_cast<unsigned long long>(run.line.toProgram));
-  std::printf("  wall time         %.3f s\n", run.wall);
+  std::printf("  wall time         %.3f s\n", run.m.wall);
   std::printf("  wire time         %.3f s ((reply bytes + 1) per exchange / %d bytes/s)\n", wire,
               kWireBytesPerSecond);
-  std::printf("  wall / wire       %.4f (target <= %.2f)\n", run.wall / wire, kWallTarget);
-  std::printf("  CPU time          %.3f s\n", run.cpu);
-  std::printf("  CPU / wall        %.4f (target <= %.2f)\n", run.cpu / run.wall, kCpuTarget);
-  return run.result == QString::fromLatin1(expected) && run.messages == 1 && dataOk &&
-         run.wall / wire <= kWallTarget && run.cpu / run.wall <= kCpuTarget;
+  std::printf("  wall / wire       %.4f; %.0f us per exchange over the wire\n", run.m.wall / wire,
+              (run.m.wall - wire) / exchanges * 1e6);
+  bench::printPaints(at.app, run.line.exchanges);
+  bench::printTurnarounds(at.app, std::chrono::nanoseconds(1'000'000'000LL / kWireBytesPerSecond));
+  bench::printBesideClient(at.app, run.m.client.replyMs, run.m.client.turnMs);
+  const bool targetsMet = bench::reportTargets(run.m, !at.options.events);
+  return run.result == QString::fromLatin1(expected) && run.messages == 1 && dataOk && targetsMet;
 }
 
 // What read-all put into the window: the channel table, the glyphs and the groups.
@@ -196,18 +221,33 @@ bool windowHoldsThePreset(memedit::Form1 &form) {
   return true;
 }
 
+// Forgets what a read-all put into the window, so that only the measured read can show it.
+void forgetThePreset(memedit::Form1 &form) {
+  using namespace memedit;
+  for (int row = 1; row <= kLastRow; ++row)
+    form.showChannelInRow(row, ChannelRow{});
+  shared().FontDots = {};
+  for (auto &group : shared().GroupMatrix)
+    for (auto &bank : group)
+      bank = 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[]) {
-  const long releaseUs = argc > 1 ? std::max(100L, std::atol(argv[1])) : kDefaultReleaseUs;
-  RadioProcess radio;
-  if (!radio.start(releaseUs))
+  bench::LineOptions options;
+  if (!options.parse(argc, argv))
     return 2;
-  std::printf("simulated line delivers paced bytes on a %ld us grid\n", releaseUs);
-
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  QApplication app(argc, argv);
+  // The program's radio, the client's twin of it, and the client, before any thread runs.
+  RadioProcess radio, twin;
+  bench::ClientProcess client;
+  if (!radio.start(options) || !twin.start(options) || !client.start())
+    return 2;
+  options.choosePlatform();
+  bench::TracingApplication app(argc, argv);
   platform::setUpPainting(); // as the programs do
+  const bench::XServerClock xServer(options.shown);
+  options.describe();
   QTemporaryDir dir;
   if (!bench::linkAsCom1(dir, radio.slave))
     return 2;
@@ -216,16 +256,26 @@ int main(int argc, char *argv[]) {
   form->show();
   bench::letWindowAppear();
   memedit::shared().ComPortNo = 1;
+  const Setting at{app, xServer, options, client, twin};
 
-  radio.setPacing(kWireBytesPerSecond);
-  const Run read = measure(radio, *dialogs, [&] { form->ALL_READ_Click(); });
+  // Each transfer runs unpaced first: what the radio logs there are the exchanges the minimal
+  // client makes beside the paced run.
+  twin.setPacing(kWireBytesPerSecond);
+  const auto readSteps = learnRun(radio, [&] { form->ALL_READ_Click(); });
+  forgetThePreset(*form);
+  const Run read = measure(at, radio, *dialogs, readSteps, [&] { form->ALL_READ_Click(); });
   const bool readOk =
-      report("Read All Data", read, "Success ALL DATA READ", windowHoldsThePreset(*form));
+      report(at, "Read All Data", read, "Success ALL DATA READ", windowHoldsThePreset(*form));
+
   radio.wipe();
-  const Run write = measure(radio, *dialogs, [&] { form->ALL_WRITE_Click(); });
-  const bool writeOk = report("Write All Data", write, "Success", radio.asPreset());
+  const auto writeSteps = learnRun(radio, [&] { form->ALL_WRITE_Click(); });
+  radio.wipe();
+  const Run write = measure(at, radio, *dialogs, writeSteps, [&] { form->ALL_WRITE_Click(); });
+  const bool writeOk = report(at, "Write All Data", write, "Success", radio.asPreset());
 
   delete form;
   radio.stop();
+  twin.stop();
+  client.stop();
   return readOk && writeOk ? 0 : 1;
 }

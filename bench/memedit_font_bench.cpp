@@ -1,17 +1,21 @@
-// The font editor's "Read ALL" and "Write ALL", each run 20 times in one editor window, headless,
-// against the simulated radio on a pseudo-terminal paced at 57,600 baud.
+// The font editor's "Read ALL" and "Write ALL", each run 60 times in one editor window, against
+// the simulated radio on a pseudo-terminal paced at 57,600 baud, with the minimal client making
+// the same exchanges on a twin of that line at the same time (MinimalClient.h).
 //
 // The radio runs in a child process, so the CPU time this process spends is memedit's alone.
-// Figures printed for each batch of 20:
+// Figures printed for each batch of 60:
+//   the targets (Targets.h): wall time over the minimal client's, CPU time / wall time, and for a
+//     window shown the X server's CPU time with it.
 //   wall time / wire time. The wire time is the least time the line allows: each exchange's
 //     reply (the echo of the frame, then the answer) cannot begin before the first byte of the
-//     frame has crossed the line, so it needs (reply bytes + 1) byte times. Target <= 1.03.
-//   CPU time / wall time of this process. Target <= 0.02.
+//     frame has crossed the line, so it needs (reply bytes + 1) byte times.
 //
-// Usage: memedit_font_bench [grid]; grid is the interval in microseconds on which the simulated
-// line hands paced bytes over (default 1000).
+// Usage: memedit_font_bench [--byte-by-byte] [--shown] [--radio-clock ratio] [--events] [grid]
+//   (see LineOptions.h)
 #include "bench/BenchWindow.h"
+#include "bench/LineOptions.h"
 #include "bench/RadioChild.h"
+#include "bench/Targets.h"
 #include "memedit/core/SharedState.h"
 #include "memedit/font/Form4.h"
 #include "platform/serial/CommPort.h"
@@ -36,12 +40,8 @@
 
 namespace {
 
-constexpr double kWallTarget = 1.03;
-constexpr double kCpuTarget = 0.02;
-constexpr int kRuns = 20;
-constexpr long kDefaultReleaseUs = 1000;
+constexpr int kRuns = 60;
 
-using bench::cpuSeconds;
 using bench::waits;
 using sim::kWireBytesPerSecond;
 using sim::UserGlyphs;
@@ -52,9 +52,10 @@ using Totals = bench::LineTotals;
 // The radio's user glyphs: read back ('G') and preset ('S').
 class RadioProcess : public bench::RadioProcess {
 public:
-  bool start(long releaseUs) {
+  bool start(const bench::LineOptions &options) {
+    radioClock = options.radioClock;
     return bench::RadioProcess::start(
-        releaseUs, false, nullptr,
+        options.releaseUs, options.byteByByte, nullptr,
         [](sim::CloneRadio &radio, char request, int toParent, int fromParent) {
           if (request == 'G') {
             const UserGlyphs glyphs = sim::userGlyphs(radio);
@@ -82,8 +83,7 @@ public:
 // ---- Measuring --------------------------------------------------------------------------------
 
 struct Batch {
-  double wall = 0;
-  double cpu = 0;
+  bench::Measured m;
   long waits = 0;
   Totals line;
   int successes = 0;
@@ -97,31 +97,59 @@ void runTransfer(memedit::Form4 &editor, void (memedit::Form4::*start)()) {
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
-template <typename Check>
-Batch measure(RadioProcess &radio, platform::RecordingDialogs &dialogs, memedit::Form4 &editor,
-              void (memedit::Form4::*start)(), const char *success, Check check) {
-  Batch b;
-  dialogs.boxes.clear();
-  const Totals before = radio.totals();
-  const double cpuBefore = cpuSeconds();
-  const long waitsBefore = waits();
-  const auto wallBefore = std::chrono::steady_clock::now();
+void runBatch(memedit::Form4 &editor, void (memedit::Form4::*start)()) {
   for (int i = 0; i < kRuns; ++i)
     runTransfer(editor, start);
-  b.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
-  b.cpu = cpuSeconds() - cpuBefore;
+}
+
+struct Setting {
+  bench::TracingApplication &app;
+  const bench::XServerClock &xServer;
+  const bench::LineOptions &options;
+  bench::ClientProcess &client;
+  RadioProcess &twin;
+};
+
+// The batch paced, with the minimal client making `steps` (the batch's exchanges, from an
+// unpaced run) beside it.
+template <typename Check>
+Batch measure(const Setting &at, RadioProcess &radio, platform::RecordingDialogs &dialogs,
+              memedit::Form4 &editor, void (memedit::Form4::*start)(),
+              const std::vector<bench::ClientStep> &steps, const char *success, Check check) {
+  Batch b;
+  dialogs.boxes.clear();
+  (void)radio.exchanges();
+  const Totals before = radio.totals();
+  const long waitsBefore = waits();
+  b.m = bench::measureBesideClient(at.app, at.xServer, at.options.events, at.client, at.twin.slave,
+                                   steps, [&] { runBatch(editor, start); });
   b.waits = waits() - waitsBefore;
   const Totals after = radio.totals();
   b.line = after - before;
+  b.m.sameExchanges = bench::sameExchanges(radio.exchanges(), steps);
   for (const auto &box : dialogs.boxes)
     b.successes += box.text == QString::fromLatin1(success) ? 1 : 0;
   b.dataOk = check();
   return b;
 }
 
-bool report(const char *name, const Batch &b) {
+// The exchanges of a batch, from an unpaced run of it.
+std::vector<bench::ClientStep> learnBatch(RadioProcess &radio, memedit::Form4 &editor,
+                                          void (memedit::Form4::*start)()) {
+  radio.setPacing(0);
+  (void)radio.exchanges();
+  runBatch(editor, start);
+  std::vector<bench::ClientStep> steps = radio.exchanges();
+  radio.setPacing(kWireBytesPerSecond);
+  return steps;
+}
+
+bool report(const Setting &at, const char *name, const Batch &b) {
+  const double exchanges = static_cast<double>(b.line.exchanges);
+  // The first frame byte crosses at the program's rate, the reply at the radio's.
   const double wire =
-      static_cast<double>(b.line.toProgram + b.line.exchanges) / kWireBytesPerSecond;
+      exchanges / kWireBytesPerSecond +
+      static_cast<double>(b.line.toProgram) / (kWireBytesPerSecond * at.options.radioClock);
   std::printf("%s x %d, paced at %d bytes/s\n", name, kRuns, kWireBytesPerSecond);
   std::printf("  result            %d of %d succeeded; data as expected: %s\n", b.successes, kRuns,
               b.dataOk ? "yes" : "NO");
@@ -129,36 +157,42 @@ bool report(const char *name, const Batch &b) {
               static_cast<unsigned long long>(b.line.exchanges),
               static_cast<unsigned long long>(b.line.fromProgram),
               static_cast<unsigned long long>(b.line.toProgram));
-  std::printf("  wall time         %.3f s (%.1f ms per transfer)\n", b.wall, b.wall / kRuns * 1e3);
+  std::printf("  wall time         %.3f s (%.1f ms per transfer)\n", b.m.wall,
+              b.m.wall / kRuns * 1e3);
   std::printf("  wire time         %.3f s\n", wire);
-  std::printf("  wall / wire       %.4f (target <= %.2f); overhead %.0f us per exchange\n",
-              b.wall / wire, kWallTarget,
-              (b.wall - wire) / static_cast<double>(b.line.exchanges) * 1e6);
-  std::printf("  CPU time          %.3f s; CPU / wall %.4f (target <= %.2f)\n", b.cpu,
-              b.cpu / b.wall, kCpuTarget);
+  std::printf("  wall / wire       %.4f; %.0f us per exchange over the wire\n", b.m.wall / wire,
+              (b.m.wall - wire) / exchanges * 1e6);
   std::printf("  wake-ups          %.1f sleeps and %.0f us of CPU per exchange\n",
-              static_cast<double>(b.waits) / static_cast<double>(b.line.exchanges),
-              b.cpu / static_cast<double>(b.line.exchanges) * 1e6);
-  return b.successes == kRuns && b.dataOk && b.wall / wire <= kWallTarget &&
-         b.cpu / b.wall <= kCpuTarget;
+              static_cast<double>(b.waits) / exchanges, b.m.cpu / exchanges * 1e6);
+  bench::printPaints(at.app, b.line.exchanges);
+  bench::printTurnarounds(at.app, std::chrono::nanoseconds(1'000'000'000LL / kWireBytesPerSecond));
+  bench::printBesideClient(at.app, b.m.client.replyMs, b.m.client.turnMs);
+  const bool targetsMet = bench::reportTargets(b.m, !at.options.events);
+  return b.successes == kRuns && b.dataOk && targetsMet;
 }
 
 } // namespace
 
 int main(int argc, char *argv[]) {
-  const long releaseUs = argc > 1 ? std::max(100L, std::atol(argv[1])) : kDefaultReleaseUs;
-  RadioProcess radio;
-  if (!radio.start(releaseUs))
+  bench::LineOptions options;
+  if (!options.parse(argc, argv))
     return 2;
-  std::printf("simulated line delivers paced bytes on a %ld us grid\n", releaseUs);
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  QApplication app(argc, argv);
+  // The program's radio, the client's twin of it, and the client, before any thread runs.
+  RadioProcess radio, twin;
+  bench::ClientProcess client;
+  if (!radio.start(options) || !twin.start(options) || !client.start())
+    return 2;
+  options.choosePlatform();
+  bench::TracingApplication app(argc, argv);
   platform::setUpPainting(); // as the programs do
+  const bench::XServerClock xServer(options.shown);
+  options.describe();
   QTemporaryDir dir;
   if (!bench::linkAsCom1(dir, radio.slave))
     return 2;
   platform::ScopedRecordingDialogs dialogs;
   memedit::shared().ComPortNo = 1;
+  const Setting at{app, xServer, options, client, twin};
 
   // The editor as the "FONT" button opens it, shown.
   auto *editor = new memedit::Form4;
@@ -171,13 +205,17 @@ int main(int argc, char *argv[]) {
   editor->show();
   bench::letWindowAppear();
 
+  // Each batch runs unpaced first: what the radio logs there are the exchanges the minimal
+  // client makes beside the paced batch.
   const UserGlyphs samples = sim::sampleUserGlyphs();
   radio.preset(samples);
-  radio.setPacing(kWireBytesPerSecond);
+  twin.setPacing(kWireBytesPerSecond);
+  const auto readSteps = learnBatch(radio, *editor, &memedit::Form4::READ_ALL_Click);
+  memedit::shared().FontDots = UserGlyphs{};
   const Batch read =
-      measure(radio, *dialogs, *editor, &memedit::Form4::READ_ALL_Click, "All Font Data Read",
-              [&] { return memedit::shared().FontDots == samples; });
-  const bool readOk = report("Read ALL", read);
+      measure(at, radio, *dialogs, *editor, &memedit::Form4::READ_ALL_Click, readSteps,
+              "All Font Data Read", [&] { return memedit::shared().FontDots == samples; });
+  const bool readOk = report(at, "Read ALL", read);
 
   UserGlyphs mine = samples;
   for (auto &glyph : mine)
@@ -185,11 +223,16 @@ int main(int argc, char *argv[]) {
       for (auto &dot : row)
         dot = static_cast<std::int16_t>(dot == 1 ? 0 : 1);
   memedit::shared().FontDots = mine;
-  const Batch write = measure(radio, *dialogs, *editor, &memedit::Form4::WRITE_ALL_Click,
-                              "All Font Data Write", [&] { return radio.glyphs() == mine; });
-  const bool writeOk = report("Write ALL", write);
+  const auto writeSteps = learnBatch(radio, *editor, &memedit::Form4::WRITE_ALL_Click);
+  radio.preset(samples);
+  const Batch write =
+      measure(at, radio, *dialogs, *editor, &memedit::Form4::WRITE_ALL_Click, writeSteps,
+              "All Font Data Write", [&] { return radio.glyphs() == mine; });
+  const bool writeOk = report(at, "Write ALL", write);
 
   delete editor;
   radio.stop();
+  twin.stop();
+  client.stop();
   return readOk && writeOk ? 0 : 1;
 }

@@ -1,30 +1,30 @@
-// "Memory Read" and "Memory Write" (with its pass table) run by the real handlers, headless,
-// against the simulated radio on a pseudo-terminal.
+// "Memory Read" and "Memory Write" (with its pass table) run by the real handlers against the
+// simulated radio on a pseudo-terminal, each followed by the minimal client making the same
+// exchanges on the same line (MinimalClient.h).
 //
 // The radio runs in a child process, so the CPU time this process spends is memedit's alone.
 // Figures printed:
 //   Paced at 5,760 bytes per second (57,600 baud, 8N1):
+//     the targets (Targets.h): wall time over the minimal client's, CPU time / wall time, and for
+//       a window shown the X server's CPU time with it.
 //     wall time / wire time. The wire time is the least time the line allows: an exchange's
 //       reply (the radio's echo of the command, then its answer) cannot begin before the first
 //       byte of the command has crossed the line, so each exchange needs at least
-//       (reply bytes + 1) byte times; the echo overlaps the rest of the command. Target <= 1.03.
-//     CPU time / wall time of this process over the transfer. Target <= 0.02. Also the times
-//       the process went to sleep (waiting for the radio, mostly) and the times the link's wait
-//       woke up, per exchange.
+//       (reply bytes + 1) byte times; the echo overlaps the rest of the command.
+//     the times the process went to sleep (waiting for the radio, mostly), the wake-ups of the
+//       link's wait and of its blocked waits for a reply's last bytes, per exchange; the time
+//       from a command to its reply seen whole and from there to the next command (medians,
+//       the program's beside the client's) and their histograms (Turnaround.h).
 //   Unpaced: exchanges per second and the time per exchange, which is all software (ours, the
 //     pseudo-terminal's and the simulated radio's). Target: well under 1 ms.
 //
-// Usage: memedit_transfer_bench [--byte-by-byte] [--shown] [--radio-clock ratio] [grid]
-//   grid            the interval in microseconds on which the simulated line hands paced bytes
-//                   over (default 1000)
-//   --byte-by-byte  the simulated line hands every paced byte over on its own instead
-//   --shown         the window on the display of $DISPLAY (an X server) instead of offscreen;
-//                   the X server's CPU time is printed too
-//   --radio-clock r the radio's clock runs at r of its rate (0.99: 1 % slow), so its bytes
-//                   take longer than the program reckons
+// Usage: memedit_transfer_bench [--byte-by-byte] [--shown] [--radio-clock ratio] [--events]
+//                               [grid]   (see LineOptions.h)
 #include "bench/BenchWindow.h"
 #include "bench/ChannelImage.h"
+#include "bench/LineOptions.h"
 #include "bench/RadioChild.h"
+#include "bench/Targets.h"
 #include "bench/Turnaround.h"
 #include "memedit/core/Form1.h"
 #include "memedit/core/MemRecordCodec.h"
@@ -56,8 +56,6 @@ namespace {
 
 using memedit::Bytes;
 
-constexpr double kWallTarget = 1.03;
-constexpr double kCpuTarget = 0.02;
 constexpr double kExchangeTargetMs = 1.0;
 using bench::kRecordsBytes;
 using bench::radioRecords;
@@ -65,11 +63,6 @@ using bench::tableMatches;
 
 // ---- The child process that serves the radio --------------------------------------------------
 
-// The simulated line hands paced bytes over in batches on this grid (the simulator's default);
-// a real port's receive interrupts or USB frames batch them in a similar way.
-constexpr long kDefaultReleaseUs = 1000;
-
-using bench::cpuSeconds;
 using bench::waits;
 using sim::kWireBytesPerSecond;
 using Totals = bench::LineTotals;
@@ -108,70 +101,61 @@ public:
 
 // ---- Measuring --------------------------------------------------------------------------------
 
-// Counts the paint events of every widget: what showing the window costs per exchange.
-class PaintCounter : public QObject {
-public:
-  std::uint64_t paints = 0;
-
-protected:
-  bool eventFilter(QObject *watched, QEvent *event) override {
-    if (event->type() == QEvent::Paint)
-      ++paints;
-    return QObject::eventFilter(watched, event);
-  }
-};
-PaintCounter *gPaints = nullptr;
 bench::TracingApplication *gApp = nullptr;
 bench::XServerClock *gXServer = nullptr;
+bench::ClientProcess *gClient = nullptr;
+bool gTraceEvents = false;
+double gRadioClock = 1.0;
 
 struct Run {
-  double wall = 0;
-  double cpu = 0;
-  double cpuSystem = 0;
+  bench::Measured m;
   long waits = 0;
-  std::uint64_t wakes = 0; // of the link's wait
-  std::uint64_t paints = 0;
-  double xServerCpu = -1;
+  std::uint64_t wakes = 0;        // of the link's wait
+  std::uint64_t blockedWakes = 0; // of the blocked waits for a reply's last bytes
   Totals line;
   QString result;
+  std::vector<bench::ClientStep> exchanges; // as the radio logged them
 };
 
+// Runs a handler against `radio`; with `steps`, the minimal client makes them against `twin`
+// meanwhile.
 template <typename Handler>
-Run measure(RadioProcess &radio, platform::RecordingDialogs &dialogs, Handler handler) {
+Run measure(RadioProcess &radio, platform::RecordingDialogs &dialogs, Handler handler,
+            const std::vector<bench::ClientStep> *steps = nullptr, RadioProcess *twin = nullptr) {
   dialogs.boxes.clear();
+  (void)radio.exchanges(); // from here on
   const Totals before = radio.totals();
-  const double cpuBefore = cpuSeconds();
-  const double systemBefore = cpuSeconds(true);
   const long waitsBefore = waits();
   const std::uint64_t wakesBefore = platform::Link::wakeCount();
-  const std::uint64_t paintsBefore = gPaints->paints;
-  const double xBefore = gXServer->found() ? gXServer->seconds() : -1;
-  gApp->startTrace();
-  const auto wallBefore = std::chrono::steady_clock::now();
-  handler();
-  gApp->stopTrace();
+  const std::uint64_t blockedBefore = platform::ArrivalWatch::blockedWakeCount();
   Run run;
-  if (xBefore >= 0)
-    run.xServerCpu = gXServer->seconds() - xBefore;
-  run.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
-  run.cpu = cpuSeconds() - cpuBefore;
-  run.cpuSystem = cpuSeconds(true) - systemBefore;
+  run.m = steps ? bench::measureBesideClient(*gApp, *gXServer, gTraceEvents, *gClient, twin->slave,
+                                             *steps, handler)
+                : bench::measureRun(*gApp, *gXServer, gTraceEvents, handler);
   run.waits = waits() - waitsBefore;
   run.wakes = platform::Link::wakeCount() - wakesBefore;
-  run.paints = gPaints->paints - paintsBefore;
-  const Totals after = radio.totals();
-  run.line = after - before;
+  run.blockedWakes = platform::ArrivalWatch::blockedWakeCount() - blockedBefore;
+  run.line = radio.totals() - before;
   run.result = dialogs.boxes.empty() ? QStringLiteral("(no message)") : dialogs.boxes[0].text;
+  run.exchanges = radio.exchanges();
+  if (steps)
+    run.m.sameExchanges = bench::sameExchanges(run.exchanges, *steps);
   return run;
 }
 
-double gRadioClock = 1.0;
+// Empties the table, so that only the measured read can fill it again.
+void blankTable(memedit::Form1 &form) {
+  for (int row = 1; row <= memedit::kLastRow; ++row)
+    form.showChannelInRow(row, memedit::ChannelRow{});
+}
 
 bool reportPaced(const char *name, const Run &run, bool dataOk) {
+  const double wall = run.m.wall;
+  const double exchanges = static_cast<double>(run.line.exchanges);
   // The first command byte crosses at the program's rate, the reply at the radio's.
   const double radioRate = kWireBytesPerSecond * gRadioClock;
-  const double wire = static_cast<double>(run.line.exchanges) / kWireBytesPerSecond +
-                      static_cast<double>(run.line.toProgram) / radioRate;
+  const double wire =
+      exchanges / kWireBytesPerSecond + static_cast<double>(run.line.toProgram) / radioRate;
   const double replyOnly = static_cast<double>(run.line.toProgram) / radioRate;
   std::printf("%s, paced at %d bytes/s\n", name, kWireBytesPerSecond);
   std::printf("  result            %s; radio data as expected: %s\n",
@@ -180,89 +164,57 @@ bool reportPaced(const char *name, const Run &run, bool dataOk) {
               static_cast<unsigned long long>(run.line.exchanges),
               static_cast<unsigned long long>(run.line.fromProgram),
               static_cast<unsigned long long>(run.line.toProgram));
-  std::printf("  wall time         %.3f s\n", run.wall);
+  std::printf("  wall time         %.3f s\n", wall);
   std::printf("  wire time         %.3f s ((reply bytes + 1) per exchange / %.0f bytes/s)\n", wire,
               radioRate);
-  std::printf("  wall / wire       %.4f (target <= %.2f); reply bytes alone: %.4f\n",
-              run.wall / wire, kWallTarget, run.wall / replyOnly);
-  std::printf("  overhead          %.0f us per exchange\n",
-              (run.wall - wire) / static_cast<double>(run.line.exchanges) * 1e6);
-  std::printf("  CPU time          %.3f s (in the kernel %.3f s)\n", run.cpu, run.cpuSystem);
-  std::printf("  CPU / wall        %.4f (target <= %.2f)\n", run.cpu / run.wall, kCpuTarget);
-  std::printf("  wake-ups          %.1f sleeps per exchange, %.1f wake-ups of the wait; %.0f us "
-              "of CPU per exchange\n",
-              static_cast<double>(run.waits) / static_cast<double>(run.line.exchanges),
-              static_cast<double>(run.wakes) / static_cast<double>(run.line.exchanges),
-              run.cpu / static_cast<double>(run.line.exchanges) * 1e6);
-  std::printf("  paint events      %llu (%.2f per exchange)%s\n",
-              static_cast<unsigned long long>(run.paints),
-              static_cast<double>(run.paints) / static_cast<double>(run.line.exchanges),
-              bench::paintsByWidget(*gApp).c_str());
-  if (run.xServerCpu >= 0)
-    std::printf("  X server          CPU %.3f s; CPU / wall %.4f (the program's and the X "
-                "server's together %.4f)\n",
-                run.xServerCpu, run.xServerCpu / run.wall, (run.cpu + run.xServerCpu) / run.wall);
+  std::printf("  wall / wire       %.4f; reply bytes alone: %.4f; %.0f us per exchange over the "
+              "wire\n",
+              wall / wire, wall / replyOnly, (wall - wire) / exchanges * 1e6);
+  std::printf("  wake-ups          %.1f sleeps per exchange, %.1f wake-ups of the wait and %.1f of "
+              "its blocked waits; %.0f us of CPU per exchange\n",
+              static_cast<double>(run.waits) / exchanges,
+              static_cast<double>(run.wakes) / exchanges,
+              static_cast<double>(run.blockedWakes) / exchanges, run.m.cpu / exchanges * 1e6);
+  bench::printPaints(*gApp, run.line.exchanges);
   bench::printTurnarounds(*gApp, std::chrono::nanoseconds(1'000'000'000LL / kWireBytesPerSecond));
-  return run.result == "Success" && dataOk && run.wall / wire <= kWallTarget &&
-         run.cpu / run.wall <= kCpuTarget;
+  bench::printBesideClient(*gApp, run.m.client.replyMs, run.m.client.turnMs);
+  const bool targetsMet = bench::reportTargets(run.m, !gTraceEvents);
+  return run.result == "Success" && dataOk && targetsMet;
 }
 
 bool reportUnpaced(const char *name, const Run &run) {
-  const double perExchangeMs = run.wall / static_cast<double>(run.line.exchanges) * 1e3;
-  std::printf("%s, unpaced: %llu exchanges in %.3f s = %.0f exchanges/s, %.3f ms each "
-              "(target well under %.0f ms); CPU %.3f s; result %s\n",
-              name, static_cast<unsigned long long>(run.line.exchanges), run.wall,
-              static_cast<double>(run.line.exchanges) / run.wall, perExchangeMs, kExchangeTargetMs,
-              run.cpu, run.result.toUtf8().constData());
+  const double perExchangeMs = run.m.wall / static_cast<double>(run.line.exchanges) * 1e3;
+  std::printf("%s, unpaced: %llu exchanges in %.3f s = %.0f exchanges/s, %.3f ms each (target "
+              "well under %.0f ms); CPU %.3f s; result %s\n",
+              name, static_cast<unsigned long long>(run.line.exchanges), run.m.wall,
+              static_cast<double>(run.line.exchanges) / run.m.wall, perExchangeMs,
+              kExchangeTargetMs, run.m.cpu, run.result.toUtf8().constData());
   return run.result == "Success" && perExchangeMs < kExchangeTargetMs;
 }
 
 } // namespace
 
 int main(int argc, char *argv[]) {
-  long releaseUs = kDefaultReleaseUs;
-  bool byteByByte = false;
-  bool shown = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--byte-by-byte")
-      byteByByte = true;
-    else if (arg == "--shown")
-      shown = true;
-    else if (arg == "--radio-clock" && i + 1 < argc)
-      gRadioClock = std::clamp(std::atof(argv[++i]), 0.5, 1.5);
-    else
-      releaseUs = std::max(100L, std::atol(argv[i]));
-  }
-  RadioProcess radio;
-  if (!radio.start(releaseUs, byteByByte, gRadioClock))
+  bench::LineOptions options;
+  if (!options.parse(argc, argv))
     return 2;
-  if (byteByByte)
-    std::printf("simulated line hands every paced byte over on its own\n");
-  else
-    std::printf("simulated line delivers paced bytes on a %ld us grid\n", releaseUs);
-  if (gRadioClock != 1.0)
-    std::printf("the radio's clock runs at %.3f of its rate\n", gRadioClock);
-
-  if (shown) {
-    if (!std::getenv("DISPLAY")) {
-      std::fprintf(stderr, "--shown needs an X server in DISPLAY\n");
-      return 2;
-    }
-    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-  } else {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  }
+  gRadioClock = options.radioClock;
+  gTraceEvents = options.events;
+  // The program's radio, the client's twin of it, and the client, before any thread runs.
+  RadioProcess radio, twin;
+  bench::ClientProcess client;
+  if (!radio.start(options.releaseUs, options.byteByByte, options.radioClock) ||
+      !twin.start(options.releaseUs, options.byteByByte, options.radioClock) || !client.start())
+    return 2;
+  gClient = &client;
+  options.choosePlatform();
   bench::TracingApplication app(argc, argv);
   gApp = &app;
-  bench::XServerClock xServer(shown);
+  bench::XServerClock xServer(options.shown);
   gXServer = &xServer;
   platform::setUpPainting(); // as memedit does
   platform::useTextFontsForApplication();
-  std::printf("window shown on the %s platform\n", qPrintable(QApplication::platformName()));
-  PaintCounter paints;
-  gPaints = &paints;
-  app.installEventFilter(&paints);
+  options.describe();
   QTemporaryDir dir;
   if (!bench::linkAsCom1(dir, radio.slave))
     return 2;
@@ -273,20 +225,32 @@ int main(int argc, char *argv[]) {
   memedit::shared().ComPortNo = 1;
   const Bytes image = radioRecords();
 
-  radio.setPacing(kWireBytesPerSecond);
-  const Run pacedRead = measure(radio, *dialogs, [&] { form->READ_Botton_Click(); });
-  const bool readOk = reportPaced("Memory Read", pacedRead, tableMatches(*form, image));
-  radio.wipe();
-  const Run pacedWrite = measure(radio, *dialogs, [&] { form->WRITE_Botton_Click(); });
-  const bool writeOk = reportPaced("Memory Write", pacedWrite, radio.records() == image);
-
+  // Each transfer runs unpaced first: what the radio logs there are the exchanges the minimal
+  // client makes beside the paced run.
+  twin.setPacing(kWireBytesPerSecond);
   radio.setPacing(0);
   const Run fastRead = measure(radio, *dialogs, [&] { form->READ_Botton_Click(); });
+  blankTable(*form);
+  radio.setPacing(kWireBytesPerSecond);
+  const Run pacedRead = measure(
+      radio, *dialogs, [&] { form->READ_Botton_Click(); }, &fastRead.exchanges, &twin);
+  const bool readOk = reportPaced("Memory Read", pacedRead, tableMatches(*form, image));
+
+  radio.wipe();
+  radio.setPacing(0);
   const Run fastWrite = measure(radio, *dialogs, [&] { form->WRITE_Botton_Click(); });
+  radio.wipe();
+  radio.setPacing(kWireBytesPerSecond);
+  const Run pacedWrite = measure(
+      radio, *dialogs, [&] { form->WRITE_Botton_Click(); }, &fastWrite.exchanges, &twin);
+  const bool writeOk = reportPaced("Memory Write", pacedWrite, radio.records() == image);
+
   const bool fastOk =
       reportUnpaced("Memory Read", fastRead) & reportUnpaced("Memory Write", fastWrite);
 
   delete form;
   radio.stop();
+  twin.stop();
+  client.stop();
   return readOk && writeOk && fastOk ? 0 : 1;
 }

@@ -1,17 +1,21 @@
 #!/usr/bin/env bash
-# Builds the benchmarks in a release build and runs each of them four ways: the simulated line
-# handing paced bytes over in batches (its default), handing over every byte on its own, every
-# byte on its own with the window shown on an X server (Xvfb, started here and installed when
-# missing; the tests themselves never need it), and that with the radio's clock 1 % slow. The
-# shown runs also print the X server's CPU time. Exits with 1 when a run misses a target.
+# Builds the transfer benchmarks in a release build and runs each of them four ways: the simulated
+# line handing paced bytes over in batches (its default), handing over every byte on its own,
+# every byte on its own with the window shown on an X server (Xvfb, started here and installed
+# when missing; the tests themselves never need it), and that with the radio's clock 1 % slow.
+# Each run measures the program beside a minimal client that makes the same exchanges on a twin
+# of its line at the same time (bench/MinimalClient.h), and prints the program's wall over the
+# client's, the program's CPU over its wall (with the X server's, shown) and its wall over the
+# wire's. Exits with 1 when a run misses a target (bench/Targets.h).
 #
 #   scripts/run-benchmarks.sh [build folder]   (default: build-rel)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build-rel}
+benches=(memedit_transfer_bench fwload_start_bench memedit_font_bench memedit_alldata_bench)
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQZK3_TESTS=OFF >/dev/null
-cmake --build "$build" --target memedit_transfer_bench fwload_start_bench
+cmake --build "$build" --target "${benches[@]}"
 
 if ! command -v Xvfb >/dev/null; then
   echo "Installing: xvfb"
@@ -29,16 +33,27 @@ export QZK3_XSERVER_PID=$xvfb # the benchmarks read its CPU time
 trap 'kill "$xvfb" 2>/dev/null || true' EXIT
 sleep 1
 
+echo "$(nproc) processors; load average $(cut -d' ' -f1-3 /proc/loadavg)"
 status=0
+missed=()
 run() {
   echo
   echo "== $*"
-  "$@" || status=1
+  if ! "$@"; then
+    status=1
+    missed+=("$*")
+  fi
 }
-for bench in memedit_transfer_bench fwload_start_bench; do
+for bench in "${benches[@]}"; do
   run "$build/bench/$bench"
   run "$build/bench/$bench" --byte-by-byte
   run env DISPLAY="$display" "$build/bench/$bench" --byte-by-byte --shown
   run env DISPLAY="$display" "$build/bench/$bench" --byte-by-byte --shown --radio-clock 0.99
 done
+echo
+echo "load average at the end $(cut -d' ' -f1-3 /proc/loadavg)"
+if [ "$status" -ne 0 ]; then
+  echo "missed a target:"
+  printf '  %s\n' "${missed[@]}"
+fi
 exit $status

@@ -21,7 +21,13 @@
 //
 // Sleeps end to the microsecond (a timer descriptor): a sleep in whole milliseconds would either
 // end before the last bytes, costing one wake-up more, or add up to a millisecond to every
-// exchange.
+// exchange. Yet the event loop hands the end of a sleep over late, a little or, on a busy
+// machine, a lot, and every arrival it hands over comes late by as much. So on a paced line the
+// watch ends its sleep early by how late the loop has lately handed its sleeps' ends over, and
+// waits out the last moments of the reply blocked on the port itself, as a plain blocking read
+// would (ReadWatch::waitForInput): the last byte is seen the moment the system hands it over,
+// and the window is held for a fraction of a millisecond. The blocked wait is bounded: bytes
+// that stall there are watched for from the event loop again.
 //
 // Usage:
 //   platform::ArrivalWatch watch(port);
@@ -33,6 +39,7 @@
 // watch (CommPort::setReceiveWatch) while it runs and leaves it on once it stops.
 
 #include <QObject>
+#include <QPointer>
 
 #include <array>
 #include <chrono>
@@ -44,6 +51,7 @@ class QSocketNotifier;
 namespace platform {
 
 class CommPort;
+class ReadWatch;
 
 class ArrivalWatch : public QObject {
   Q_OBJECT
@@ -64,6 +72,9 @@ public:
   // Times any watch has woken the program (an arrival or the end of a sleep), for tests and
   // benchmarks: a reply must not cost a wake-up per byte.
   static std::uint64_t wakeCount();
+  // Times a blocked wait for the last bytes of a reply returned (an arrival or its bound): not
+  // wake-ups of the event loop, and far cheaper, but wake-ups of the program all the same.
+  static std::uint64_t blockedWakeCount();
 
   // For benchmarks: every watch that sees its reply whole appends when the command went out
   // (CommPort::outputTime) and when the watch saw the reply whole, so the time the program takes
@@ -87,6 +98,12 @@ private:
   void look(Look why);
   void learn(int have, std::chrono::steady_clock::time_point now);
   void sleepUntil(std::chrono::steady_clock::time_point deadline);
+  void sleepUntilNear(std::chrono::steady_clock::time_point end,
+                      std::chrono::steady_clock::time_point now);
+  int awaitRest(std::chrono::steady_clock::time_point end);
+  ReadWatch *portReader();
+  std::chrono::steady_clock::duration lead() const;
+  void learnLateness(std::chrono::steady_clock::duration late);
   void learnStretch(std::chrono::steady_clock::duration took,
                     std::chrono::steady_clock::duration wire);
   void forgetStretch();
@@ -112,7 +129,16 @@ private:
   int stretchNext = 0;
   bool sleptLonger = false; // the running sleep is longer than the rate says
 
+  // How late the event loop handed over the ends of the last sleeps (see lead()).
+  static constexpr int kLatenessSamples = 8;
+  std::array<std::chrono::steady_clock::duration, kLatenessSamples> latenesses{};
+  int latenessCount = 0;
+  int latenessNext = 0;
+  std::chrono::steady_clock::time_point sleepEnd{}; // of the running sleep
+  QPointer<ReadWatch> reader;                       // the port's, for the blocked wait
+
   int timerFd = -1;
+  bool armed = false; // a sleep is set on the timer that has not been taken from it
   QSocketNotifier *timerNotifier = nullptr;
   QMetaObject::Connection arrivals;
 };

@@ -1,7 +1,13 @@
 #include "platform/serial/ReadWatch.h"
 
+#include <QAbstractEventDispatcher>
 #include <QSocketNotifier>
 
+#include <algorithm>
+#include <cerrno>
+#include <ctime>
+
+#include <poll.h>
 #include <sys/epoll.h>
 #include <unistd.h>
 
@@ -13,14 +19,27 @@ ReadWatch::ReadWatch(QObject *parent) : QObject(parent) {
     return;
   notifier = new QSocketNotifier(epollFd, QSocketNotifier::Read, this);
   connect(notifier, &QSocketNotifier::activated, this, [this] {
-    // The epoll descriptor is readable while its member is: nothing needs taking from it.
-    if (added)
+    // The epoll descriptor is readable while its member is: nothing needs taking from it. A
+    // member whose watch went off since the loop last looked is taken out now, so it cannot
+    // keep the loop awake.
+    if (enabled)
       emit activated();
+    else
+      apply();
   });
+  // The set of descriptors the loop watches only matters once the loop looks at it: at the start
+  // of each of its turns. A watch switched on and off again in between (a port opened and
+  // closed, a reply slept through) costs no system call at all.
+  if (QAbstractEventDispatcher *loop = QAbstractEventDispatcher::instance(thread())) {
+    connect(loop, &QAbstractEventDispatcher::aboutToBlock, this, &ReadWatch::apply);
+    connect(loop, &QAbstractEventDispatcher::awake, this, &ReadWatch::apply);
+    deferred = true;
+  }
 }
 
 ReadWatch::~ReadWatch() {
-  setEnabled(false);
+  enabled = false;
+  apply();
   if (epollFd >= 0)
     ::close(epollFd);
 }
@@ -28,8 +47,11 @@ ReadWatch::~ReadWatch() {
 void ReadWatch::setSocket(int newFd) {
   if (newFd == fd)
     return;
+  // The old descriptor leaves the set at once: its owner may close it next, and a number used
+  // again for another device must not be taken for the old one.
   const bool wasOn = enabled;
-  setEnabled(false);
+  enabled = false;
+  apply();
   fd = newFd;
   if (epollFd < 0)
     watchDirectly();
@@ -38,13 +60,18 @@ void ReadWatch::setSocket(int newFd) {
 
 void ReadWatch::setEnabled(bool on) {
   enabled = on;
-  const bool want = enabled && fd >= 0;
   if (epollFd < 0) {
     if (notifier)
-      notifier->setEnabled(want);
+      notifier->setEnabled(enabled && fd >= 0);
     return;
   }
-  if (want == added)
+  if (!deferred)
+    apply();
+}
+
+void ReadWatch::apply() {
+  const bool want = enabled && fd >= 0;
+  if (epollFd < 0 || want == added)
     return;
   if (!want) {
     (void)::epoll_ctl(epollFd, EPOLL_CTL_DEL, fd, nullptr);
@@ -70,6 +97,28 @@ void ReadWatch::setEnabled(bool on) {
   epollFd = -1;
   watchDirectly();
   notifier->setEnabled(true);
+}
+
+bool ReadWatch::waitForInput(std::chrono::steady_clock::time_point deadline) const {
+  if (fd < 0)
+    return false;
+  for (;;) {
+    const auto left = std::max(std::chrono::steady_clock::duration::zero(),
+                               deadline - std::chrono::steady_clock::now());
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+    const timespec timeout{static_cast<time_t>(ns / 1'000'000'000),
+                           static_cast<long>(ns % 1'000'000'000)};
+    pollfd pfd{fd, POLLIN, 0};
+    const int ready = ::ppoll(&pfd, 1, &timeout, nullptr);
+    if (ready > 0)
+      return (pfd.revents & POLLIN) != 0;
+    if (ready == 0 || errno != EINTR)
+      return false;
+  }
+}
+
+ReadWatch *ReadWatch::of(const QObject &owner) {
+  return owner.findChild<ReadWatch *>(QString(), Qt::FindDirectChildrenOnly);
 }
 
 void ReadWatch::watchDirectly() {

@@ -1,7 +1,9 @@
 #include "platform/ui/Progress.h"
 
+#include <QAbstractEventDispatcher>
 #include <QEvent>
 #include <QLineEdit>
+#include <QMetaMethod>
 #include <QPainter>
 #include <QPointer>
 #include <QProgressBar>
@@ -12,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -28,11 +31,29 @@ constexpr std::chrono::milliseconds kPaintEvery{50};
 // step would wake the program once more for each).
 constexpr std::chrono::milliseconds kPaintAlone{250};
 
+// Runs change on the widget without the paint it would schedule. Toggling the attribute itself
+// (not setUpdatesEnabled) schedules no paint either.
+template <typename Change> void withoutPaint(QWidget &widget, Change change) {
+  const bool updatesWereOn = !widget.testAttribute(Qt::WA_UpdatesDisabled);
+  widget.setAttribute(Qt::WA_UpdatesDisabled, true);
+  change();
+  if (updatesWereOn)
+    widget.setAttribute(Qt::WA_UpdatesDisabled, false);
+}
+
 // What showProgress keeps for one bar: the value last painted, when, the paint that waits, and
 // the boxes beside the bar that wait to be painted with it.
 class ProgressPainter : public QObject {
 public:
   explicit ProgressPainter(QProgressBar &b) : QObject(&b), bar(b) {
+    // A plain bar takes a step forward from the event loop (see leavesToLoop).
+    plain = dynamic_cast<const PlainProgressBar *>(&bar);
+    if (plain)
+      if (QAbstractEventDispatcher *loop = QAbstractEventDispatcher::instance(thread())) {
+        connect(loop, &QAbstractEventDispatcher::aboutToBlock, this, &ProgressPainter::flush);
+        connect(loop, &QAbstractEventDispatcher::awake, this, &ProgressPainter::flush);
+        defers = true;
+      }
     later.setSingleShot(true);
     connect(&later, &QTimer::timeout, this, [this] {
       if (bar.value() != painted)
@@ -69,6 +90,37 @@ public:
       later.start(kPaintAlone);
     }
   }
+
+  // Whether a step to `value` is left to the event loop's next turn: a plain bar's step forward
+  // inside its range, when nothing is told of the bar's value changes. Setting a QProgressBar's
+  // value costs more than the rest of a transfer's step between a reply and the next command (the
+  // bar works out whether to repaint, and tells the accessibility layer); the next turn of the
+  // loop is the wait for the next reply, a fraction of a millisecond later, and nothing in
+  // between reads the bar. (A percentage beside it takes the step first: showProgressText.)
+  bool leavesToLoop(int value) const {
+    const int from = waiting ? pending : bar.value();
+    return defers && value > from && value > bar.minimum() && value < bar.maximum() &&
+           !plain->valueWatched();
+  }
+  void defer(int value) {
+    if (!waiting) {
+      waiting = true;
+      pendingFrom = bar.value();
+      pendingRange = {bar.minimum(), bar.maximum()};
+    }
+    pending = value;
+  }
+  // Sets the step left to the loop, unless the bar has been set otherwise meanwhile.
+  void flush() {
+    if (!waiting)
+      return;
+    waiting = false;
+    if (bar.value() != pendingFrom || pendingRange != std::pair(bar.minimum(), bar.maximum()))
+      return;
+    withoutPaint(bar, [&] { bar.setValue(pending); });
+    show(pending);
+  }
+  void forgetPending() { waiting = false; }
 
 private:
   void paintNow(int value) {
@@ -130,6 +182,13 @@ private:
   QSize measuredAt;
   long long block = 0;
   long long chunk = 1;
+  // A step left to the loop: the value, and the bar's value and range when it was left.
+  const PlainProgressBar *plain = nullptr;
+  bool defers = false;
+  bool waiting = false;
+  int pending = 0;
+  int pendingFrom = 0;
+  std::pair<int, int> pendingRange;
 };
 
 ProgressPainter &painterOf(QProgressBar &bar) {
@@ -137,22 +196,17 @@ ProgressPainter &painterOf(QProgressBar &bar) {
   return painter ? *painter : *new ProgressPainter(bar);
 }
 
-// Runs change on the widget without the paint it would schedule. Toggling the attribute itself
-// (not setUpdatesEnabled) schedules no paint either.
-template <typename Change> void withoutPaint(QWidget &widget, Change change) {
-  const bool updatesWereOn = !widget.testAttribute(Qt::WA_UpdatesDisabled);
-  widget.setAttribute(Qt::WA_UpdatesDisabled, true);
-  change();
-  if (updatesWereOn)
-    widget.setAttribute(Qt::WA_UpdatesDisabled, false);
-}
-
 } // namespace
 
 void showProgress(QProgressBar &bar, int value) {
+  ProgressPainter &painter = painterOf(bar);
+  if (painter.leavesToLoop(value)) {
+    painter.defer(value);
+    return;
+  }
+  painter.forgetPending();
   if (value == bar.value())
     return;
-  ProgressPainter &painter = painterOf(bar);
   withoutPaint(bar, [&] { bar.setValue(value); });
   painter.show(value);
 }
@@ -160,18 +214,38 @@ void showProgress(QProgressBar &bar, int value) {
 void showProgressText(QProgressBar &bar, QLineEdit &box, const QString &text, bool atOnce) {
   if (box.text() == text)
     return;
+  // The bar shows the step the text tells of.
+  ProgressPainter &painter = painterOf(bar);
+  painter.flush();
   if (atOnce) {
     box.setText(text);
     return;
   }
   withoutPaint(box, [&] { box.setText(text); });
-  painterOf(bar).paintWith(box);
+  painter.paintWith(box);
 }
 
 PlainProgressBar::PlainProgressBar(QWidget *parent) : QProgressBar(parent) {
   setTextVisible(false);
   // The frame and the background cover the bar whole: nothing behind it needs painting.
   setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+// The style's polish, when the bar is first shown, takes the bar for one that lets its window
+// show through, and every paint of the bar would paint the window behind it first.
+bool PlainProgressBar::event(QEvent *e) {
+  const bool handled = QProgressBar::event(e);
+  if (e->type() == QEvent::Polish || e->type() == QEvent::StyleChange)
+    setAttribute(Qt::WA_OpaquePaintEvent);
+  return handled;
+}
+
+QString PlainProgressBar::text() const {
+  return {};
+}
+
+bool PlainProgressBar::valueWatched() const {
+  return isSignalConnected(QMetaMethod::fromSignal(&QProgressBar::valueChanged));
 }
 
 QRect PlainProgressBar::inside() const {

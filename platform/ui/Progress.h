@@ -40,7 +40,16 @@ public:
   // without the chunks a style draws.
   int fillWidth(int value) const;
 
+  // None: the bar shows no text. QProgressBar works its text out (a format with the value, the
+  // range and the percentage in the bar's locale) every time its value is set, to decide whether
+  // to repaint, which costs a transfer more than the rest of a step of the bar together.
+  QString text() const override;
+
+  // Whether anything is told of the bar's value changes (valueChanged is connected).
+  bool valueWatched() const;
+
 protected:
+  bool event(QEvent *event) override;
   void paintEvent(QPaintEvent *event) override;
 
 private:

@@ -60,6 +60,16 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// For this long after the event loop has run, and for this many yields, a yield has nothing to
+// do that cannot wait for the next loop: a transfer's step between a reply and its next command
+// is shorter and yields fewer times. A handler that goes on yielding in a loop of its own gets
+// its events from the yields after these.
+constexpr std::chrono::microseconds kLoopRanRecently{2000};
+constexpr int kYieldsLeftToTheLoop = 5;
+
+Clock::time_point gLoopRanAt{};
+int gYieldsToSkip = 0;
+
 // A paint held back this long is let through: the window stays alive in a handler that yields
 // in a loop without a wait.
 constexpr std::chrono::milliseconds kHoldPaintsAtMost{100};
@@ -133,9 +143,19 @@ private:
 
 } // namespace
 
+void noteEventLoopRan() {
+  gLoopRanAt = Clock::now();
+  gYieldsToSkip = kYieldsLeftToTheLoop;
+}
+
 void doEvents() {
   if (!QCoreApplication::instance())
     return;
+  if (gYieldsToSkip > 0 && Clock::now() - gLoopRanAt < kLoopRanRecently) {
+    --gYieldsToSkip;
+    return;
+  }
+  gYieldsToSkip = 0;
   static PaintHold hold;
   hold.yield();
 }

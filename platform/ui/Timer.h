@@ -40,6 +40,16 @@ private:
 // on its own, which in a transfer is the wait for the reply to that command, while the line is
 // busy anyway. A paint held back for longer than a tenth of a second (a handler that yields
 // without ever waiting) is let through at the next yield.
+//
+// The first few yields right after the event loop has run through what was pending (an arrival
+// watch that ended a wait from it has just told so: noteEventLoopRan) find nothing that cannot
+// wait a moment more, and a transfer runs the loop again for the next reply's wait a fraction of
+// a millisecond later. They do nothing: between a reply and the next command, where a transfer
+// yields several times, the yields would cost more than the rest of the step.
 void doEvents();
+
+// The event loop has just run through what was pending: the next five yields within two
+// milliseconds are skipped.
+void noteEventLoopRan();
 
 } // namespace platform

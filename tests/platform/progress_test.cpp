@@ -108,6 +108,41 @@ TEST(Progress, TheTextBesideTheBarIsPaintedWithTheBar) {
   EXPECT_EQ(barPaints.paints, 3);
 }
 
+// A plain bar that nobody watches takes a step forward when the event loop next turns (its wait
+// for the next reply), or when the percentage beside it changes; a value set on the bar directly
+// meanwhile stands.
+TEST(Progress, APlainBarTakesAStepForwardWhenTheLoopTurns) {
+  QWidget window;
+  window.resize(400, 60);
+  auto *bar = new platform::PlainProgressBar(&window);
+  bar->setGeometry(10, 10, 300, 20);
+  bar->setRange(0, 100);
+  auto *box = new QLineEdit(&window);
+  box->setGeometry(320, 10, 60, 20);
+  window.show();
+  QApplication::processEvents();
+
+  platform::showProgress(*bar, 40);
+  platform::showProgress(*bar, 45);
+  QApplication::processEvents();
+  EXPECT_EQ(bar->value(), 45);
+
+  platform::showProgress(*bar, 50);
+  platform::showProgressText(*bar, *box, QStringLiteral("50%"), false);
+  EXPECT_EQ(bar->value(), 50);
+
+  platform::showProgress(*bar, 60);
+  bar->setValue(0); // as a transfer's end sets it
+  QApplication::processEvents();
+  EXPECT_EQ(bar->value(), 0);
+
+  // The ends of the range, and a step back, are set at once.
+  platform::showProgress(*bar, 100);
+  EXPECT_EQ(bar->value(), 100);
+  platform::showProgress(*bar, 30);
+  EXPECT_EQ(bar->value(), 30);
+}
+
 // A bar without chunks paints every step its fill moves by, however small: the font editor's
 // bulk transfer steps from 84 to 86, less than the style's chunk on a bar of its width.
 TEST(Progress, APlainBarPaintsEveryStepItsFillMoves) {
@@ -169,7 +204,10 @@ TEST(Progress, APlainBarLooksAsItsStyleSheetDrawsIt) {
   for (int value : {0, 1, 3, 50, 88, 99, 100}) {
     sheet.setValue(value);
     plain.setValue(value);
-    EXPECT_EQ(plain.grab().toImage(), sheet.grab().toImage()) << value;
+    // Pixel for pixel: the plain bar is opaque, so its grab may come in a format without alpha.
+    EXPECT_EQ(plain.grab().toImage().convertToFormat(QImage::Format_RGB32),
+              sheet.grab().toImage().convertToFormat(QImage::Format_RGB32))
+        << value;
   }
 }
 

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -84,6 +86,22 @@ TEST(ReadWatch, RaisesWhileInputWaitsAndTheWatchIsOn) {
   EXPECT_GT(activations(watch, 1), 0);
   watch.setSocket(-1);
   EXPECT_EQ(activations(watch), 0);
+}
+
+// The blocked wait for input: true once input waits, false at its deadline with nothing to read,
+// and at once without a descriptor.
+TEST(ReadWatch, WaitsBlockedForInputUntilItsDeadline) {
+  Pipe a;
+  ReadWatch watch;
+  const auto now = std::chrono::steady_clock::now;
+  EXPECT_FALSE(watch.waitForInput(now() + std::chrono::hours(1))); // no descriptor
+  watch.setSocket(a.readEnd());
+  EXPECT_FALSE(watch.waitForInput(now()));
+  a.put("x");
+  EXPECT_TRUE(watch.waitForInput(now() + std::chrono::hours(1)));
+  EXPECT_TRUE(watch.waitForInput(now())); // still waiting: nothing was taken
+  a.drain();
+  EXPECT_FALSE(watch.waitForInput(now()));
 }
 
 // A plain file is always readable, and epoll refuses it: the watch falls back to watching it

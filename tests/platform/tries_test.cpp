@@ -199,7 +199,10 @@ TEST_F(TriesTest, OnlyATryThatFailedOnTheLineIsFollowedByASettle) {
   for (const Case &c :
        {Case{"refused", Verdict::Refused, 0}, Case{"garbled", Verdict::Garbled, 1}}) {
     SCOPED_TRACE(c.name);
+    // Every reply comes at once: a time-out that no busy host reaches, and a short settle.
+    timer.setInterval(2000);
     Link link(port, timer);
+    link.setSettleTime(50ms);
     farEnd = std::thread([this] {
       for (int i = 0; i < 2; ++i) {
         (void)pty.receive(kCommand.size());
