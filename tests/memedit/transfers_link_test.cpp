@@ -211,8 +211,14 @@ TEST_F(LateAnswerTest, EveryAnswerLateEndsInErrorWithNothingShifted) {
         shortTimeOuts();
       } else {
         late = answerLate(write, lateFromRow, kMoreTriesThanAnyLimit);
-        onceWhen([this, lateFromRow] { return f->MSFlexGrid1->row() >= lateFromRow; },
-                 [] { shortTimeOuts(); });
+        // The rows before the late ones asked of the radio: the grid's row can stand anywhere
+        // before the transfer moves it.
+        onceWhen(
+            [this, write, lateFromRow] {
+              return recordsOf(write ? Kind::Write : Kind::Read).size() >=
+                     static_cast<std::size_t>(lateFromRow - 1);
+            },
+            [] { shortTimeOuts(); });
       }
 
       if (write)

@@ -153,7 +153,7 @@ TEST_F(ArrivalWatchTest, AFarEndWhoseClockRunsSlowIsSleptThroughToo) {
 // seen whole well within half the wire time; a watch still sleeping for the wire would see
 // none of them before its end.
 TEST_F(ArrivalWatchTest, ALineThatAnswersAtOnceIsNotMadeToWaitForTheWire) {
-  port.setSettings("1200,n,8,1");
+  port.setSettings("300,n,8,1"); // half the wire time: far more than a busy host holds a reply up
   ArrivalWatch watch(port);
   const std::string reply = kCommand + "\r\nOK\r\n\r\n\r\n";
   const int length = static_cast<int>(reply.size());

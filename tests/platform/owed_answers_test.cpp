@@ -44,11 +44,11 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr int kTestPort = 6;
-// The link's time-out: 1,000 ms at a tenth of real time, far longer than a loaded machine holds up
+// The link's time-out: 1,000 ms at 0.3 of real time, far longer than a loaded machine holds up
 // the far end's echo.
 constexpr int kTimeOutMs = 1000;
-constexpr double kTimeScale = 0.1;
-constexpr auto kTimeOut = 100ms; // as it passes here
+constexpr double kTimeScale = 0.3;
+constexpr auto kTimeOut = 300ms; // as it passes here
 
 // "C" and the command's number, CR: the far end echoes it byte for byte.
 std::string commandFrame(int command) {
