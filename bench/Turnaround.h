@@ -259,10 +259,12 @@ inline double median(std::vector<double> v) {
 }
 
 // The program's exchanges beside the minimal client's: the median time from a command out to its
-// reply seen whole, and from there to the next command out.
-inline void printBesideClient(const TracingApplication &app,
+// reply seen whole, and from there to the next command out; and where the program's wall went
+// beyond the client's: in the exchanges' replies, in the turnarounds between them, and outside
+// the exchanges (before the first command, after the last reply).
+inline void printBesideClient(const TracingApplication &app, double programWall,
                               const std::vector<double> &clientReplyMs,
-                              const std::vector<double> &clientTurnMs) {
+                              const std::vector<double> &clientTurnMs, double clientWall) {
   using Ms = std::chrono::duration<double, std::milli>;
   const auto &c = app.completions;
   std::vector<double> replyMs, turnMs;
@@ -274,6 +276,21 @@ inline void printBesideClient(const TracingApplication &app,
   std::printf("  medians           command out -> reply whole: program %.3f ms, client %.3f ms; "
               "reply whole -> next command: program %.3f ms, client %.3f ms\n",
               median(replyMs), median(clientReplyMs), median(turnMs), median(clientTurnMs));
+  const auto sum = [](const std::vector<double> &v) {
+    double total = 0;
+    for (double x : v)
+      total += x;
+    return total / 1e3;
+  };
+  const double replies = sum(replyMs) - sum(clientReplyMs);
+  const double turns = sum(turnMs) - sum(clientTurnMs);
+  const double outside = (programWall - sum(replyMs) - sum(turnMs)) -
+                         (clientWall - sum(clientReplyMs) - sum(clientTurnMs));
+  std::printf(
+      "  over the client   %.3f s: %.3f s in the replies, %.3f s in the turnarounds, %.3f s "
+      "outside the exchanges%s\n",
+      programWall - clientWall, replies, turns, outside,
+      replyMs.size() == clientReplyMs.size() ? "" : " (the program waited in more steps)");
 }
 
 // The X server's CPU time in seconds, or a negative number when none is found.

@@ -277,7 +277,7 @@ int main(int argc, char *argv[]) {
               frames ? static_cast<double>(blocked) / frames : 0.0);
   bench::printPaints(app, steps.size());
   bench::printTurnarounds(app, std::chrono::nanoseconds(1'000'000'000LL / kWireBytesPerSecond));
-  bench::printBesideClient(app, m.client.replyMs, m.client.turnMs);
+  bench::printBesideClient(app, m.wall, m.client.replyMs, m.client.turnMs, m.client.wall);
   const bool targetsMet = bench::reportTargets(m, !options.events);
 
   radio.stop();

@@ -199,7 +199,8 @@ bool report(const Setting &at, const char *name, const Run &run, const char *exp
               (run.m.wall - wire) / exchanges * 1e6);
   bench::printPaints(at.app, run.line.exchanges);
   bench::printTurnarounds(at.app, std::chrono::nanoseconds(1'000'000'000LL / kWireBytesPerSecond));
-  bench::printBesideClient(at.app, run.m.client.replyMs, run.m.client.turnMs);
+  bench::printBesideClient(at.app, run.m.wall, run.m.client.replyMs, run.m.client.turnMs,
+                           run.m.client.wall);
   const bool targetsMet = bench::reportTargets(run.m, !at.options.events);
   return run.result == QString::fromLatin1(expected) && run.messages == 1 && dataOk && targetsMet;
 }

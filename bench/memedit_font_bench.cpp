@@ -166,7 +166,8 @@ bool report(const Setting &at, const char *name, const Batch &b) {
               static_cast<double>(b.waits) / exchanges, b.m.cpu / exchanges * 1e6);
   bench::printPaints(at.app, b.line.exchanges);
   bench::printTurnarounds(at.app, std::chrono::nanoseconds(1'000'000'000LL / kWireBytesPerSecond));
-  bench::printBesideClient(at.app, b.m.client.replyMs, b.m.client.turnMs);
+  bench::printBesideClient(at.app, b.m.wall, b.m.client.replyMs, b.m.client.turnMs,
+                           b.m.client.wall);
   const bool targetsMet = bench::reportTargets(b.m, !at.options.events);
   return b.successes == kRuns && b.dataOk && targetsMet;
 }
