@@ -138,6 +138,9 @@ protected:
   }
   static constexpr int kLateNear = 700;
   static constexpr int kLateRow = 702;
+  // For a test that counts every try: a time-out of 3 s, which no answer of a radio that takes
+  // 300 ms reaches on however busy a host. Only the late row waits it out.
+  static void patientTimeOuts() { platform::IntervalTimer::setTimeScale(3.0); }
 };
 
 // Near row 700 the radio starts to take `processing` for every answer (far less than the real
@@ -150,6 +153,7 @@ const std::chrono::milliseconds kProcessingTimes[] = {0ms, 50ms, 300ms};
 TEST_F(LateAnswerTest, OneLateAnswerCostsOneRetryOfTheRead) {
   for (const auto processing : kProcessingTimes) {
     SCOPED_TRACE(testing::Message() << "processing " << processing.count() << " ms");
+    patientTimeOuts();
     for (int row = 1; row <= kLastRow; ++row)
       showInRow(row, ChannelRow{});
     const auto before = tableNow();
@@ -171,6 +175,7 @@ TEST_F(LateAnswerTest, OneLateAnswerCostsOneRetryOfTheRead) {
 TEST_F(LateAnswerTest, OneLateAnswerCostsOneRetryOfTheWrite) {
   for (const auto processing : kProcessingTimes) {
     SCOPED_TRACE(testing::Message() << "processing " << processing.count() << " ms");
+    patientTimeOuts();
     const Bytes expected = loadSampleTable();
     radio.clearLog();
     dialogs->boxes.clear();
