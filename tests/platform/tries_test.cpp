@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -119,19 +120,32 @@ TEST_F(TriesTest, AnInStepLineSettlesAtOnce) {
 }
 
 // A line that never goes quiet ends the settle at its bound and stays out of step. The far end
-// talks every 5 ms from a timer of this thread, which runs before the settle's own look at the
-// line whenever both are due, however late this thread gets to them.
+// talks every 5 ms from two places, a thread of its own and a timer of this thread, and has
+// talked already when the settle begins: for the line to seem quiet for a whole settle time, a
+// busy host would have to hold up both at once.
 TEST_F(TriesTest, AFloodingLineEndsTheSettleAtItsBound) {
   Link link(port, timer);
+  constexpr auto kQuiet = 200ms;
+  link.setSettleTime(kQuiet);
   link.markOutOfStep();
+  std::atomic<bool> flooding{true};
+  farEnd = std::thread([this, &flooding] {
+    while (flooding) {
+      pty.send("x");
+      std::this_thread::sleep_for(5ms);
+    }
+  });
   QTimer flood;
-  QObject::connect(&flood, &QTimer::timeout, [this] { pty.send("x"); });
+  QObject::connect(&flood, &QTimer::timeout, [this] { pty.send("y"); });
   flood.start(5);
+  pty.send("y");
   const Clock::time_point begun = Clock::now();
   EXPECT_EQ(link.settle(), SettleEnd::Flooded);
   const auto took = Clock::now() - begun;
   flood.stop();
-  EXPECT_GE(took, std::chrono::milliseconds(kTimeOutMs * Link::kSettleBound));
+  flooding = false;
+  farEnd.join(); // before `flooding` goes out of scope
+  EXPECT_GE(took, kQuiet * Link::kSettleBound);
   EXPECT_FALSE(link.inStep());
 }
 
