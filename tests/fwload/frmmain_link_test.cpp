@@ -207,6 +207,7 @@ TEST_F(FrmMainLateAnswers, EveryAnswerLateEndsWithTheStepsFailure) {
     EXPECT_EQ(boxes()[0].text, c.text);
     EXPECT_EQ(boxes()[0].title, "NG");
     EXPECT_GE(late.played(), 1);
+    EXPECT_TRUE(radioHasFrames(c.command, static_cast<std::size_t>(c.frames)));
     EXPECT_EQ(radio->frames(c.command).size(), static_cast<std::size_t>(c.frames));
     for (std::uint32_t address : programmed())
       EXPECT_EQ(address, blockAddress(0));

@@ -30,6 +30,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fwtest {
@@ -91,6 +92,17 @@ struct FrmMainRig : ::testing::Test {
   }
 
   std::vector<Box> &boxes() { return dialogs->boxes; }
+
+  // Waits until the radio has taken in `count` frames with these letters: a step that gave up on
+  // its last frame may end before a busy radio has read that frame whole. False after a while.
+  bool radioHasFrames(const std::string &command, std::size_t count) const {
+    for (int waited = 0; radio->frames(command).size() < count; waited += 10) {
+      if (waited > 10000)
+        return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+  }
 
   // Writes a firmware file of these lines, each ended by CR LF, into the scratch folder.
   QString write(const QString &name, const std::vector<std::string> &lines) {

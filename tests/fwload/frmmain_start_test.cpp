@@ -182,6 +182,8 @@ TEST_F(FrmMainStart, EachFailureEndsWithItsOwnMessage) {
     EXPECT_EQ(boxes()[0].text, c.text);
     EXPECT_EQ(boxes()[0].title, completed ? "OK" : "NG");
     EXPECT_EQ(boxes()[0].buttons, platform::vbOKOnly | (completed ? 0 : fwload::vbExclamation));
+    EXPECT_TRUE(radioHasFrames("BE", c.be) && radioHasFrames("PG", c.pg) &&
+                radioHasFrames("ED", c.ed));
     EXPECT_EQ(radio->frames("BE").size(), c.be);
     EXPECT_EQ(radio->frames("PG").size(), c.pg);
     EXPECT_EQ(radio->frames("ED").size(), c.ed);

@@ -278,6 +278,8 @@ TEST_F(BankLateAnswerTest, EveryAnswerLateEndsInErrorWithThePageAsItWas) {
   realTimeOuts();
   radio.clearFaults();
   expectOneBox("Error", " Error");
+  // The radio may take in the last try only after the window has given up on it.
+  EXPECT_TRUE(radio.waitForCommands(4, std::chrono::seconds(10)));
   EXPECT_GE(late->played(), 1);
   EXPECT_EQ(f->bankSizes(), before);
   EXPECT_EQ(readsOf(kBankBlock0), 3);

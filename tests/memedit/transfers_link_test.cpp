@@ -235,6 +235,10 @@ TEST_F(LateAnswerTest, EveryAnswerLateEndsInErrorWithNothingShifted) {
       radio.clearFaults();
       expectOneBox("Error", " Error");
       EXPECT_EQ(f->TusinState, 0);
+      // The radio may take in the last try only after the window has given up on it.
+      const int limit = write ? 20 : 30;
+      const std::size_t commands = lateFromRow == 0 ? 3 : 1 + (lateFromRow - 1) + limit;
+      EXPECT_TRUE(radio.waitForCommands(commands, std::chrono::seconds(10)));
       const std::vector<int> asked = recordsOf(write ? Kind::Write : Kind::Read);
       if (lateFromRow == 0) {
         EXPECT_EQ(radio.counters().idents, 3u);
@@ -245,7 +249,6 @@ TEST_F(LateAnswerTest, EveryAnswerLateEndsInErrorWithNothingShifted) {
       }
       // The row is sent until the failure limit, late answers on the line meanwhile, and nothing
       // after it; below row 1,101 a row's record has the row's number.
-      const int limit = write ? 20 : 30;
       EXPECT_GE(late->played(), 1);
       ASSERT_FALSE(asked.empty());
       EXPECT_EQ(asked.back(), lateFromRow);
