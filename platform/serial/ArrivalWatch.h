@@ -14,10 +14,11 @@
 // Whether the line keeps its baud rate the watch learns from the arrivals: a first arrival that
 // is no larger than the line can have carried since the command went out shows a paced line,
 // more bytes than that show one that hands replies over at once (a pseudo-terminal whose far
-// end does not pace). On a paced line the watch sleeps from the command straight to the
-// earliest moment the whole reply can be in, one wake-up per exchange; every eighth exchange it
-// watches the first arrival again, so a line misjudged once is judged again soon. On any other
-// line it wakes on the first arrival, and so never adds to an exchange that is over at once.
+// end does not pace). On a paced line the watch sleeps from the command straight to just before
+// the earliest moment the whole reply can be in, one wake-up of the event loop per exchange;
+// every eighth exchange it watches the first arrival again, so a line misjudged once is judged
+// again soon. On any other line it wakes on the first arrival, and so never adds to an exchange
+// that is over at once.
 //
 // Sleeps end to the microsecond (a timer descriptor): a sleep in whole milliseconds would either
 // end before the last bytes, costing one wake-up more, or add up to a millisecond to every
@@ -35,8 +36,11 @@
 //   port.output(frame);
 //   watch.watch(replyLength);   // arrived() follows once replyLength bytes wait on the port
 //
-// The watch works from the event loop and never waits itself. It switches the port's receive
-// watch (CommPort::setReceiveWatch) while it runs and leaves it on once it stops.
+// The watch works from the event loop; it waits itself only for the last moments of a paced reply
+// (a fraction of a millisecond; at most a few milliseconds on a machine too busy to keep time).
+// It switches the port's receive watch (CommPort::setReceiveWatch) while it runs and leaves it
+// on once it stops. A watch that ends from the event loop tells the event pump so
+// (noteEventLoopRan): the loop has just run through what was pending.
 
 #include <QObject>
 #include <QPointer>
