@@ -14,7 +14,7 @@ using LateAnswers = FrmMainRig;
 // erase's second try would take the first try's "BE", and the first "PG" frame the second
 // try's: a block taken for written that never was.
 TEST_F(LateAnswers, StartWithEveryFrameAnsweredLateFailsItsEraseAndProgramsNothing) {
-  constexpr double kScale = 0.02; // 5,000 ms time-outs last 100
+  constexpr double kScale = 0.06; // 5,000 ms time-outs last 300: an answer in time needs far less
   radio->setTiming({.lateFrom = 3,
                     .lateEvery = 1,
                     .lateBy = std::chrono::milliseconds(

@@ -14,7 +14,7 @@ namespace {
 using FontLateAnswersTest = FontEditorTest;
 
 TEST_F(FontLateAnswersTest, EveryAnswerLateIsAComErrorThatLeavesNothingOwed) {
-  constexpr double kScale = 0.5; // the editor's 200 ms last 100
+  constexpr double kScale = 1.5; // the editor's 200 ms last 300: an answer in time needs far less
   const auto late = std::chrono::milliseconds(static_cast<int>(2.5 * kFontTimerMs * kScale));
   const struct {
     const char *name;

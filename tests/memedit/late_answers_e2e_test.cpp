@@ -79,7 +79,7 @@ constexpr LateFrom kLateFrom[] = {{"from the identification on", 1}, {"from bloc
 // of the try before it, the next block the retry's own answer, and the read would end in
 // "Success" with block 1's banks holding block 0's sizes.
 TEST_F(LateAnswersTest, BankReadWithEveryAnswerLateIsAnErrorWithThePageAsItWas) {
-  constexpr double kScale = 0.1; // 100 ms time-outs
+  constexpr double kScale = 0.3; // 300 ms time-outs: an answer in time needs far less
   sim::RadioBankWords sizes{};
   sizes[2] = 600;
   sizes[40] = 400;
@@ -108,11 +108,12 @@ TEST_F(LateAnswersTest, BankReadWithEveryAnswerLateIsAnErrorWithThePageAsItWas) 
 }
 
 // The group dialog waits 200 ms for a reply, but the radio may answer as late as the main
-// window's second allows, which is what the dialog settles for. Every answer here comes 2.5 such
-// seconds late: retried after a quiet second, a try would take its predecessor's answer, block 1
-// block 0's groups, and the read would end in "OK" with group 6 holding group 0's banks.
+// window's second allows, which is what the dialog settles for. Every answer here comes 1.5 such
+// seconds late, past a time-out and a settle: retried after a quiet second, a try would take its
+// predecessor's answer, block 1 block 0's groups, and the read would end in "OK" with group 6
+// holding group 0's banks. The answers that come in time need far less than the time-out.
 TEST_F(LateAnswersTest, GroupReadWithEveryAnswerLateIsAnErrorWithTheGroupsAsTheyWere) {
-  constexpr double kScale = 0.5; // the dialog's 200 ms last 100, its settle 500
+  constexpr double kScale = 1.5; // the dialog's 200 ms last 300, its settle 1.5 s
   sim::putGroups(radio, radioGroupsOf(distinctGroups()));
   GroupMatrixArray before{};
   before[3][3] = 1;
@@ -124,7 +125,7 @@ TEST_F(LateAnswersTest, GroupReadWithEveryAnswerLateIsAnErrorWithTheGroupsAsThey
     shared().GroupMatrix = before;
     radio.setTiming({.lateFrom = late.command,
                      .lateEvery = 1,
-                     .lateBy = scaledMs(2.5 * kReplyTimeoutMs, kScale)});
+                     .lateBy = scaledMs(1.5 * kReplyTimeoutMs, kScale)});
     platform::IntervalTimer::setTimeScale(kScale);
     withGroupDialog([](Form5 &d) { d.GROUP_READ->click(); });
     realTimeOuts();
@@ -152,7 +153,7 @@ TEST_F(LateAnswersTest, AWindowOpenedAfterAnothersFailureStartsInStep) {
     radio.clearLog();
     platform::IntervalTimer::setTimeScale(kPatientScale);
   };
-  radio.setTiming({.lateEvery = 1, .lateBy = scaledMs(kReplyTimeoutMs + 400, kScale)});
+  radio.setTiming({.lateEvery = 1, .lateBy = scaledMs(kReplyTimeoutMs, kScale) + 400ms});
   platform::IntervalTimer::setTimeScale(kScale);
   page->WRITE_BANK->click();
   ASSERT_EQ(hook.boxes.size(), 1u);
@@ -175,22 +176,27 @@ TEST_F(LateAnswersTest, AWindowOpenedAfterAnothersFailureStartsInStep) {
 // waits until the owed answer's bound before its first frame goes out: its identification gets
 // its own answer, not the read's.
 TEST_F(LateAnswersTest, AWindowOpenedAfterAnotherClosedInAWaitWaitsOutWhatIsOwed) {
-  constexpr double kScale = 0.5; // the main window's second lasts 500 ms
+  constexpr double kScale = 1.5; // the dialog's 200 ms last 300, what is owed 15 s at most
+  BoxHook hook;
   const sim::UserGlyphs glyphs = sim::sampleUserGlyphs();
   sim::presetUserGlyphs(radio, glyphs);
-  // Answer 2, block 0's, comes three of the main window's seconds late.
-  radio.setTiming({.lateFrom = 2, .lateBy = scaledMs(3 * kReplyTimeoutMs, kScale)});
+  // Answer 2, block 0's, comes two of the main window's seconds late.
+  radio.setTiming({.lateFrom = 2, .lateBy = scaledMs(2 * kReplyTimeoutMs, kScale)});
   platform::IntervalTimer::setTimeScale(kScale);
-  whenGroupDialogShown(*f, [this](Form5 &d) {
+  whenGroupDialogShown(*f, [&](Form5 &d) {
     onceWhen(
         [this, &d] {
           return radio.counters().reads >= 1 && d.MSComm1->portOpen() && !d.SIRIAL_TIMER->enabled();
         },
         [&d] { d.close(); });
+    // Should the wait be missed, the read ends in a message; the dialog is closed then, so the
+    // test fails on the message instead of waiting for a user.
+    hook.onBox = [&d](const QString &) { QTimer::singleShot(0, &d, [&d] { d.close(); }); };
     d.GROUP_READ->click();
   });
   EXPECT_FALSE(page->GROUP_SET_Click());
-  EXPECT_TRUE(dialogs->boxes.empty());
+  hook.onBox = nullptr;
+  EXPECT_TRUE(hook.boxes.empty());
   EXPECT_EQ(radio.counters().reads, 1u);
 
   radio.clearLog();
@@ -201,8 +207,8 @@ TEST_F(LateAnswersTest, AWindowOpenedAfterAnotherClosedInAWaitWaitsOutWhatIsOwed
   editor->R_FONT_Click();
   ASSERT_TRUE(runEventsUntil([&] { return editor->COM_TYPE == 0; }));
   realTimeOuts();
-  ASSERT_EQ(dialogs->boxes.size(), 1u);
-  EXPECT_EQ(dialogs->boxes[0].text, QStringLiteral("Success Font Read"));
+  ASSERT_EQ(hook.boxes.size(), 1u);
+  EXPECT_EQ(hook.boxes[0].text, QStringLiteral("Success Font Read"));
   EXPECT_EQ(radio.counters().idents, 1u);
   EXPECT_EQ(radio.counters().reads, 1u);
   EXPECT_EQ(shared().FontDots[kGlyph], glyphs[kGlyph]);

@@ -41,10 +41,12 @@ Bytes programFrame(std::uint32_t address, std::uint8_t fill) {
   return frame("PG", p);
 }
 
-// What the radio sends back for `sent`: up to `n` bytes, or less when the line falls quiet.
+// What the radio sends back for `sent`: up to `n` bytes, or less when the line falls quiet. The
+// quiet is far longer than a busy host can hold up the radio's thread, so a reply is never cut;
+// only the replies that are short by design wait it out.
 Bytes exchange(sim::RawPort &port, const Bytes &sent, std::size_t n) {
   port.send(sent);
-  return port.receiveUntilQuiet(std::chrono::milliseconds(300), n);
+  return port.receiveUntilQuiet(std::chrono::milliseconds(1500), n);
 }
 
 Bytes tail(const Bytes &b, std::size_t n) {
@@ -155,9 +157,11 @@ TEST_F(BootRadioTest, Faults) {
   f = {};
   f.answerDelay = std::chrono::milliseconds(300);
   radio.setFaults(f);
+  const auto sent = std::chrono::steady_clock::now();
   port.send(text("QX~FLASH\r"));
-  EXPECT_EQ(port.receiveUntilQuiet(std::chrono::milliseconds(100), 13), text("QX~FLASH\r"));
-  EXPECT_EQ(port.receiveUntilQuiet(std::chrono::milliseconds(300), 4), text("CT\r\n"));
+  EXPECT_EQ(port.receive(9, std::chrono::seconds(2)), text("QX~FLASH\r"));
+  EXPECT_EQ(port.receive(4, std::chrono::seconds(2)), text("CT\r\n"));
+  EXPECT_GE(std::chrono::steady_clock::now() - sent, std::chrono::milliseconds(300));
 }
 
 TEST_F(BootRadioTest, ARefusedFrameLeavesItsBlockUnprogrammed) {

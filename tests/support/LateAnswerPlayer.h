@@ -8,7 +8,8 @@
 // have discarded it, while the next try waits. So the radio is told to echo the command and
 // leave its answer out (CloneFault::shortReply, a boot loader's unanswered frame), and the player
 // puts that answer on the line itself, from the window's own thread, while the window settles
-// the line after a try the link has logged as timed out (and before it logs the settle's end).
+// the line after a try the link has logged as timed out (and before it logs the end of the
+// settle or of the wait for what was owed).
 // The answer so follows the time-out whatever the load, and it never reaches a later try: the
 // settle, or at the latest the next command, takes away whatever waits on the port (a read of a
 // pseudo-terminal sees every byte written to it before). A settle that a busy host lets end
@@ -60,7 +61,8 @@ private:
     ++count;
   }
 
-  // A try timed out: the window settles the line next, and logs that settle's end.
+  // A try timed out: the window waits for what is owed or settles the line next, and logs the
+  // end of that wait.
   static void note(QtMsgType type, const QMessageLogContext &context, const QString &text) {
     if (!context.category || QLatin1String(context.category) != QLatin1String("qzk3.link")) {
       if (previous())
@@ -69,7 +71,7 @@ private:
     }
     if (text.contains(QLatin1String(", timed out,")))
       settling() = true;
-    else if (text.startsWith(QLatin1String("settle: ")))
+    else if (text.startsWith(QLatin1String("settle: ")) || text.startsWith(QLatin1String("owed: ")))
       settling() = false;
   }
   static bool &settling() {
