@@ -4,6 +4,7 @@
 #include "memedit/core/frmSplash.h"
 #include "platform/serial/CommPort.h"
 #include "platform/text/TextFile.h"
+#include "platform/ui/EventLoop.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Painting.h"
 
@@ -12,6 +13,7 @@
 int main(int argc, char *argv[]) {
   // Before anything is written: a save past the file-size limit fails with its message.
   platform::text::ignoreFileSizeSignal();
+  platform::chooseEventLoop();
   QApplication app(argc, argv);
   platform::setUpPainting();
   platform::useTextFontsForApplication();

@@ -392,7 +392,7 @@ void CommPort::setPortOpen(bool open) {
 
   const QString device = deviceForPort(d->port);
   const int fd = openLine(device, d->settingsLine);
-  d->line = lineStateOfDevice(device);
+  d->line = lineStateOfDevice(device, fd);
   if (!d->reader) {
     d->reader = new ReadWatch(this);
     connect(d->reader, &ReadWatch::activated, this, [this] {

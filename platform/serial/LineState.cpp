@@ -17,10 +17,10 @@ namespace {
 // name of a device is one line, and a device made anew under the same name (an adapter plugged
 // in again, a pseudo-terminal whose number is used again) is a new one. A path that leads nowhere
 // (yet) stands for itself.
-std::string deviceKey(const QString &path) {
+std::string deviceKey(const QString &path, int openFd) {
   const QByteArray encoded = QFile::encodeName(path);
   struct stat st {};
-  if (::stat(encoded.constData(), &st) == 0)
+  if ((openFd >= 0 ? ::fstat(openFd, &st) : ::stat(encoded.constData(), &st)) == 0)
     return "node " + std::to_string(st.st_dev) + ':' + std::to_string(st.st_ino) + ':' +
            std::to_string(st.st_ctim.tv_sec) + '.' + std::to_string(st.st_ctim.tv_nsec);
   return "path " + encoded.toStdString();
@@ -53,8 +53,8 @@ void LineState::forgiveOwed() {
   owedCountLost = false;
 }
 
-std::shared_ptr<LineState> lineStateOfDevice(const QString &path) {
-  const std::string key = deviceKey(path);
+std::shared_ptr<LineState> lineStateOfDevice(const QString &path, int openFd) {
+  const std::string key = deviceKey(path, openFd);
   Registry &r = registry();
   const std::lock_guard lock(r.mutex);
   std::shared_ptr<LineState> &state = r.lines[key];

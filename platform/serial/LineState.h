@@ -46,7 +46,8 @@ struct LineState {
   void forgiveOwed();
 };
 
-// The state of the line to the device at `path` (a COMn link is followed).
-std::shared_ptr<LineState> lineStateOfDevice(const QString &path);
+// The state of the line to the device at `path` (a COMn link is followed). With `openFd`, a
+// descriptor open on that device, the device is known from the descriptor: no path is walked.
+std::shared_ptr<LineState> lineStateOfDevice(const QString &path, int openFd = -1);
 
 } // namespace platform
