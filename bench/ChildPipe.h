@@ -1,13 +1,15 @@
 #pragma once
-// What a benchmark and the child process that serves its simulated radio share: whole-buffer
-// reads and writes on the pipes between them, a string sent as its length and bytes, and the
-// CPU time of the calling process.
+// What a benchmark and the child processes that serve its simulated radio or run its minimal
+// client share: the start of such a child with a pipe each way, whole-buffer reads and writes on
+// those pipes, a string sent as its length and bytes, and the CPU time of the calling process.
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace bench {
@@ -48,6 +50,41 @@ inline bool readString(int fd, std::string &s) {
   s.resize(len);
   return readAll(fd, s.data(), len);
 }
+
+// A child process with a pipe each way between it and this one.
+struct ChildProcess {
+  pid_t pid = -1;
+  int in = -1;  // what the child sends
+  int out = -1; // to the child
+
+  // Forks; the child runs `serve(toParent, fromParent)` and then ends at once, without running
+  // what this process would run at its exit. Start children before anything else runs threads.
+  template <typename Serve> bool start(Serve serve) {
+    int up[2], down[2];
+    if (::pipe(up) != 0 || ::pipe(down) != 0)
+      return false;
+    pid = ::fork();
+    if (pid < 0)
+      return false;
+    if (pid == 0) {
+      ::close(up[0]);
+      ::close(down[1]);
+      serve(up[1], down[0]);
+      std::_Exit(0);
+    }
+    ::close(up[1]);
+    ::close(down[0]);
+    in = up[0];
+    out = down[1];
+    return true;
+  }
+  // Waits for the child's end (once it has been told to end).
+  void wait() {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    pid = -1;
+  }
+};
 
 inline double seconds(const timeval &t) {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;

@@ -27,7 +27,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -39,6 +38,30 @@ struct ClientStep {
   std::string out;
   std::size_t reply = 0;
 };
+
+// Steps on a pipe: their count, then each frame as a string and its reply's length.
+inline void writeSteps(int fd, const std::vector<ClientStep> &steps) {
+  const auto count = static_cast<std::uint32_t>(steps.size());
+  writeAll(fd, &count, sizeof count);
+  for (const ClientStep &step : steps) {
+    const auto reply = static_cast<std::uint32_t>(step.reply);
+    writeString(fd, step.out);
+    writeAll(fd, &reply, sizeof reply);
+  }
+}
+
+inline std::vector<ClientStep> readSteps(int fd) {
+  std::uint32_t count = 0;
+  readAll(fd, &count, sizeof count);
+  std::vector<ClientStep> steps(count);
+  for (ClientStep &step : steps) {
+    std::uint32_t reply = 0;
+    readString(fd, step.out);
+    readAll(fd, &reply, sizeof reply);
+    step.reply = reply;
+  }
+  return steps;
+}
 
 // Whether two runs made the same exchanges: as many, each with a frame and a reply of the same
 // lengths. (The bytes may differ where a frame carries a stale byte, as the font editor's
@@ -135,68 +158,37 @@ inline ClientRun replayAsMinimalClient(const std::string &device,
 class ClientProcess {
 public:
   bool start() {
-    int up[2], down[2];
-    if (::pipe(up) != 0 || ::pipe(down) != 0)
-      return false;
-    child = ::fork();
-    if (child < 0)
-      return false;
-    if (child == 0) {
-      ::close(up[0]);
-      ::close(down[1]);
-      serve(up[1], down[0]);
-    }
-    ::close(up[1]);
-    ::close(down[0]);
-    in = up[0];
-    out = down[1];
-    return true;
+    return child.start([](int toParent, int fromParent) { serve(toParent, fromParent); });
   }
   // Starts replaying `steps` on `device`; finish() waits for the end.
   void begin(const std::string &device, const std::vector<ClientStep> &steps) {
-    writeString(out, device);
-    const auto count = static_cast<std::uint32_t>(steps.size());
-    writeAll(out, &count, sizeof count);
-    for (const ClientStep &step : steps) {
-      const auto reply = static_cast<std::uint32_t>(step.reply);
-      writeString(out, step.out);
-      writeAll(out, &reply, sizeof reply);
-    }
+    writeString(child.out, device);
+    writeSteps(child.out, steps);
   }
   ClientRun finish() {
     ClientRun run;
     std::uint8_t ok = 0;
-    readAll(in, &run.wall, sizeof run.wall);
-    readAll(in, &run.steps, sizeof run.steps);
-    readAll(in, &run.bytesIn, sizeof run.bytesIn);
-    readAll(in, &ok, sizeof ok);
+    readAll(child.in, &run.wall, sizeof run.wall);
+    readAll(child.in, &run.steps, sizeof run.steps);
+    readAll(child.in, &run.bytesIn, sizeof run.bytesIn);
+    readAll(child.in, &ok, sizeof ok);
     run.ok = ok != 0;
     readTimes(run.replyMs);
     readTimes(run.turnMs);
     return run;
   }
   void stop() {
-    if (child <= 0)
+    if (child.pid <= 0)
       return;
-    ::close(out);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    child = -1;
+    ::close(child.out);
+    child.wait();
   }
 
 private:
-  [[noreturn]] static void serve(int toParent, int fromParent) {
+  static void serve(int toParent, int fromParent) {
     std::string device;
     while (readString(fromParent, device)) {
-      std::uint32_t count = 0;
-      readAll(fromParent, &count, sizeof count);
-      std::vector<ClientStep> steps(count);
-      for (ClientStep &step : steps) {
-        std::uint32_t reply = 0;
-        readString(fromParent, step.out);
-        readAll(fromParent, &reply, sizeof reply);
-        step.reply = reply;
-      }
+      const std::vector<ClientStep> steps = readSteps(fromParent);
       const ClientRun run = replayAsMinimalClient(device, steps);
       const std::uint8_t ok = run.ok ? 1 : 0;
       writeAll(toParent, &run.wall, sizeof run.wall);
@@ -206,7 +198,6 @@ private:
       writeTimes(toParent, run.replyMs);
       writeTimes(toParent, run.turnMs);
     }
-    std::_Exit(0);
   }
   static void writeTimes(int fd, const std::vector<double> &times) {
     const auto count = static_cast<std::uint32_t>(times.size());
@@ -215,13 +206,12 @@ private:
   }
   void readTimes(std::vector<double> &times) {
     std::uint32_t count = 0;
-    readAll(in, &count, sizeof count);
+    readAll(child.in, &count, sizeof count);
     times.resize(count);
-    readAll(in, times.data(), times.size() * sizeof(double));
+    readAll(child.in, times.data(), times.size() * sizeof(double));
   }
 
-  pid_t child = -1;
-  int in = -1, out = -1;
+  ChildProcess child;
 };
 
 // Most a transfer may take beyond the minimal client's time.

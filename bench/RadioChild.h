@@ -1,9 +1,10 @@
 #pragma once
 // The simulated radio served from a child process, so that the CPU time the benchmark's own
-// process spends is memedit's alone. The child answers one-byte requests on a pipe: 'P' sets
+// process spends is the program's alone. The child answers one-byte requests on a pipe: 'P' sets
 // the pacing, 'T' returns the line totals, 'L' the exchanges logged since the last 'L' (for the
-// minimal client to replay), 'Q' ends it. A benchmark adds requests of its own
-// (reading or presetting the radio's memory) through the handler it passes to start().
+// minimal client to replay), 'Q' ends it. RadioChild and serveRadio are that protocol for any
+// kind of simulated radio; RadioProcess serves the clone radio with it. A benchmark adds requests
+// of its own (reading or presetting the radio's memory) through the handler it passes to start().
 
 #include "bench/ChildPipe.h"
 #include "bench/MinimalClient.h"
@@ -11,14 +12,11 @@
 
 #include <chrono>
 #include <cstdint>
-#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace bench {
 
@@ -57,7 +55,90 @@ inline std::size_t cloneReplyBytes(const sim::CloneCommand &cmd) {
   return cmd.text.size();
 }
 
-class RadioProcess {
+// What the child's side needs of the radio it serves, with `Totals` what the radio counts of the
+// line ('T').
+template <typename Totals> struct ServedRadio {
+  std::string slavePath;
+  std::function<void(std::int32_t bytesPerSecond)> setPacing;
+  std::function<Totals()> totals;
+  std::function<std::vector<ClientStep>()> newExchanges; // logged since the last call
+  // Answers a request of the benchmark's own.
+  std::function<void(char request, int toParent, int fromParent)> more;
+};
+
+// The child's side: names the radio's pseudo-terminal, then answers requests until 'Q' (or the
+// parent's end).
+template <typename Totals>
+void serveRadio(int toParent, int fromParent, const ServedRadio<Totals> &radio) {
+  writeString(toParent, radio.slavePath);
+  char request = 0;
+  while (readAll(fromParent, &request, 1) && request != 'Q') {
+    if (request == 'P') {
+      std::int32_t bps = 0;
+      readAll(fromParent, &bps, sizeof bps);
+      radio.setPacing(bps);
+      writeAll(toParent, &request, 1);
+    } else if (request == 'T') {
+      const Totals t = radio.totals();
+      writeAll(toParent, &t, sizeof t);
+    } else if (request == 'L') {
+      writeSteps(toParent, radio.newExchanges());
+    } else if (radio.more) {
+      radio.more(request, toParent, fromParent);
+    }
+  }
+}
+
+// The parent's side.
+template <typename Totals> class RadioChild {
+public:
+  // Starts the child, which runs `serve(toParent, fromParent)`: it makes the radio and hands it
+  // to serveRadio. True once the child has named the radio's pseudo-terminal.
+  template <typename Serve> bool startChild(Serve serve) {
+    return child.start(serve) && readString(child.in, slave);
+  }
+  void setPacing(std::int32_t bps) {
+    writeAll(child.out, "P", 1);
+    writeAll(child.out, &bps, sizeof bps);
+    ack();
+  }
+  Totals totals() {
+    Totals t;
+    writeAll(child.out, "T", 1);
+    readAll(child.in, &t, sizeof t);
+    return t;
+  }
+  // The exchanges since the last call (or the start), as the minimal client makes them.
+  std::vector<ClientStep> exchanges() {
+    writeAll(child.out, "L", 1);
+    return readSteps(child.in);
+  }
+  void stop() {
+    writeAll(child.out, "Q", 1);
+    child.wait();
+  }
+
+  std::string slave;
+
+protected:
+  // A request of the benchmark's own and what goes with it.
+  void send(char request, const void *data = nullptr, std::size_t n = 0) {
+    writeAll(child.out, &request, 1);
+    if (n > 0)
+      writeAll(child.out, data, n);
+  }
+  void receive(void *data, std::size_t n) { readAll(child.in, data, n); }
+  void ack() {
+    char a = 0;
+    readAll(child.in, &a, 1);
+  }
+
+private:
+  ChildProcess child;
+};
+
+// The clone radio in a child process.
+class RadioProcess : public RadioChild<LineTotals> {
 public:
   // Presets the radio before it starts answering.
   using Setup = std::function<void(sim::CloneRadio &)>;
@@ -69,72 +150,14 @@ public:
   double radioClock = 1.0;
 
   bool start(long releaseUs, bool byteByByte, const Setup &setup, const Handler &more) {
-    int up[2], down[2];
-    if (::pipe(up) != 0 || ::pipe(down) != 0)
-      return false;
-    child = ::fork();
-    if (child < 0)
-      return false;
-    if (child == 0) {
-      ::close(up[0]);
-      ::close(down[1]);
-      serve(up[1], down[0], releaseUs, byteByByte, radioClock, setup, more);
-    }
-    ::close(up[1]);
-    ::close(down[0]);
-    in = up[0];
-    out = down[1];
-    return readString(in, slave);
-  }
-  void setPacing(std::int32_t bps) {
-    writeAll(out, "P", 1);
-    writeAll(out, &bps, sizeof bps);
-    ack();
-  }
-  LineTotals totals() {
-    LineTotals t;
-    writeAll(out, "T", 1);
-    readAll(in, &t, sizeof t);
-    return t;
-  }
-  // The exchanges since the last call (or the start), as the minimal client makes them.
-  std::vector<ClientStep> exchanges() {
-    writeAll(out, "L", 1);
-    std::uint32_t count = 0;
-    readAll(in, &count, sizeof count);
-    std::vector<ClientStep> steps(count);
-    for (ClientStep &step : steps) {
-      std::uint32_t reply = 0;
-      readString(in, step.out);
-      readAll(in, &reply, sizeof reply);
-      step.reply = reply;
-    }
-    return steps;
-  }
-  void stop() {
-    writeAll(out, "Q", 1);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-  }
-
-  std::string slave;
-
-protected:
-  // A request of the benchmark's own and what goes with it.
-  void send(char request, const void *data = nullptr, std::size_t n = 0) {
-    writeAll(out, &request, 1);
-    if (n > 0)
-      writeAll(out, data, n);
-  }
-  void receive(void *data, std::size_t n) { readAll(in, data, n); }
-  void ack() {
-    char a = 0;
-    readAll(in, &a, 1);
+    return startChild([&](int toParent, int fromParent) {
+      serve(toParent, fromParent, releaseUs, byteByByte, radioClock, setup, more);
+    });
   }
 
 private:
-  [[noreturn]] static void serve(int toParent, int fromParent, long releaseUs, bool byteByByte,
-                                 double radioClock, const Setup &setup, const Handler &more) {
+  static void serve(int toParent, int fromParent, long releaseUs, bool byteByByte,
+                    double radioClock, const Setup &setup, const Handler &more) {
     sim::CloneRadio radio;
     radio.link().setReleaseInterval(std::chrono::microseconds(releaseUs));
     radio.link().setRadioClock(radioClock);
@@ -143,38 +166,31 @@ private:
     if (setup)
       setup(radio);
     radio.start();
-    writeString(toParent, radio.slavePath());
     std::size_t logged = 0; // commands already handed to the parent
-    char request = 0;
-    while (readAll(fromParent, &request, 1) && request != 'Q') {
-      if (request == 'P') {
-        std::int32_t bps = 0;
-        readAll(fromParent, &bps, sizeof bps);
-        radio.setPacing(bps);
-        writeAll(toParent, &request, 1);
-      } else if (request == 'T') {
-        const LineTotals t{radio.link().bytesToProgram(), radio.link().bytesFromProgram(),
-                           radio.counters().exchanges};
-        writeAll(toParent, &t, sizeof t);
-      } else if (request == 'L') {
-        const std::vector<sim::CloneCommand> log = radio.commands();
-        const auto count = static_cast<std::uint32_t>(log.size() - logged);
-        writeAll(toParent, &count, sizeof count);
-        for (; logged < log.size(); ++logged) {
-          const auto reply = static_cast<std::uint32_t>(cloneReplyBytes(log[logged]));
-          writeString(toParent, log[logged].text);
-          writeAll(toParent, &reply, sizeof reply);
-        }
-      } else if (more) {
-        more(radio, request, toParent, fromParent);
-      }
-    }
+    serveRadio<LineTotals>(
+        toParent, fromParent,
+        {.slavePath = radio.slavePath(),
+         .setPacing = [&](std::int32_t bps) { radio.setPacing(bps); },
+         .totals =
+             [&] {
+               return LineTotals{radio.link().bytesToProgram(), radio.link().bytesFromProgram(),
+                                 radio.counters().exchanges};
+             },
+         .newExchanges =
+             [&] {
+               const std::vector<sim::CloneCommand> log = radio.commands();
+               std::vector<ClientStep> steps;
+               for (; logged < log.size(); ++logged)
+                 steps.push_back({log[logged].text, cloneReplyBytes(log[logged])});
+               return steps;
+             },
+         .more =
+             [&](char request, int up, int down) {
+               if (more)
+                 more(radio, request, up, down);
+             }});
     radio.stop();
-    std::_Exit(0);
   }
-
-  pid_t child = -1;
-  int in = -1, out = -1;
 };
 
 } // namespace bench

@@ -13,8 +13,10 @@
 #include "bench/ChildPipe.h"
 #include "bench/MinimalClient.h"
 #include "bench/Turnaround.h"
+#include "tests/sim/PtyLink.h"
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 
 namespace bench {
@@ -80,6 +82,17 @@ inline bool reportTargets(const Measured &m, bool judged = true) {
   }
   ok = reportAgainstClient(m.wall, m.client, m.sameExchanges) && ok;
   return ok || !judged;
+}
+
+// The lines every transfer benchmark prints after its own for a run of `exchanges` exchanges:
+// the paints and turnarounds traced, the run beside the minimal client, then the targets as
+// reportTargets prints and judges them.
+inline bool reportRun(const TracingApplication &app, const Measured &m, std::uint64_t exchanges,
+                      bool judged) {
+  printPaints(app, exchanges);
+  printTurnarounds(app, std::chrono::nanoseconds(1'000'000'000LL / sim::kWireBytesPerSecond));
+  printBesideClient(app, m.wall, m.client.replyMs, m.client.turnMs, m.client.wall);
+  return reportTargets(m, judged);
 }
 
 } // namespace bench

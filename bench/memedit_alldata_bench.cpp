@@ -19,6 +19,7 @@
 #include "bench/LineOptions.h"
 #include "bench/RadioChild.h"
 #include "bench/Targets.h"
+#include "bench/TransferBench.h"
 #include "memedit/core/Form1.h"
 #include "memedit/core/MemRecordCodec.h"
 #include "memedit/core/SharedState.h"
@@ -142,39 +143,21 @@ struct Run {
   int messages = 0;
 };
 
-struct Setting {
-  bench::TracingApplication &app;
-  const bench::XServerClock &xServer;
-  const bench::LineOptions &options;
-  bench::ClientProcess &client;
-  RadioProcess &twin;
-};
-
-// The exchanges of a handler, from an unpaced run of it.
-template <typename Handler>
-std::vector<bench::ClientStep> learnRun(RadioProcess &radio, Handler handler) {
-  radio.setPacing(0);
-  (void)radio.exchanges();
-  handler();
-  std::vector<bench::ClientStep> steps = radio.exchanges();
-  radio.setPacing(kWireBytesPerSecond);
-  return steps;
-}
+using Setting = bench::Setting<RadioProcess>;
 
 // The handler paced, with the minimal client making `steps` beside it.
 template <typename Handler>
-Run measure(const Setting &at, RadioProcess &radio, platform::RecordingDialogs &dialogs,
-            const std::vector<bench::ClientStep> &steps, Handler handler) {
-  dialogs.boxes.clear();
-  (void)radio.exchanges();
-  const Totals before = radio.totals();
+Run measure(const Setting &at, const std::vector<bench::ClientStep> &steps, Handler handler) {
+  at.dialogs.boxes.clear();
+  (void)at.radio.exchanges();
+  const Totals before = at.radio.totals();
   Run run;
   run.m = bench::measureBesideClient(at.app, at.xServer, at.options.events, at.client,
                                      at.twin.slave, steps, handler);
-  run.line = radio.totals() - before;
-  run.m.sameExchanges = bench::sameExchanges(radio.exchanges(), steps);
-  run.messages = static_cast<int>(dialogs.boxes.size());
-  run.result = dialogs.boxes.empty() ? QStringLiteral("(no message)") : dialogs.boxes[0].text;
+  run.line = at.radio.totals() - before;
+  run.m.sameExchanges = bench::sameExchanges(at.radio.exchanges(), steps);
+  run.messages = static_cast<int>(at.dialogs.boxes.size());
+  run.result = at.dialogs.boxes.empty() ? QStringLiteral("(no message)") : at.dialogs.boxes[0].text;
   return run;
 }
 
@@ -197,11 +180,7 @@ bool report(const Setting &at, const char *name, const Run &run, const char *exp
               kWireBytesPerSecond);
   std::printf("  wall / wire       %.4f; %.0f us per exchange over the wire\n", run.m.wall / wire,
               (run.m.wall - wire) / exchanges * 1e6);
-  bench::printPaints(at.app, run.line.exchanges);
-  bench::printTurnarounds(at.app, std::chrono::nanoseconds(1'000'000'000LL / kWireBytesPerSecond));
-  bench::printBesideClient(at.app, run.m.wall, run.m.client.replyMs, run.m.client.turnMs,
-                           run.m.client.wall);
-  const bool targetsMet = bench::reportTargets(run.m, !at.options.events);
+  const bool targetsMet = bench::reportRun(at.app, run.m, run.line.exchanges, !at.options.events);
   return run.result == QString::fromLatin1(expected) && run.messages == 1 && dataOk && targetsMet;
 }
 
@@ -236,47 +215,28 @@ void forgetThePreset(memedit::Form1 &form) {
 } // namespace
 
 int main(int argc, char *argv[]) {
-  bench::LineOptions options;
-  if (!options.parse(argc, argv))
-    return 2;
-  // The program's radio, the client's twin of it, and the client, before any thread runs.
-  RadioProcess radio, twin;
-  bench::ClientProcess client;
-  if (!radio.start(options) || !twin.start(options) || !client.start())
-    return 2;
-  options.choosePlatform();
-  bench::TracingApplication app(argc, argv);
-  platform::setUpPainting(); // as the programs do
-  const bench::XServerClock xServer(options.shown);
-  options.describe();
-  QTemporaryDir dir;
-  if (!bench::linkAsCom1(dir, radio.slave))
-    return 2;
-  platform::ScopedRecordingDialogs dialogs;
-  auto *form = new memedit::Form1;
-  form->show();
-  bench::letWindowAppear();
-  memedit::shared().ComPortNo = 1;
-  const Setting at{app, xServer, options, client, twin};
+  return bench::runTransferBench<RadioProcess>(argc, argv, "", [](const Setting &at) {
+    auto *form = new memedit::Form1;
+    form->show();
+    bench::letWindowAppear();
+    memedit::shared().ComPortNo = 1;
 
-  // Each transfer runs unpaced first: what the radio logs there are the exchanges the minimal
-  // client makes beside the paced run.
-  twin.setPacing(kWireBytesPerSecond);
-  const auto readSteps = learnRun(radio, [&] { form->ALL_READ_Click(); });
-  forgetThePreset(*form);
-  const Run read = measure(at, radio, *dialogs, readSteps, [&] { form->ALL_READ_Click(); });
-  const bool readOk =
-      report(at, "Read All Data", read, "Success ALL DATA READ", windowHoldsThePreset(*form));
+    // Each transfer runs unpaced first: what the radio logs there are the exchanges the minimal
+    // client makes beside the paced run.
+    at.twin.setPacing(kWireBytesPerSecond);
+    const auto readSteps = bench::learnExchanges(at.radio, [&] { form->ALL_READ_Click(); });
+    forgetThePreset(*form);
+    const Run read = measure(at, readSteps, [&] { form->ALL_READ_Click(); });
+    const bool readOk =
+        report(at, "Read All Data", read, "Success ALL DATA READ", windowHoldsThePreset(*form));
 
-  radio.wipe();
-  const auto writeSteps = learnRun(radio, [&] { form->ALL_WRITE_Click(); });
-  radio.wipe();
-  const Run write = measure(at, radio, *dialogs, writeSteps, [&] { form->ALL_WRITE_Click(); });
-  const bool writeOk = report(at, "Write All Data", write, "Success", radio.asPreset());
+    at.radio.wipe();
+    const auto writeSteps = bench::learnExchanges(at.radio, [&] { form->ALL_WRITE_Click(); });
+    at.radio.wipe();
+    const Run write = measure(at, writeSteps, [&] { form->ALL_WRITE_Click(); });
+    const bool writeOk = report(at, "Write All Data", write, "Success", at.radio.asPreset());
 
-  delete form;
-  radio.stop();
-  twin.stop();
-  client.stop();
-  return readOk && writeOk ? 0 : 1;
+    delete form;
+    return readOk && writeOk;
+  });
 }

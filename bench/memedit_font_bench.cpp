@@ -16,6 +16,7 @@
 #include "bench/LineOptions.h"
 #include "bench/RadioChild.h"
 #include "bench/Targets.h"
+#include "bench/TransferBench.h"
 #include "memedit/core/SharedState.h"
 #include "memedit/font/Form4.h"
 #include "platform/serial/CommPort.h"
@@ -102,46 +103,28 @@ void runBatch(memedit::Form4 &editor, void (memedit::Form4::*start)()) {
     runTransfer(editor, start);
 }
 
-struct Setting {
-  bench::TracingApplication &app;
-  const bench::XServerClock &xServer;
-  const bench::LineOptions &options;
-  bench::ClientProcess &client;
-  RadioProcess &twin;
-};
+using Setting = bench::Setting<RadioProcess>;
 
 // The batch paced, with the minimal client making `steps` (the batch's exchanges, from an
 // unpaced run) beside it.
 template <typename Check>
-Batch measure(const Setting &at, RadioProcess &radio, platform::RecordingDialogs &dialogs,
-              memedit::Form4 &editor, void (memedit::Form4::*start)(),
+Batch measure(const Setting &at, memedit::Form4 &editor, void (memedit::Form4::*start)(),
               const std::vector<bench::ClientStep> &steps, const char *success, Check check) {
   Batch b;
-  dialogs.boxes.clear();
-  (void)radio.exchanges();
-  const Totals before = radio.totals();
+  at.dialogs.boxes.clear();
+  (void)at.radio.exchanges();
+  const Totals before = at.radio.totals();
   const long waitsBefore = waits();
   b.m = bench::measureBesideClient(at.app, at.xServer, at.options.events, at.client, at.twin.slave,
                                    steps, [&] { runBatch(editor, start); });
   b.waits = waits() - waitsBefore;
-  const Totals after = radio.totals();
+  const Totals after = at.radio.totals();
   b.line = after - before;
-  b.m.sameExchanges = bench::sameExchanges(radio.exchanges(), steps);
-  for (const auto &box : dialogs.boxes)
+  b.m.sameExchanges = bench::sameExchanges(at.radio.exchanges(), steps);
+  for (const auto &box : at.dialogs.boxes)
     b.successes += box.text == QString::fromLatin1(success) ? 1 : 0;
   b.dataOk = check();
   return b;
-}
-
-// The exchanges of a batch, from an unpaced run of it.
-std::vector<bench::ClientStep> learnBatch(RadioProcess &radio, memedit::Form4 &editor,
-                                          void (memedit::Form4::*start)()) {
-  radio.setPacing(0);
-  (void)radio.exchanges();
-  runBatch(editor, start);
-  std::vector<bench::ClientStep> steps = radio.exchanges();
-  radio.setPacing(kWireBytesPerSecond);
-  return steps;
 }
 
 bool report(const Setting &at, const char *name, const Batch &b) {
@@ -164,76 +147,54 @@ bool report(const Setting &at, const char *name, const Batch &b) {
               (b.m.wall - wire) / exchanges * 1e6);
   std::printf("  wake-ups          %.1f sleeps and %.0f us of CPU per exchange\n",
               static_cast<double>(b.waits) / exchanges, b.m.cpu / exchanges * 1e6);
-  bench::printPaints(at.app, b.line.exchanges);
-  bench::printTurnarounds(at.app, std::chrono::nanoseconds(1'000'000'000LL / kWireBytesPerSecond));
-  bench::printBesideClient(at.app, b.m.wall, b.m.client.replyMs, b.m.client.turnMs,
-                           b.m.client.wall);
-  const bool targetsMet = bench::reportTargets(b.m, !at.options.events);
+  const bool targetsMet = bench::reportRun(at.app, b.m, b.line.exchanges, !at.options.events);
   return b.successes == kRuns && b.dataOk && targetsMet;
 }
 
 } // namespace
 
 int main(int argc, char *argv[]) {
-  bench::LineOptions options;
-  if (!options.parse(argc, argv))
-    return 2;
-  // The program's radio, the client's twin of it, and the client, before any thread runs.
-  RadioProcess radio, twin;
-  bench::ClientProcess client;
-  if (!radio.start(options) || !twin.start(options) || !client.start())
-    return 2;
-  options.choosePlatform();
-  bench::TracingApplication app(argc, argv);
-  platform::setUpPainting(); // as the programs do
-  const bench::XServerClock xServer(options.shown);
-  options.describe();
-  QTemporaryDir dir;
-  if (!bench::linkAsCom1(dir, radio.slave))
-    return 2;
-  platform::ScopedRecordingDialogs dialogs;
-  memedit::shared().ComPortNo = 1;
-  const Setting at{app, xServer, options, client, twin};
+  return bench::runTransferBench<RadioProcess>(argc, argv, "", [](const Setting &at) {
+    memedit::shared().ComPortNo = 1;
 
-  // The editor as the "FONT" button opens it, shown.
-  auto *editor = new memedit::Form4;
-  for (int i = 0; i < 16; ++i) {
-    editor->MSFlexGrid1->setRowHeight(i, memedit::kFontCellTwips);
-    editor->MSFlexGrid1->setColWidth(i, memedit::kFontCellTwips);
-  }
-  memedit::shared().ShownGlyph = 10;
-  editor->FONT_LIST->setCurrentIndex(0);
-  editor->show();
-  bench::letWindowAppear();
+    // The editor as the "FONT" button opens it, shown.
+    auto *editor = new memedit::Form4;
+    for (int i = 0; i < 16; ++i) {
+      editor->MSFlexGrid1->setRowHeight(i, memedit::kFontCellTwips);
+      editor->MSFlexGrid1->setColWidth(i, memedit::kFontCellTwips);
+    }
+    memedit::shared().ShownGlyph = 10;
+    editor->FONT_LIST->setCurrentIndex(0);
+    editor->show();
+    bench::letWindowAppear();
 
-  // Each batch runs unpaced first: what the radio logs there are the exchanges the minimal
-  // client makes beside the paced batch.
-  const UserGlyphs samples = sim::sampleUserGlyphs();
-  radio.preset(samples);
-  twin.setPacing(kWireBytesPerSecond);
-  const auto readSteps = learnBatch(radio, *editor, &memedit::Form4::READ_ALL_Click);
-  memedit::shared().FontDots = UserGlyphs{};
-  const Batch read =
-      measure(at, radio, *dialogs, *editor, &memedit::Form4::READ_ALL_Click, readSteps,
-              "All Font Data Read", [&] { return memedit::shared().FontDots == samples; });
-  const bool readOk = report(at, "Read ALL", read);
+    // Each batch runs unpaced first: what the radio logs there are the exchanges the minimal
+    // client makes beside the paced batch.
+    const UserGlyphs samples = sim::sampleUserGlyphs();
+    at.radio.preset(samples);
+    at.twin.setPacing(kWireBytesPerSecond);
+    const auto readSteps = bench::learnExchanges(
+        at.radio, [&] { runBatch(*editor, &memedit::Form4::READ_ALL_Click); });
+    memedit::shared().FontDots = UserGlyphs{};
+    const Batch read =
+        measure(at, *editor, &memedit::Form4::READ_ALL_Click, readSteps, "All Font Data Read",
+                [&] { return memedit::shared().FontDots == samples; });
+    const bool readOk = report(at, "Read ALL", read);
 
-  UserGlyphs mine = samples;
-  for (auto &glyph : mine)
-    for (auto &row : glyph)
-      for (auto &dot : row)
-        dot = static_cast<std::int16_t>(dot == 1 ? 0 : 1);
-  memedit::shared().FontDots = mine;
-  const auto writeSteps = learnBatch(radio, *editor, &memedit::Form4::WRITE_ALL_Click);
-  radio.preset(samples);
-  const Batch write =
-      measure(at, radio, *dialogs, *editor, &memedit::Form4::WRITE_ALL_Click, writeSteps,
-              "All Font Data Write", [&] { return radio.glyphs() == mine; });
-  const bool writeOk = report(at, "Write ALL", write);
+    UserGlyphs mine = samples;
+    for (auto &glyph : mine)
+      for (auto &row : glyph)
+        for (auto &dot : row)
+          dot = static_cast<std::int16_t>(dot == 1 ? 0 : 1);
+    memedit::shared().FontDots = mine;
+    const auto writeSteps = bench::learnExchanges(
+        at.radio, [&] { runBatch(*editor, &memedit::Form4::WRITE_ALL_Click); });
+    at.radio.preset(samples);
+    const Batch write = measure(at, *editor, &memedit::Form4::WRITE_ALL_Click, writeSteps,
+                                "All Font Data Write", [&] { return at.radio.glyphs() == mine; });
+    const bool writeOk = report(at, "Write ALL", write);
 
-  delete editor;
-  radio.stop();
-  twin.stop();
-  client.stop();
-  return readOk && writeOk ? 0 : 1;
+    delete editor;
+    return readOk && writeOk;
+  });
 }

@@ -175,11 +175,7 @@ bool reportPaced(const char *name, const Run &run, bool dataOk) {
               static_cast<double>(run.waits) / exchanges,
               static_cast<double>(run.wakes) / exchanges,
               static_cast<double>(run.blockedWakes) / exchanges, run.m.cpu / exchanges * 1e6);
-  bench::printPaints(*gApp, run.line.exchanges);
-  bench::printTurnarounds(*gApp, std::chrono::nanoseconds(1'000'000'000LL / kWireBytesPerSecond));
-  bench::printBesideClient(*gApp, run.m.wall, run.m.client.replyMs, run.m.client.turnMs,
-                           run.m.client.wall);
-  const bool targetsMet = bench::reportTargets(run.m, !gTraceEvents);
+  const bool targetsMet = bench::reportRun(*gApp, run.m, run.line.exchanges, !gTraceEvents);
   return run.result == "Success" && dataOk && targetsMet;
 }
 

@@ -3,6 +3,7 @@
 // whose code page 932 bytes happen to be UTF-8 as well, and whatever a read from the radio
 // shows.
 
+#include "file_menu_support.h"
 #include "file_text_support.h"
 #include "transfers_support.h"
 
@@ -57,35 +58,12 @@ ChannelRow namedChannel(const std::string &name) {
   return ch;
 }
 
-std::vector<std::string> gridCells(Form1 &f) {
-  std::vector<std::string> cells;
-  for (int r = 1; r <= kLastRow; ++r)
-    for (int c = 1; c < kColumnCount; ++c)
-      cells.push_back(f.MSFlexGrid1->textMatrix(r, c).toStdString());
-  return cells;
-}
-
-class ReopenTest : public FormTest {
+class ReopenTest : public FileMenuTest {
 protected:
+  // A save that must finish.
   void saveAs(Form1 &f, const QString &path) {
-    dialogs->fileAnswers.push_back(path);
-    f.TEST_CLICK_Click();
+    FileMenuTest::saveAs(f, path);
     expectLastBox("Save File", "Finish");
-  }
-  void open(Form1 &f, const QString &path) {
-    dialogs->fileAnswers.push_back(path);
-    f.ReadFile_Click();
-  }
-  void expectLastBox(const char *text, const char *title) {
-    ASSERT_FALSE(dialogs->boxes.empty());
-    EXPECT_EQ(dialogs->boxes.back().text, QString::fromUtf8(text));
-    EXPECT_EQ(dialogs->boxes.back().title, QString::fromUtf8(title));
-  }
-  Form1 &freshForm() {
-    delete form.data();
-    runDeferredDeletes();
-    shared() = SharedState{};
-    return makeForm();
   }
   static std::vector<std::string> names(Form1 &f) {
     std::vector<std::string> column;
@@ -100,11 +78,6 @@ protected:
       f.showChannelInRow(static_cast<int>(i) + 1, namedChannel(all[i]));
     f.BuildNameTable();
     return f;
-  }
-  QByteArray fileBytes(const QString &path) {
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-    return file.readAll();
   }
 };
 

@@ -1,7 +1,7 @@
 // The "File" menu on a real window: a memory file saved and opened in a fresh window, a bad
 // file that changes nothing, the CSV list exported and imported, and failures to write.
 
-#include "form1_test_support.h"
+#include "file_menu_support.h"
 
 #include "memedit/editor/BankPage.h"
 #include "memedit/editor/OneTouchLists.h"
@@ -37,44 +37,12 @@ ChannelRow channel(const std::string &freq, const std::string &name) {
   return ch;
 }
 
-class FilesTest : public FormTest {
+class FilesTest : public FileMenuTest {
 protected:
-  QByteArray fileBytes(const QString &path) {
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-    return file.readAll();
-  }
   void writeFile(const QString &path, const QByteArray &bytes) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);
-  }
-  void saveAs(Form1 &f, const QString &path) {
-    dialogs->fileAnswers.push_back(path);
-    f.TEST_CLICK_Click();
-  }
-  void open(Form1 &f, const QString &path) {
-    dialogs->fileAnswers.push_back(path);
-    f.ReadFile_Click();
-  }
-  std::vector<std::string> gridCells(Form1 &f) {
-    std::vector<std::string> cells;
-    for (int r = 1; r <= kLastRow; ++r)
-      for (int c = 1; c < kColumnCount; ++c)
-        cells.push_back(f.MSFlexGrid1->textMatrix(r, c).toStdString());
-    return cells;
-  }
-  // A window in a fresh program run.
-  Form1 &freshForm() {
-    delete form.data();
-    runDeferredDeletes();
-    shared() = SharedState{};
-    return makeForm();
-  }
-  void expectLastBox(const char *text, const char *title) {
-    ASSERT_FALSE(dialogs->boxes.empty());
-    EXPECT_EQ(dialogs->boxes.back().text, QString::fromUtf8(text));
-    EXPECT_EQ(dialogs->boxes.back().title, QString::fromUtf8(title));
   }
 
   // Every line type: channels of every kind, a bank of 1,000 channels next to banks 3 and 7,

@@ -9,8 +9,7 @@
 #include "platform/serial/Exchange.h"
 #include "platform/ui/Timer.h"
 
-#include "PortLink.h"
-#include "PtyPair.h"
+#include "FarEndTest.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -24,9 +23,7 @@
 #include <vector>
 
 using platform::AbortCondition;
-using platform::CommPort;
 using platform::ExchangeOutcome;
-using platform::IntervalTimer;
 using platform::Link;
 using platform::ReplyLength;
 using namespace std::chrono_literals;
@@ -37,21 +34,9 @@ constexpr int kTestPort = 4;
 const std::string kCommand = "QX~QZ-K3E\r";
 const std::string kAnswer = "\r\nOK\r\n";
 
-class ExchangeTest : public ::testing::Test {
+class ExchangeTest : public FarEndTest {
 protected:
-  void SetUp() override {
-    ASSERT_TRUE(linkPortTo(dir, kTestPort, pty.slavePath()));
-    port.setCommPort(kTestPort);
-    port.setSettings("57600,n,8,1");
-    timer.setInterval(1000);
-    port.setPortOpen(true);
-  }
-  void TearDown() override {
-    if (farEnd.joinable())
-      farEnd.join();
-    port.setPortOpen(false);
-    CommPort::setProgramDir(QString());
-  }
+  ExchangeTest() : FarEndTest(kTestPort, 1000, PortAtStart::Open) {}
 
   // Until the port holds `count` bytes (or a generous while has passed).
   void waitUntilWaiting(int count) {
@@ -69,12 +54,6 @@ protected:
       pty.send(reply);
     });
   }
-
-  QTemporaryDir dir;
-  PtyPair pty;
-  CommPort port;
-  IntervalTimer timer;
-  std::thread farEnd;
 };
 
 TEST_F(ExchangeTest, AReplyOfTheRightLengthWithTheEchoIsAccepted) {

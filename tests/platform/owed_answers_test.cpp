@@ -10,7 +10,7 @@
 #include "platform/serial/Tries.h"
 #include "platform/ui/Timer.h"
 
-#include "PortLink.h"
+#include "FarEndTest.h"
 #include "PtyPair.h"
 
 #include <QCoreApplication>
@@ -162,19 +162,16 @@ private:
   std::thread worker;
 };
 
-class OwedAnswersTest : public ::testing::Test {
+class OwedAnswersTest : public FarEndTest {
 protected:
+  OwedAnswersTest() : FarEndTest(kTestPort, kTimeOutMs, PortAtStart::Closed) {}
   void SetUp() override {
-    ASSERT_TRUE(linkPortTo(dir, kTestPort, pty.slavePath()));
     IntervalTimer::setTimeScale(kTimeScale);
-    port.setCommPort(kTestPort);
-    port.setSettings("57600,n,8,1");
-    timer.setInterval(kTimeOutMs);
+    FarEndTest::SetUp();
   }
   void TearDown() override {
-    port.setPortOpen(false);
+    FarEndTest::TearDown();
     IntervalTimer::setTimeScale(1.0);
-    CommPort::setProgramDir(QString());
   }
 
   // One command as a blocking transfer sends it: the port opened for the frame, closed after.
@@ -199,11 +196,6 @@ protected:
               return Verdict::Accepted;
             }};
   }
-
-  QTemporaryDir dir;
-  PtyPair pty;
-  CommPort port;
-  IntervalTimer timer;
 };
 
 struct Pattern {

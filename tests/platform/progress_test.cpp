@@ -20,6 +20,23 @@
 
 namespace {
 
+// A window shown with a plain bar of 0 to 100 and a box beside it for the percentage, as the
+// transfer windows have them.
+struct BarWithText {
+  BarWithText() {
+    window.resize(400, 60);
+    bar->setGeometry(10, 10, 300, 20);
+    bar->setRange(0, 100);
+    box->setGeometry(320, 10, 60, 20);
+    window.show();
+    QApplication::processEvents();
+  }
+
+  QWidget window;
+  platform::PlainProgressBar *bar = new platform::PlainProgressBar(&window);
+  QLineEdit *box = new QLineEdit(&window);
+};
+
 TEST(Progress, TheValueIsSetAtOnceAndPaintedOnceFromTheEventLoop) {
   QWidget window;
   window.resize(400, 60);
@@ -53,15 +70,9 @@ TEST(Progress, TheValueIsSetAtOnceAndPaintedOnceFromTheEventLoop) {
 
 // A percentage beside the bar: its text is there at once, its paint goes with the bar's.
 TEST(Progress, TheTextBesideTheBarIsPaintedWithTheBar) {
-  QWidget window;
-  window.resize(400, 60);
-  auto *bar = new platform::PlainProgressBar(&window);
-  bar->setGeometry(10, 10, 300, 20);
-  bar->setRange(0, 100);
-  auto *box = new QLineEdit(&window);
-  box->setGeometry(320, 10, 60, 20);
-  window.show();
-  QApplication::processEvents();
+  BarWithText shown;
+  platform::PlainProgressBar *bar = shown.bar;
+  QLineEdit *box = shown.box;
   PaintCounter barPaints;
   PaintCounter boxPaints;
   bar->installEventFilter(&barPaints);
@@ -112,15 +123,9 @@ TEST(Progress, TheTextBesideTheBarIsPaintedWithTheBar) {
 // for the next reply), or when the percentage beside it changes; a value set on the bar directly
 // meanwhile stands.
 TEST(Progress, APlainBarTakesAStepForwardWhenTheLoopTurns) {
-  QWidget window;
-  window.resize(400, 60);
-  auto *bar = new platform::PlainProgressBar(&window);
-  bar->setGeometry(10, 10, 300, 20);
-  bar->setRange(0, 100);
-  auto *box = new QLineEdit(&window);
-  box->setGeometry(320, 10, 60, 20);
-  window.show();
-  QApplication::processEvents();
+  BarWithText shown;
+  platform::PlainProgressBar *bar = shown.bar;
+  QLineEdit *box = shown.box;
 
   platform::showProgress(*bar, 40);
   platform::showProgress(*bar, 45);

@@ -10,8 +10,7 @@
 #include "platform/serial/Tries.h"
 #include "platform/ui/Timer.h"
 
-#include "PortLink.h"
-#include "PtyPair.h"
+#include "FarEndTest.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
@@ -26,8 +25,6 @@
 #include <thread>
 #include <vector>
 
-using platform::CommPort;
-using platform::IntervalTimer;
 using platform::Link;
 using platform::SettleEnd;
 using platform::TryEnd;
@@ -37,8 +34,6 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr int kTestPort = 5;
-constexpr int kTimeOutMs = 60;
 const std::string kCommand = "QX~QZ-K3E\r";
 const std::string kAnswer = "\r\nOK\r\n";
 const int kReplyLength = static_cast<int>(kCommand.size() + kAnswer.size());
@@ -47,21 +42,12 @@ std::vector<std::uint8_t> bytesOf(const std::string &s) {
   return {s.begin(), s.end()};
 }
 
-class TriesTest : public ::testing::Test {
+class TriesTest : public FarEndTest {
 protected:
-  void SetUp() override {
-    ASSERT_TRUE(linkPortTo(dir, kTestPort, pty.slavePath()));
-    port.setCommPort(kTestPort);
-    port.setSettings("57600,n,8,1");
-    timer.setInterval(kTimeOutMs);
-    port.setPortOpen(true);
-  }
-  void TearDown() override {
-    if (farEnd.joinable())
-      farEnd.join();
-    port.setPortOpen(false);
-    CommPort::setProgramDir(QString());
-  }
+  static constexpr int kTestPort = 5;
+  static constexpr int kTimeOutMs = 60;
+
+  TriesTest() : FarEndTest(kTestPort, kTimeOutMs, PortAtStart::Open) {}
 
   // The command as a blocking transfer sends it, judged by `judge`.
   platform::Command command(Link &link,
@@ -72,12 +58,6 @@ protected:
             },
             [&link] { return link.takeReply(kReplyLength); }, std::move(judge)};
   }
-
-  QTemporaryDir dir;
-  PtyPair pty;
-  CommPort port;
-  IntervalTimer timer;
-  std::thread farEnd;
 };
 
 // A try that timed out after a wrong echo leaves the line garbled; the late answer that follows
