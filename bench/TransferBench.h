@@ -10,6 +10,7 @@
 #include "bench/MinimalClient.h"
 #include "bench/Targets.h"
 #include "bench/Turnaround.h"
+#include "platform/ui/EventLoop.h"
 #include "platform/ui/Painting.h"
 #include "tests/sim/PtyLink.h"
 #include "tests/support/RecordingDialogs.h"
@@ -47,6 +48,7 @@ int runTransferBench(int &argc, char *argv[], const std::string &heading, Runs r
   if (!radio.start(options) || !twin.start(options) || !client.start())
     return 2;
   options.choosePlatform();
+  platform::chooseEventLoop(); // as the programs do
   TracingApplication app(argc, argv);
   platform::setUpPainting(); // as the programs do
   const XServerClock xServer(options.shown);

@@ -14,6 +14,7 @@
 #include "memedit/editor/BankPage.h"
 #include "memedit/editor/Form5.h"
 #include "platform/serial/CommPort.h"
+#include "platform/ui/EventLoop.h"
 #include "platform/ui/FlexGrid.h"
 #include "tests/support/RecordingDialogs.h"
 
@@ -75,6 +76,7 @@ void setSizes(memedit::BankPage &page, std::initializer_list<std::pair<int, int>
 int main(int argc, char **argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
+  platform::chooseEventLoop(); // as memedit does
   QApplication app(argc, argv);
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
   QTemporaryDir dir;

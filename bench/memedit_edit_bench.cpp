@@ -8,6 +8,7 @@
 #include "memedit/core/MemRecordCodec.h"
 #include "memedit/core/SharedState.h"
 #include "platform/serial/CommPort.h"
+#include "platform/ui/EventLoop.h"
 #include "platform/ui/FlexGrid.h"
 #include "tests/support/RecordingDialogs.h"
 
@@ -96,6 +97,7 @@ bool measure(memedit::Form1 &form, const char *what, const std::function<void()>
 
 int main(int argc, char *argv[]) {
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  platform::chooseEventLoop(); // as memedit does
   QApplication app(argc, argv);
   QTemporaryDir dir;
   platform::CommPort::setProgramDir(dir.path());

@@ -14,6 +14,7 @@
 #include "memedit/settings/DtmfFrame.h"
 #include "memedit/settings/SetModePage.h"
 #include "platform/serial/CommPort.h"
+#include "platform/ui/EventLoop.h"
 #include "platform/ui/FlexGrid.h"
 #include "tests/support/RecordingDialogs.h"
 
@@ -105,6 +106,7 @@ bool report(const char *what, const Figures &f, const QString &lastBox) {
 
 int main(int argc, char **argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
+  platform::chooseEventLoop(); // as memedit does
   QApplication app(argc, argv);
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
   QTemporaryDir dir;

@@ -31,6 +31,7 @@
 #include "memedit/core/SharedState.h"
 #include "platform/serial/CommPort.h"
 #include "platform/serial/Exchange.h"
+#include "platform/ui/EventLoop.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Painting.h"
@@ -205,6 +206,7 @@ int main(int argc, char *argv[]) {
     return 2;
   gClient = &client;
   options.choosePlatform();
+  platform::chooseEventLoop(); // as memedit does
   bench::TracingApplication app(argc, argv);
   gApp = &app;
   bench::XServerClock xServer(options.shown);
