@@ -23,9 +23,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// At most this often a bar paints a step in the middle of its range (the eye sees no
-// difference); the start and the end of the range, and any step back, paint at once.
-constexpr std::chrono::milliseconds kPaintEvery{50};
+// At most this often a bar paints a step in the middle of its range: ten times a second moves a
+// bar smoothly to the eye, and each paint of a shown window costs the program and the display
+// far more than the step of a transfer between two replies. The start and the end of the
+// range, and any step back, paint at once.
+constexpr std::chrono::milliseconds kPaintEvery{100};
 // A step that comes sooner is painted by the next step that comes late enough, which a transfer
 // soon sends; only when none follows this long does a timer of its own paint it (a timer per
 // step would wake the program once more for each).

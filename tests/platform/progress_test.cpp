@@ -173,18 +173,18 @@ TEST(Progress, APlainBarPaintsEveryStepItsFillMoves) {
 
   const std::vector<int> steps = {50, 67, 75, 80, 84, 86, 88};
   for (const int value : steps) {
-    QThread::msleep(60); // steps further apart than the bar's paints are
+    QThread::msleep(110); // steps further apart than the bar's paints are
     platform::showProgress(*bar, value);
     QApplication::processEvents();
   }
   EXPECT_EQ(painted.values, steps);
   // Two values that fill the same pixels paint once.
   bar->setRange(0, 1000);
-  QThread::msleep(60);
+  QThread::msleep(110);
   platform::showProgress(*bar, 900);
   QApplication::processEvents();
   painted.values.clear();
-  QThread::msleep(60);
+  QThread::msleep(110);
   platform::showProgress(*bar, 901);
   QApplication::processEvents();
   EXPECT_TRUE(painted.values.empty());
