@@ -17,13 +17,16 @@ namespace {
 // name of a device is one line, and a device made anew under the same name (an adapter plugged
 // in again, a pseudo-terminal whose number is used again) is a new one. A path that leads nowhere
 // (yet) stands for itself.
+// With an open descriptor the name is not needed at all (a port opens for every exchange).
 std::string deviceKey(const QString &path, int openFd) {
-  const QByteArray encoded = QFile::encodeName(path);
   struct stat st {};
-  if ((openFd >= 0 ? ::fstat(openFd, &st) : ::stat(encoded.constData(), &st)) == 0)
-    return "node " + std::to_string(st.st_dev) + ':' + std::to_string(st.st_ino) + ':' +
-           std::to_string(st.st_ctim.tv_sec) + '.' + std::to_string(st.st_ctim.tv_nsec);
-  return "path " + encoded.toStdString();
+  if (openFd < 0 || ::fstat(openFd, &st) != 0) {
+    const QByteArray encoded = QFile::encodeName(path);
+    if (::stat(encoded.constData(), &st) != 0)
+      return "path " + encoded.toStdString();
+  }
+  return "node " + std::to_string(st.st_dev) + ':' + std::to_string(st.st_ino) + ':' +
+         std::to_string(st.st_ctim.tv_sec) + '.' + std::to_string(st.st_ctim.tv_nsec);
 }
 
 // Every line the program has talked to. A line out of step is kept when no port object holds it
