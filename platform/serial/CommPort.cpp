@@ -510,6 +510,13 @@ const std::vector<std::uint8_t> &CommPort::outputSinceInputCleared() const {
   return d->sentSinceClear;
 }
 
+bool CommPort::lineInStep() {
+  // A closed port would have to find its device first; with every known line in step, any is.
+  if (d->fd < 0 && everyLineInStep())
+    return true;
+  return lineState().inStep();
+}
+
 LineState &CommPort::lineState() {
   // While closed the number may lead elsewhere by now (another number, a link made anew).
   if (d->fd < 0)

@@ -86,6 +86,9 @@ public:
   // open, the one its number leads to now while closed. Shared with every port object of the
   // program that talks to the same device.
   LineState &lineState();
+  // lineState().inStep(), without looking for the device while the port is closed when every
+  // line the program knows of is in step (the question asked before every exchange).
+  bool lineInStep();
 
   // The record of one exchange, from markExchange() (the Link's send) on: everything output,
   // and every byte taken from the device, also the bytes discarded since (a window's tick

@@ -255,7 +255,7 @@ std::chrono::milliseconds Link::settleTime() const {
 }
 
 bool Link::inStep() const {
-  return port.lineState().inStep();
+  return port.lineInStep();
 }
 
 void Link::markOutOfStep() {
@@ -272,7 +272,7 @@ std::chrono::steady_clock::duration Link::owedBound() const {
 }
 
 SettleEnd Link::settle() {
-  if (port.lineState().inStep())
+  if (port.lineInStep())
     return SettleEnd::Quiet;
   if (!port.portOpen())
     port.setPortOpen(true);

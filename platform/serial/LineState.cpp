@@ -56,6 +56,13 @@ void LineState::forgiveOwed() {
   owedCountLost = false;
 }
 
+bool everyLineInStep() {
+  Registry &r = registry();
+  const std::lock_guard lock(r.mutex);
+  return std::all_of(r.lines.begin(), r.lines.end(),
+                     [](const auto &entry) { return !entry.second || entry.second->inStep(); });
+}
+
 std::shared_ptr<LineState> lineStateOfDevice(const QString &path, int openFd) {
   const std::string key = deviceKey(path, openFd);
   Registry &r = registry();

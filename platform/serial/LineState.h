@@ -50,4 +50,9 @@ struct LineState {
 // descriptor open on that device, the device is known from the descriptor: no path is walked.
 std::shared_ptr<LineState> lineStateOfDevice(const QString &path, int openFd = -1);
 
+// Whether the line to every device the program knows of is in step. Then so is the line to any
+// device at all (one the program does not know of starts in step), and a port closed between
+// two exchanges need not find its device to learn that its line is in step.
+bool everyLineInStep();
+
 } // namespace platform

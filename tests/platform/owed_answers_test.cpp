@@ -361,6 +361,35 @@ TEST_F(OwedAnswersTest, AGarbledLineIsGarbledForEveryPortObjectOfTheDevice) {
   otherPort.setPortOpen(false);
 }
 
+// A closed port asks after its own device only: a line out of step to another device leaves it
+// in step, and its own line out of step is seen while the port is closed.
+TEST_F(OwedAnswersTest, AClosedPortSeesTheLineOfItsOwnDeviceOnly) {
+  PtyPair otherLine;
+  constexpr int kOtherPort = kTestPort + 1;
+  ASSERT_TRUE(linkPortTo(dir, kOtherPort, otherLine.slavePath()));
+  CommPort otherPort;
+  otherPort.setCommPort(kOtherPort);
+  Link other(otherPort, timer);
+  Link mine(port, timer);
+  ASSERT_FALSE(port.portOpen());
+  EXPECT_TRUE(mine.inStep());
+
+  other.markOutOfStep();
+  EXPECT_TRUE(mine.inStep()) << "another device's line";
+  EXPECT_EQ(mine.settle(), platform::SettleEnd::Quiet);
+  EXPECT_FALSE(port.portOpen()) << "a line in step needs no settle, so the port stays closed";
+
+  mine.markOutOfStep();
+  port.setPortOpen(false);
+  EXPECT_FALSE(mine.inStep());
+  EXPECT_EQ(other.settle(), platform::SettleEnd::Quiet);
+  EXPECT_FALSE(mine.inStep()) << "its own line, still out of step";
+  EXPECT_EQ(mine.settle(), platform::SettleEnd::Quiet);
+  EXPECT_TRUE(mine.inStep());
+  EXPECT_TRUE(other.inStep());
+  otherPort.setPortOpen(false);
+}
+
 // The one abort check of every window: nothing goes out while the abort condition holds, and a
 // reply taken while it holds is no reply.
 TEST_F(OwedAnswersTest, WhileTheAbortHoldsNothingGoesOutAndNoReplyCounts) {
