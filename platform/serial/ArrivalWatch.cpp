@@ -108,6 +108,7 @@ void ArrivalWatch::recordCompletions(std::vector<Completion> *into) {
 
 void ArrivalWatch::watch(int count) {
   target = count;
+  nearEnd = false;
   seen = 0;
   sleptLonger = false;
   running = true;
@@ -120,7 +121,19 @@ void ArrivalWatch::watch(int count) {
   look(Look::Start);
 }
 
+void ArrivalWatch::handOverLastWait() {
+  handsOver = true;
+}
+
+void ArrivalWatch::awaitNearEnd() {
+  if (!nearEnd)
+    return;
+  nearEnd = false;
+  look(Look::Near);
+}
+
 void ArrivalWatch::stop() {
+  nearEnd = false;
   if (!running)
     return;
   running = false;
@@ -131,7 +144,7 @@ void ArrivalWatch::stop() {
 void ArrivalWatch::look(Look why) {
   if (!running)
     return;
-  if (why != Look::Start)
+  if (why == Look::Arrival || why == Look::Sleep)
     ++gWakeCount;
   auto now = Clock::now();
   if (why == Look::Sleep)
@@ -155,6 +168,12 @@ void ArrivalWatch::look(Look why) {
   const bool blocks =
       have < target && why != Look::Start && pace == Pace::Paced && restEnd - now <= lead();
   if (blocks && portReader()) {
+    if (handsOver && why != Look::Near) {
+      // The owner's event loop unwinds first, while the last bytes are still on their way.
+      nearEnd = true;
+      emit nearlyArrived();
+      return;
+    }
     have = awaitRest(restEnd);
     now = Clock::now();
   }

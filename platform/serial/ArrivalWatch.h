@@ -73,6 +73,16 @@ public:
   void stop();
   bool watching() const { return running; }
 
+  // For an owner that waits in an event loop of its own (Link): instead of waiting out the last
+  // moments of a reply blocked from inside that loop, the watch raises nearlyArrived(), so the
+  // owner can leave its loop first and then call awaitNearEnd(), which waits them out blocked
+  // and raises arrived() as usual (or goes on watching, when the bytes stall). What the loop
+  // does on its way out is then done before the reply is whole, not after.
+  void handOverLastWait();
+  // Whether nearlyArrived() was raised and awaitNearEnd() not called since.
+  bool nearlyWhole() const { return nearEnd; }
+  void awaitNearEnd();
+
   // Times any watch has woken the program (an arrival or the end of a sleep), for tests and
   // benchmarks: a reply must not cost a wake-up per byte.
   static std::uint64_t wakeCount();
@@ -94,9 +104,12 @@ public:
 signals:
   // The awaited bytes wait on the port (nothing has been taken).
   void arrived();
+  // Only the last moments of the reply are missing (handOverLastWait).
+  void nearlyArrived();
 
 private:
-  enum class Look { Start, Arrival, Sleep };
+  // Near: the owner's awaitNearEnd() after nearlyArrived().
+  enum class Look { Start, Arrival, Sleep, Near };
   enum class Pace { Unknown, Paced, Unpaced };
 
   void look(Look why);
@@ -120,6 +133,8 @@ private:
   int target = 0;
   int seen = 0; // bytes waiting at the last look
   bool running = false;
+  bool handsOver = false; // handOverLastWait()
+  bool nearEnd = false;   // nearlyArrived() raised, awaitNearEnd() not called yet
 
   Pace pace = Pace::Unknown;
   int probeIn = 0;                          // paced exchanges left until the next probe

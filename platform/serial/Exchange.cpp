@@ -65,6 +65,7 @@ bool beginsWithEcho(std::span<const std::uint8_t> reply, std::span<const std::ui
 
 Link::Link(CommPort &p, IntervalTimer &t, AbortCondition a)
     : port(p), timer(t), abort(std::move(a)), arrival(std::make_unique<ArrivalWatch>(p)) {
+  arrival->handOverLastWait();
   // A tick is the time-out even when the timer's own handler does not stop it.
   tickWatch = QObject::connect(&timer, &IntervalTimer::timer, &port, [this] { ticked = true; });
 }
@@ -133,6 +134,7 @@ void Link::sleepUntilEvent(int count) {
     ++wakesThisExchange;
   };
   QObject::connect(arrival.get(), &ArrivalWatch::arrived, &loop, &QEventLoop::quit);
+  QObject::connect(arrival.get(), &ArrivalWatch::nearlyArrived, &loop, &QEventLoop::quit);
   QObject::connect(&timer, &IntervalTimer::timer, &loop, [&] {
     woke();
     loop.quit();
@@ -149,6 +151,10 @@ void Link::sleepUntilEvent(int count) {
     if (loop.exec() < 0)
       QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     sleeping = nullptr;
+    // The last moments of the reply, waited out here, once the loop is left (and without telling
+    // the loop that is over to quit: that would wake the event loop for nothing).
+    QObject::disconnect(arrival.get(), nullptr, &loop, nullptr);
+    arrival->awaitNearEnd();
     arrival->stop();
   }
 }

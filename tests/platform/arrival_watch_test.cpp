@@ -69,6 +69,44 @@ protected:
     return complete;
   }
 
+  // The same for a watch that hands the last moments of a reply over (as a Link's does): its
+  // owner leaves the loop on nearlyArrived() and waits them out with awaitNearEnd(), and goes on
+  // waiting when they stall. Counts the hand-overs, and the arrived() that came while one was
+  // not yet waited out (none may).
+  bool exchangeHandingOver(ArrivalWatch &watch, int replyLength) {
+    port.setPortOpen(true);
+    port.output(kCommand);
+    bool arrived = false;
+    bool patienceOver = false;
+    QEventLoop loop;
+    QObject::connect(&watch, &ArrivalWatch::arrived, &loop, [&] {
+      arrived = true;
+      arrivedWhileHandedOver += watch.nearlyWhole() ? 1 : 0;
+      loop.quit();
+    });
+    QObject::connect(&watch, &ArrivalWatch::nearlyArrived, &loop, [&] {
+      ++handOvers;
+      loop.quit();
+    });
+    QTimer::singleShot(5s, &loop, [&] {
+      patienceOver = true;
+      loop.quit();
+    });
+    watch.watch(replyLength);
+    while (!arrived && !patienceOver && watch.watching()) {
+      loop.exec();
+      watch.awaitNearEnd();
+    }
+    const bool complete = arrived && port.inBufferCount() >= replyLength;
+    watch.stop();
+    port.setPortOpen(false);
+    if (farEnd.joinable())
+      farEnd.join();
+    return complete;
+  }
+  int handOvers = 0;
+  int arrivedWhileHandedOver = 0;
+
   // The far end answers each command with `reply`: byte by byte at the line's pace (with its
   // clock at `clock` of its rate, 0.99 for 1 % slow), or at once.
   void answerPaced(const std::string &reply, double clock = 1.0) {
@@ -228,6 +266,36 @@ TEST_F(ArrivalWatchTest, AReplyThatStallsIsTakenOnceItMovesAgain) {
     pty.send(reply.substr(30));
   });
   EXPECT_TRUE(exchange(watch, length));
+}
+
+// A watch that hands the last moments over takes every paced reply whole, also one that stalls
+// once the watch has handed its end over, and never tells of a reply before its owner has taken
+// the hand-over.
+TEST_F(ArrivalWatchTest, AnOwnerThatTakesTheLastMomentsOverGetsEveryReplyWhole) {
+  port.setSettings("57600,n,8,1");
+  ArrivalWatch watch(port);
+  watch.handOverLastWait();
+  const std::string reply = kCommand + std::string(64, 'F') + "\r\nOK\r\n";
+  const int length = static_cast<int>(reply.size());
+  for (int i = 0; i < 10; ++i) {
+    answerPaced(reply);
+    ASSERT_TRUE(exchangeHandingOver(watch, length)) << i;
+  }
+  // The last six bytes come well after the rest: the watch has handed the end over by then.
+  farEnd = std::thread([this, reply] {
+    (void)pty.receive(kCommand.size());
+    const auto byteTime = port.byteTime();
+    auto next = std::chrono::steady_clock::now() + byteTime;
+    for (std::size_t k = 0; k + 6 < reply.size(); ++k) {
+      next += byteTime;
+      std::this_thread::sleep_until(next);
+      pty.send(std::string(1, reply[k]));
+    }
+    std::this_thread::sleep_for(60ms);
+    pty.send(reply.substr(reply.size() - 6));
+  });
+  EXPECT_TRUE(exchangeHandingOver(watch, length));
+  EXPECT_EQ(arrivedWhileHandedOver, 0);
 }
 
 } // namespace
