@@ -170,12 +170,13 @@ std::string describe(const char *what, const QString &path, int error) {
          std::strerror(error);
 }
 
-// Opens the device for one exchange: exclusive, raw, set up, with stale input dropped.
-int openLine(const QString &path, const LineSettings &line) {
-  const int fd =
-      ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0)
-    throw CommPortError(describe("cannot open", path, errno));
+int openDevice(const char *encodedPath) {
+  return ::open(encodedPath, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+}
+
+// Sets the device just opened up for one exchange: exclusive, raw, set up, with stale input
+// dropped. Closes it and throws when it cannot be.
+void setUpLine(int fd, const QString &path, const LineSettings &line) {
   const auto fail = [fd, &path](const char *what, int error) {
     ::close(fd);
     throw CommPortError(describe(what, path, error));
@@ -190,7 +191,6 @@ int openLine(const QString &path, const LineSettings &line) {
   (void)::ioctl(fd, TIOCEXCL);
   // What arrived while the port was closed is not part of the coming exchange.
   ::tcflush(fd, TCIFLUSH);
-  return fd;
 }
 
 } // namespace
@@ -316,33 +316,75 @@ void CommPort::setProgramDir(const QString &dir) {
 QString CommPort::programDir() {
   if (!gProgramDir.isEmpty())
     return gProgramDir;
-  return QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
+  if (!QCoreApplication::instance())
+    return QString();
+  // Asked before every exchange; the program does not move while it runs.
+  static const QString applicationDir = QCoreApplication::applicationDirPath();
+  return applicationDir;
 }
 
-QString CommPort::deviceForPort(int n) {
-  const QString dir = programDir();
-  if (!dir.isEmpty()) {
-    // A window opens its port for every exchange: the link's name is made once per folder and
-    // port number (whether the link is there is looked up every time).
-    struct LinkName {
-      QString dir;
-      int n = 0;
-      QString path;
-      QByteArray encoded;
-    };
-    thread_local LinkName link;
-    if (link.n != n || link.dir != dir) {
-      link.dir = dir;
-      link.n = n;
-      link.path = QDir(dir).filePath(QStringLiteral("COM%1").arg(n));
-      link.encoded = QFile::encodeName(link.path);
-    }
-    // A dangling link still wins: the user meant that device, and opening it reports it gone.
-    struct stat st {};
-    if (::lstat(link.encoded.constData(), &st) == 0)
-      return link.path;
+namespace {
+
+// The name of port n's COMn link in the program's folder. A window opens its port for every
+// exchange: the name is made once per folder and port number (whether the link is there is
+// looked up every time). Null without a folder.
+struct LinkName {
+  QString dir;
+  int n = 0;
+  QString path;
+  QByteArray encoded;
+};
+
+const LinkName *linkNameOf(int n) {
+  const QString dir = CommPort::programDir();
+  if (dir.isEmpty())
+    return nullptr;
+  thread_local LinkName link;
+  if (link.n != n || link.dir != dir) {
+    link.dir = dir;
+    link.n = n;
+    link.path = QDir(dir).filePath(QStringLiteral("COM%1").arg(n));
+    link.encoded = QFile::encodeName(link.path);
   }
+  return &link;
+}
+
+QString serialDevice(int n) {
   return QStringLiteral("/dev/ttyS%1").arg(n - 1);
+}
+
+// Opens the device port n stands for, as deviceForPort names it, and tells which it is. The link
+// is tried by opening it, which is the one path lookup an exchange needs; only when that finds
+// nothing is the link looked for on its own. Throws when the device cannot be opened.
+int openPortDevice(int n, QString &device) {
+  if (const LinkName *link = linkNameOf(n)) {
+    const int fd = openDevice(link->encoded.constData());
+    if (fd >= 0) {
+      device = link->path;
+      return fd;
+    }
+    const int error = errno;
+    struct stat st {};
+    if (error != ENOENT || ::lstat(link->encoded.constData(), &st) == 0) {
+      device = link->path;
+      throw CommPortError(describe("cannot open", device, error));
+    }
+  }
+  device = serialDevice(n);
+  const int fd = openDevice(QFile::encodeName(device).constData());
+  if (fd < 0)
+    throw CommPortError(describe("cannot open", device, errno));
+  return fd;
+}
+
+} // namespace
+
+QString CommPort::deviceForPort(int n) {
+  // A dangling link still wins: the user meant that device, and opening it reports it gone.
+  struct stat st {};
+  if (const LinkName *link = linkNameOf(n); link && ::lstat(link->encoded.constData(), &st) == 0)
+    return link->path;
+  return serialDevice(n);
 }
 
 void CommPort::setCommPort(int n) {
@@ -390,8 +432,9 @@ void CommPort::setPortOpen(bool open) {
     return;
   }
 
-  const QString device = deviceForPort(d->port);
-  const int fd = openLine(device, d->settingsLine);
+  QString device;
+  const int fd = openPortDevice(d->port, device);
+  setUpLine(fd, device, d->settingsLine);
   d->line = lineStateOfDevice(device, fd);
   if (!d->reader) {
     d->reader = new ReadWatch(this);

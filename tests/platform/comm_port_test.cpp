@@ -277,7 +277,13 @@ TEST_F(CommPortTest, OpeningWhatCannotBeOpenedThrows) {
   linkPort(7, "/dev/no-such-device");
   CommPort other;
   other.setCommPort(7);
-  EXPECT_THROW(other.setPortOpen(true), CommPortError);
+  // The link names the port although it leads nowhere: no other device is tried.
+  try {
+    other.setPortOpen(true);
+    ADD_FAILURE() << "opened a link that leads nowhere";
+  } catch (const CommPortError &e) {
+    EXPECT_NE(std::string(e.what()).find("COM7"), std::string::npos) << e.what();
+  }
   EXPECT_FALSE(other.portOpen());
 
   // No link and no such serial device.
