@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <cstdint>
 #include <string>
+#include <tuple>
 
 #include <sys/stat.h>
 
@@ -18,15 +20,25 @@ namespace {
 // in again, a pseudo-terminal whose number is used again) is a new one. A path that leads nowhere
 // (yet) stands for itself.
 // With an open descriptor the name is not needed at all (a port opens for every exchange).
-std::string deviceKey(const QString &path, int openFd) {
+struct DeviceKey {
+  std::string path; // of a path that leads nowhere; empty for a device
+  dev_t dev = 0;
+  ino_t ino = 0;
+  std::int64_t changedSec = 0;
+  std::int64_t changedNsec = 0;
+
+  auto tie() const { return std::tie(path, dev, ino, changedSec, changedNsec); }
+  bool operator<(const DeviceKey &other) const { return tie() < other.tie(); }
+};
+
+DeviceKey deviceKey(const QString &path, int openFd) {
   struct stat st {};
   if (openFd < 0 || ::fstat(openFd, &st) != 0) {
     const QByteArray encoded = QFile::encodeName(path);
     if (::stat(encoded.constData(), &st) != 0)
-      return "path " + encoded.toStdString();
+      return DeviceKey{encoded.toStdString()};
   }
-  return "node " + std::to_string(st.st_dev) + ':' + std::to_string(st.st_ino) + ':' +
-         std::to_string(st.st_ctim.tv_sec) + '.' + std::to_string(st.st_ctim.tv_nsec);
+  return DeviceKey{{}, st.st_dev, st.st_ino, st.st_ctim.tv_sec, st.st_ctim.tv_nsec};
 }
 
 // Every line the program has talked to. A line out of step is kept when no port object holds it
@@ -34,7 +46,7 @@ std::string deviceKey(const QString &path, int openFd) {
 // one in step that nobody holds is like a new one and goes.
 struct Registry {
   std::mutex mutex;
-  std::map<std::string, std::shared_ptr<LineState>> lines;
+  std::map<DeviceKey, std::shared_ptr<LineState>> lines;
 };
 
 Registry &registry() {
@@ -64,7 +76,7 @@ bool everyLineInStep() {
 }
 
 std::shared_ptr<LineState> lineStateOfDevice(const QString &path, int openFd) {
-  const std::string key = deviceKey(path, openFd);
+  const DeviceKey key = deviceKey(path, openFd);
   Registry &r = registry();
   const std::lock_guard lock(r.mutex);
   std::shared_ptr<LineState> &state = r.lines[key];
