@@ -7,7 +7,7 @@
 // painted in the window) for each. showProgress() sets the value at once but schedules the paint
 // instead, by the same rule the bar repaints by: the bar paints from the event loop (with the
 // next wait), once for all the values set meanwhile, and a step in the middle of the range at
-// most 20 times a second (one that comes sooner is painted with a later step, or after a quarter
+// most 10 times a second (one that comes sooner is painted with a later step, or after a quarter
 // second without one). The start and the end of the range, and a step back, paint at once.
 
 #include <QProgressBar>
