@@ -149,17 +149,17 @@ void DtmfFrame::setMemories(const DtmfMemories &m) {
 }
 
 void DtmfFrame::RESET_DTMF_Click() {
-  if (transferRunning(form))
+  if (transferRunning(setModeWindowOf(form)))
     return;
   setMemories(DtmfMemories{});
 }
 
 void DtmfFrame::READ_DTMF_Click() {
-  runDtmfRead(form);
+  runDtmfRead(setModeWindowOf(form));
 }
 
 void DtmfFrame::WRITE_DTMF_Click() {
-  runDtmfWrite(form);
+  runDtmfWrite(setModeWindowOf(form));
 }
 
 bool DtmfFrame::acceptsKey(const QLineEdit *box, QChar key) {

@@ -267,11 +267,11 @@ void SetModePage::Set_Mode_Display_Click(int index) {
 }
 
 void SetModePage::Set_Mode_Read_Click() {
-  runSetModeRead(form, DtmfOnRead::Show);
+  runSetModeRead(setModeWindowOf(form), DtmfOnRead::Show);
 }
 
 void SetModePage::Set_Mode_Write_Click() {
-  runSetModeWrite(form);
+  runSetModeWrite(setModeWindowOf(form));
 }
 
 void SetModePage::applyResets(int SetModeBox::*column) {

@@ -8,21 +8,15 @@
 // hold then.
 
 #include "memedit/settings/SetModeTransfers.h"
-#include "memedit/core/BusyCode.h"
 
-#include "memedit/core/Form1.h"
+#include "memedit/core/BusyCode.h"
 #include "memedit/core/RadioMemMap.h"
 #include "memedit/core/SharedState.h"
 #include "memedit/core/TransferSteps.h"
 #include "memedit/settings/DtmfFrame.h"
 #include "memedit/settings/SetModePage.h"
 #include "platform/serial/CommPort.h"
-#include "platform/serial/Tries.h"
-#include "platform/ui/FlexGrid.h"
 #include "platform/ui/Timer.h"
-
-#include <QComboBox>
-#include <QProgressBar>
 
 #include <functional>
 #include <optional>
@@ -45,55 +39,62 @@ constexpr int kWriteProtectPositions = 3;
 
 // One step of a set-mode or DTMF transfer: a command with tries of its own, the count 0 again
 // once it is accepted.
-platform::TryEnd sendStep(Form1 &f, const std::function<void()> &send, int replyLength,
-                          const std::function<platform::Verdict(const Bytes &)> &judge) {
-  const platform::TryEnd end = sendWithOwnTries(f, send, replyLength, judge, kTries);
+platform::TryEnd sendStep(const SetModeWindow &w, const std::function<void()> &send,
+                          int replyLength, const ReplyJudge &judge) {
+  const platform::TryEnd end = w.sendWithTries(send, replyLength, judge, kTries);
   if (end == platform::TryEnd::Accepted)
-    f.RetryCount = 0;
+    w.retryCount = 0;
   return end;
 }
 
-// A read command; its reply is in RxBuf once accepted. True when the handler ended.
-bool readEnded(Form1 &f, const std::function<void()> &send) {
-  return endedAt(f, sendStep(f, send, static_cast<int>(kReadReplyLength), judgePageReadReply));
+// A read command; its reply is in w.reply once accepted. True when the handler ended.
+bool readEnded(const SetModeWindow &w, const std::function<void()> &send) {
+  return w.endedAt(sendStep(w, send, static_cast<int>(kReadReplyLength), judgePageReadReply));
 }
+
+using RunTimeError = void (*)(const SetModeWindow &);
 
 // A write command whose frame `build` makes from the boxes right before each try. A frame
 // that cannot be built ends on `runTimeError`. True when the handler ended.
-bool writeEnded(Form1 &f, const std::function<std::optional<Bytes>()> &build,
-                std::size_t commandLength, int receiveBufferSize, void (*runTimeError)(Form1 &)) {
+bool writeEnded(const SetModeWindow &w, const std::function<std::optional<Bytes>()> &build,
+                std::size_t commandLength, int receiveBufferSize, RunTimeError runTimeError) {
   try {
-    return endedAt(f, sendStep(
-                          f,
-                          [&] {
-                            const std::optional<Bytes> frame = build();
-                            if (!frame)
-                              throw NothingToSend{};
-                            f.sendRegionFrame(*frame, receiveBufferSize);
-                          },
-                          static_cast<int>(writeReplyLength(commandLength)),
-                          writeReplyJudge(commandLength)));
+    return w.endedAt(sendStep(
+        w,
+        [&] {
+          const std::optional<Bytes> frame = build();
+          if (!frame)
+            throw NothingToSend{};
+          w.sendFrame(*frame, receiveBufferSize);
+        },
+        static_cast<int>(writeReplyLength(commandLength)), writeReplyJudge(commandLength)));
   } catch (const NothingToSend &) {
-    runTimeError(f);
+    runTimeError(w);
     return true;
   }
 }
 
-void endSuccess(Form1 &f) {
-  showProgress(f, kProgressMaximum);
-  endSucceeded(f);
+void endSuccess(const SetModeWindow &w) {
+  w.showProgress(kProgressMaximum);
+  w.endSucceeded();
 }
 
 // The run-time failure ending of a read: "Port Error", AllMode as it was.
-void endReadError(Form1 &f) {
-  f.portErrorPath();
+void endReadError(const SetModeWindow &w) {
+  w.portError();
 }
 
 // A write's failure that is not the radio's refusal: "Port Error", and AllMode marks the
 // failure for read-all and write-all.
-void endWriteError(Form1 &f) {
-  f.AllMode = Form1::kAllModeFailed;
-  f.portErrorPath();
+void endWriteError(const SetModeWindow &w) {
+  w.markAllModeFailed();
+  w.portError();
+}
+
+// A reply accepted whose data do not hold: the line is out of step, and the handler ends.
+void endUndecodable(const SetModeWindow &w, RunTimeError runTimeError) {
+  w.markOutOfStep();
+  runTimeError(w);
 }
 
 // The write-protect box's position from the reply; none for a character beyond the list,
@@ -110,32 +111,32 @@ std::optional<int> writeProtectPosition(const Bytes &reply) {
 
 // The three DTMF frames read into `staged` (decoded only when `decode`). False when the
 // handler ended.
-bool readDtmfFrames(Form1 &f, bool decode, DtmfMemories &staged, bool progress) {
+bool readDtmfFrames(const SetModeWindow &w, bool decode, DtmfMemories &staged, bool progress) {
   for (int frame = 0; frame < kDtmfFrameCount; ++frame) {
     shared().DtmfBlockNo = static_cast<std::int16_t>(frame);
-    if (readEnded(f, [&] { f.SendDtmfReadCmd(); }))
+    if (readEnded(w, w.sendDtmfRead))
       return false;
     if (decode) {
       platform::doEvents();
-      const std::optional<DtmfMemories> next = decodeDtmfFrame(f.RxBuf, frame, staged);
+      const std::optional<DtmfMemories> next = decodeDtmfFrame(w.reply, frame, staged);
       if (!next) {
-        endUndecodable(f, endReadError);
+        endUndecodable(w, endReadError);
         return false;
       }
       staged = *next;
     }
     if (progress)
-      showProgress(f, kReadDtmfProgress[static_cast<std::size_t>(frame)]);
+      w.showProgress(kReadDtmfProgress[static_cast<std::size_t>(frame)]);
   }
   return true;
 }
 
 // The three DTMF frames written from the boxes. False when the handler ended.
-bool writeDtmfFrames(Form1 &f, bool progress) {
-  DtmfFrame &dtmf = *f.setModePage->dtmfFrame();
+bool writeDtmfFrames(const SetModeWindow &w, bool progress) {
+  DtmfFrame &dtmf = *w.page.dtmfFrame();
   for (int frame = 0; frame < kDtmfFrameCount; ++frame) {
     if (writeEnded(
-            f,
+            w,
             [&]() -> std::optional<Bytes> {
               const DtmfMemories m = dtmf.memories();
               if (!canWriteDtmf(m))
@@ -147,158 +148,162 @@ bool writeDtmfFrames(Form1 &f, bool progress) {
             0, endWriteError))
       return false;
     if (progress)
-      showProgress(f, kWriteDtmfProgress[static_cast<std::size_t>(frame)]);
+      w.showProgress(kWriteDtmfProgress[static_cast<std::size_t>(frame)]);
   }
   return true;
 }
 
 // The three image blocks read into `image`. False when the handler ended.
-bool readImageBlocks(Form1 &f, SettingImageBytes &image, void (*runTimeError)(Form1 &)) {
+bool readImageBlocks(const SetModeWindow &w, SettingImageBytes &image, RunTimeError runTimeError) {
   for (int block = 0; block < kSetModeBlockCount; ++block) {
-    if (readEnded(f, [&] { f.SendSetModeReadCmd(block); }))
+    if (readEnded(w, [&] { w.sendSetModeRead(block); }))
       return false;
-    if (!storeSettingBlock(image, f.RxBuf, block)) {
-      endUndecodable(f, runTimeError);
+    if (!storeSettingBlock(image, w.reply, block)) {
+      endUndecodable(w, runTimeError);
       return false;
     }
     if (block < kSetModeBlockCount - 1)
-      showProgress(f, kReadBlockProgress[static_cast<std::size_t>(block)]);
+      w.showProgress(kReadBlockProgress[static_cast<std::size_t>(block)]);
   }
   return true;
 }
 
 } // namespace
 
-void runSetModeRead(Form1 &f, DtmfOnRead dtmf) {
-  if (f.TusinState != 0)
+void runSetModeRead(const SetModeWindow &w, DtmfOnRead dtmf) {
+  if (transferRunning(w))
     return;
-  Form1::HandlerScope scope(f);
-  SetModePage &page = *f.setModePage;
-  try {
-    beginTransfer(f, busyNumber(BusyCode::SetModeRead), kProgressMaximum);
-    if (endedAtIdentification(f))
-      return;
-    showProgress(f, kIdentProgress);
-
-    SettingImageBytes image = page.SettingImage;
-    if (!readImageBlocks(f, image, endReadError))
-      return;
-    std::optional<SetModePositions> shown = positionsFromImage(image, page.positions());
-    if (!shown) {
-      endReadError(f);
-      return;
-    }
-    showProgress(f, kReadBlockProgress.back());
-
-    if (readEnded(f, [&] { f.SendWriteProtectReadCmd(); }))
-      return;
-    if (const std::optional<int> p = writeProtectPosition(f.RxBuf))
-      (*shown)[static_cast<std::size_t>(setModeRow(BoxArray::Mem))] = *p;
-    showProgress(f, kWriteProtectProgress);
-
-    DtmfMemories staged = page.dtmfFrame()->memories();
-    if (!readDtmfFrames(f, dtmf == DtmfOnRead::Show, staged, true))
-      return;
-
-    // Everything received is sound: now the boxes change, all at once.
-    page.SettingImage = image;
-    page.applyPositions(*shown);
-    if (dtmf == DtmfOnRead::Show)
-      page.dtmfFrame()->setMemories(staged);
-    endSuccess(f);
-  } catch (const platform::CommPortError &) {
-    endReadError(f);
-  }
-}
-
-void runSetModeWrite(Form1 &f) {
-  if (f.TusinState != 0)
-    return;
-  Form1::HandlerScope scope(f);
-  SetModePage &page = *f.setModePage;
-  try {
-    beginTransfer(f, busyNumber(BusyCode::SetModeWrite), kProgressMaximum);
-    // Nothing goes out while a box the write takes a byte from has no valid position.
-    if (!canWriteSetMode(page.SettingImage, page.positions()) ||
-        !canWriteDtmf(page.dtmfFrame()->memories())) {
-      endWriteError(f);
-      return;
-    }
-    if (endedAtIdentification(f))
-      return;
-    showProgress(f, kIdentProgress);
-
-    SettingImageBytes image = page.SettingImage;
-    if (!readImageBlocks(f, image, endWriteError))
-      return;
-    page.SettingImage = image; // the pass-through bytes as the radio holds them now
-    showProgress(f, kReadBlockProgress.back());
-
-    for (int block = 0; block < kSetModeBlockCount; ++block) {
-      if (writeEnded(
-              f,
-              [&]() -> std::optional<Bytes> {
-                const std::optional<Bytes> data =
-                    setModeBlockData(page.SettingImage, page.positions(), block);
-                if (!data)
-                  return std::nullopt;
-                return setModeWriteFrame(*data, block);
-              },
-              writeFrameLength(static_cast<std::size_t>(setModeBlockLength(block))),
-              block < kSetModeBlockCount - 1 ? kLargeReceiveBuffer : 0, endWriteError))
+  w.asHandler([&] {
+    SetModePage &page = w.page;
+    try {
+      w.begin(busyNumber(BusyCode::SetModeRead), kProgressMaximum);
+      if (w.endedAtIdentification())
         return;
-      if (const int value = kWriteBlockProgress[static_cast<std::size_t>(block)]; value != 0)
-        showProgress(f, value);
+      w.showProgress(kIdentProgress);
+
+      SettingImageBytes image = page.SettingImage;
+      if (!readImageBlocks(w, image, endReadError))
+        return;
+      std::optional<SetModePositions> shown = positionsFromImage(image, page.positions());
+      if (!shown) {
+        endReadError(w);
+        return;
+      }
+      w.showProgress(kReadBlockProgress.back());
+
+      if (readEnded(w, w.sendWriteProtectRead))
+        return;
+      if (const std::optional<int> p = writeProtectPosition(w.reply))
+        (*shown)[static_cast<std::size_t>(setModeRow(BoxArray::Mem))] = *p;
+      w.showProgress(kWriteProtectProgress);
+
+      DtmfMemories staged = page.dtmfFrame()->memories();
+      if (!readDtmfFrames(w, dtmf == DtmfOnRead::Show, staged, true))
+        return;
+
+      // Everything received is sound: now the boxes change, all at once.
+      page.SettingImage = image;
+      page.applyPositions(*shown);
+      if (dtmf == DtmfOnRead::Show)
+        page.dtmfFrame()->setMemories(staged);
+      endSuccess(w);
+    } catch (const platform::CommPortError &) {
+      endReadError(w);
     }
-    if (!writeDtmfFrames(f, true))
-      return;
-    endSuccess(f);
-  } catch (const platform::CommPortError &) {
-    endWriteError(f);
-  }
+  });
 }
 
-void runDtmfRead(Form1 &f) {
-  if (f.TusinState != 0)
+void runSetModeWrite(const SetModeWindow &w) {
+  if (transferRunning(w))
     return;
-  Form1::HandlerScope scope(f);
-  DtmfFrame &frame = *f.setModePage->dtmfFrame();
-  try {
-    beginTransfer(f, busyNumber(BusyCode::DtmfRead), kProgressMaximum);
-    if (endedAtIdentification(f))
-      return;
-    DtmfMemories staged = frame.memories();
-    if (!readDtmfFrames(f, true, staged, false))
-      return;
-    frame.setMemories(staged);
-    endSuccess(f);
-  } catch (const platform::CommPortError &) {
-    endReadError(f);
-  }
-}
+  w.asHandler([&] {
+    SetModePage &page = w.page;
+    try {
+      w.begin(busyNumber(BusyCode::SetModeWrite), kProgressMaximum);
+      // Nothing goes out while a box the write takes a byte from has no valid position.
+      if (!canWriteSetMode(page.SettingImage, page.positions()) ||
+          !canWriteDtmf(page.dtmfFrame()->memories())) {
+        endWriteError(w);
+        return;
+      }
+      if (w.endedAtIdentification())
+        return;
+      w.showProgress(kIdentProgress);
 
-bool transferRunning(const Form1 &f) {
-  return f.TusinState != 0;
-}
+      SettingImageBytes image = page.SettingImage;
+      if (!readImageBlocks(w, image, endWriteError))
+        return;
+      page.SettingImage = image; // the pass-through bytes as the radio holds them now
+      w.showProgress(kReadBlockProgress.back());
 
-void runDtmfWrite(Form1 &f) {
-  if (f.TusinState != 0)
-    return;
-  Form1::HandlerScope scope(f);
-  try {
-    beginTransfer(f, busyNumber(BusyCode::DtmfWrite), kProgressMaximum);
-    if (!canWriteDtmf(f.setModePage->dtmfFrame()->memories())) {
-      endWriteError(f);
-      return;
+      for (int block = 0; block < kSetModeBlockCount; ++block) {
+        if (writeEnded(
+                w,
+                [&]() -> std::optional<Bytes> {
+                  const std::optional<Bytes> data =
+                      setModeBlockData(page.SettingImage, page.positions(), block);
+                  if (!data)
+                    return std::nullopt;
+                  return setModeWriteFrame(*data, block);
+                },
+                writeFrameLength(static_cast<std::size_t>(setModeBlockLength(block))),
+                block < kSetModeBlockCount - 1 ? kLargeReceiveBuffer : 0, endWriteError))
+          return;
+        if (const int value = kWriteBlockProgress[static_cast<std::size_t>(block)]; value != 0)
+          w.showProgress(value);
+      }
+      if (!writeDtmfFrames(w, true))
+        return;
+      endSuccess(w);
+    } catch (const platform::CommPortError &) {
+      endWriteError(w);
     }
-    if (endedAtIdentification(f))
-      return;
-    if (!writeDtmfFrames(f, false))
-      return;
-    endSuccess(f);
-  } catch (const platform::CommPortError &) {
-    endWriteError(f);
-  }
+  });
+}
+
+void runDtmfRead(const SetModeWindow &w) {
+  if (transferRunning(w))
+    return;
+  w.asHandler([&] {
+    DtmfFrame &frame = *w.page.dtmfFrame();
+    try {
+      w.begin(busyNumber(BusyCode::DtmfRead), kProgressMaximum);
+      if (w.endedAtIdentification())
+        return;
+      DtmfMemories staged = frame.memories();
+      if (!readDtmfFrames(w, true, staged, false))
+        return;
+      frame.setMemories(staged);
+      endSuccess(w);
+    } catch (const platform::CommPortError &) {
+      endReadError(w);
+    }
+  });
+}
+
+bool transferRunning(const SetModeWindow &w) {
+  return w.busy != 0;
+}
+
+void runDtmfWrite(const SetModeWindow &w) {
+  if (transferRunning(w))
+    return;
+  w.asHandler([&] {
+    try {
+      w.begin(busyNumber(BusyCode::DtmfWrite), kProgressMaximum);
+      if (!canWriteDtmf(w.page.dtmfFrame()->memories())) {
+        endWriteError(w);
+        return;
+      }
+      if (w.endedAtIdentification())
+        return;
+      if (!writeDtmfFrames(w, false))
+        return;
+      endSuccess(w);
+    } catch (const platform::CommPortError &) {
+      endWriteError(w);
+    }
+  });
 }
 
 } // namespace memedit

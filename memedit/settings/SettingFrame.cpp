@@ -71,11 +71,11 @@ SettingFrame::SettingFrame(Form1 &f, SetModePage &p, QWidget *parent)
 }
 
 void SettingFrame::SETTING_READ_Click() {
-  runSetModeRead(form, DtmfOnRead::Leave);
+  runSetModeRead(setModeWindowOf(form), DtmfOnRead::Leave);
 }
 
 void SettingFrame::SETTING_WRITE_Click() {
-  runSetModeWrite(form);
+  runSetModeWrite(setModeWindowOf(form));
 }
 
 void SettingFrame::SETTING_RESET_Click() {

@@ -3,9 +3,9 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <mutex>
-#include <cstdint>
 #include <string>
 #include <tuple>
 
