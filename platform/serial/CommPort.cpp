@@ -349,6 +349,13 @@ const LinkName *linkNameOf(int n) {
   return &link;
 }
 
+// A link that leads nowhere counts as well: the user meant that device, and opening it reports
+// it gone rather than falling back to another.
+bool linkIsThere(const LinkName &link) {
+  struct stat st {};
+  return ::lstat(link.encoded.constData(), &st) == 0;
+}
+
 QString serialDevice(int n) {
   return QStringLiteral("/dev/ttyS%1").arg(n - 1);
 }
@@ -364,8 +371,7 @@ int openPortDevice(int n, QString &device) {
       return fd;
     }
     const int error = errno;
-    struct stat st {};
-    if (error != ENOENT || ::lstat(link->encoded.constData(), &st) == 0) {
+    if (error != ENOENT || linkIsThere(*link)) {
       device = link->path;
       throw CommPortError(describe("cannot open", device, error));
     }
@@ -380,9 +386,7 @@ int openPortDevice(int n, QString &device) {
 } // namespace
 
 QString CommPort::deviceForPort(int n) {
-  // A dangling link still wins: the user meant that device, and opening it reports it gone.
-  struct stat st {};
-  if (const LinkName *link = linkNameOf(n); link && ::lstat(link->encoded.constData(), &st) == 0)
+  if (const LinkName *link = linkNameOf(n); link && linkIsThere(*link))
     return link->path;
   return serialDevice(n);
 }

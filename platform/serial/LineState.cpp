@@ -19,7 +19,6 @@ namespace {
 // name of a device is one line, and a device made anew under the same name (an adapter plugged
 // in again, a pseudo-terminal whose number is used again) is a new one. A path that leads nowhere
 // (yet) stands for itself.
-// With an open descriptor the name is not needed at all (a port opens for every exchange).
 struct DeviceKey {
   std::string path; // of a path that leads nowhere; empty for a device
   dev_t dev = 0;
@@ -31,6 +30,7 @@ struct DeviceKey {
   bool operator<(const DeviceKey &other) const { return tie() < other.tie(); }
 };
 
+// With an open descriptor the name is not needed at all (a port opens for every exchange).
 DeviceKey deviceKey(const QString &path, int openFd) {
   struct stat st {};
   if (openFd < 0 || ::fstat(openFd, &st) != 0) {
