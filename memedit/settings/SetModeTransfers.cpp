@@ -168,141 +168,129 @@ bool readImageBlocks(const SetModeWindow &w, SettingImageBytes &image, RunTimeEr
   return true;
 }
 
+// Runs `body` as one of the window's handlers, under the busy lock of `code`, unless a transfer
+// holds it already. A port that fails on the way ends the handler on `portFailure`.
+void runTransfer(const SetModeWindow &w, BusyCode code, RunTimeError portFailure,
+                 const std::function<void()> &body) {
+  if (transferRunning(w))
+    return;
+  w.asHandler([&] {
+    try {
+      w.begin(busyNumber(code), kProgressMaximum);
+      body();
+    } catch (const platform::CommPortError &) {
+      portFailure(w);
+    }
+  });
+}
+
 } // namespace
-
-void runSetModeRead(const SetModeWindow &w, DtmfOnRead dtmf) {
-  if (transferRunning(w))
-    return;
-  w.asHandler([&] {
-    SetModePage &page = w.page;
-    try {
-      w.begin(busyNumber(BusyCode::SetModeRead), kProgressMaximum);
-      if (w.endedAtIdentification())
-        return;
-      w.showProgress(kIdentProgress);
-
-      SettingImageBytes image = page.SettingImage;
-      if (!readImageBlocks(w, image, endReadError))
-        return;
-      std::optional<SetModePositions> shown = positionsFromImage(image, page.positions());
-      if (!shown) {
-        endReadError(w);
-        return;
-      }
-      w.showProgress(kReadBlockProgress.back());
-
-      if (readEnded(w, w.sendWriteProtectRead))
-        return;
-      if (const std::optional<int> p = writeProtectPosition(w.reply))
-        (*shown)[static_cast<std::size_t>(setModeRow(BoxArray::Mem))] = *p;
-      w.showProgress(kWriteProtectProgress);
-
-      DtmfMemories staged = page.dtmfFrame()->memories();
-      if (!readDtmfFrames(w, dtmf == DtmfOnRead::Show, staged, true))
-        return;
-
-      // Everything received is sound: now the boxes change, all at once.
-      page.SettingImage = image;
-      page.applyPositions(*shown);
-      if (dtmf == DtmfOnRead::Show)
-        page.dtmfFrame()->setMemories(staged);
-      endSuccess(w);
-    } catch (const platform::CommPortError &) {
-      endReadError(w);
-    }
-  });
-}
-
-void runSetModeWrite(const SetModeWindow &w) {
-  if (transferRunning(w))
-    return;
-  w.asHandler([&] {
-    SetModePage &page = w.page;
-    try {
-      w.begin(busyNumber(BusyCode::SetModeWrite), kProgressMaximum);
-      // Nothing goes out while a box the write takes a byte from has no valid position.
-      if (!canWriteSetMode(page.SettingImage, page.positions()) ||
-          !canWriteDtmf(page.dtmfFrame()->memories())) {
-        endWriteError(w);
-        return;
-      }
-      if (w.endedAtIdentification())
-        return;
-      w.showProgress(kIdentProgress);
-
-      SettingImageBytes image = page.SettingImage;
-      if (!readImageBlocks(w, image, endWriteError))
-        return;
-      page.SettingImage = image; // the pass-through bytes as the radio holds them now
-      w.showProgress(kReadBlockProgress.back());
-
-      for (int block = 0; block < kSetModeBlockCount; ++block) {
-        if (writeEnded(
-                w,
-                [&]() -> std::optional<Bytes> {
-                  const std::optional<Bytes> data =
-                      setModeBlockData(page.SettingImage, page.positions(), block);
-                  if (!data)
-                    return std::nullopt;
-                  return setModeWriteFrame(*data, block);
-                },
-                writeFrameLength(static_cast<std::size_t>(setModeBlockLength(block))),
-                block < kSetModeBlockCount - 1 ? kLargeReceiveBuffer : 0, endWriteError))
-          return;
-        if (const int value = kWriteBlockProgress[static_cast<std::size_t>(block)]; value != 0)
-          w.showProgress(value);
-      }
-      if (!writeDtmfFrames(w, true))
-        return;
-      endSuccess(w);
-    } catch (const platform::CommPortError &) {
-      endWriteError(w);
-    }
-  });
-}
-
-void runDtmfRead(const SetModeWindow &w) {
-  if (transferRunning(w))
-    return;
-  w.asHandler([&] {
-    DtmfFrame &frame = *w.page.dtmfFrame();
-    try {
-      w.begin(busyNumber(BusyCode::DtmfRead), kProgressMaximum);
-      if (w.endedAtIdentification())
-        return;
-      DtmfMemories staged = frame.memories();
-      if (!readDtmfFrames(w, true, staged, false))
-        return;
-      frame.setMemories(staged);
-      endSuccess(w);
-    } catch (const platform::CommPortError &) {
-      endReadError(w);
-    }
-  });
-}
 
 bool transferRunning(const SetModeWindow &w) {
   return w.busy != 0;
 }
 
-void runDtmfWrite(const SetModeWindow &w) {
-  if (transferRunning(w))
-    return;
-  w.asHandler([&] {
-    try {
-      w.begin(busyNumber(BusyCode::DtmfWrite), kProgressMaximum);
-      if (!canWriteDtmf(w.page.dtmfFrame()->memories())) {
-        endWriteError(w);
-        return;
-      }
-      if (w.endedAtIdentification())
-        return;
-      if (!writeDtmfFrames(w, false))
-        return;
-      endSuccess(w);
-    } catch (const platform::CommPortError &) {
-      endWriteError(w);
+void runSetModeRead(const SetModeWindow &w, DtmfOnRead dtmf) {
+  runTransfer(w, BusyCode::SetModeRead, endReadError, [&] {
+    SetModePage &page = w.page;
+    if (w.endedAtIdentification())
+      return;
+    w.showProgress(kIdentProgress);
+
+    SettingImageBytes image = page.SettingImage;
+    if (!readImageBlocks(w, image, endReadError))
+      return;
+    std::optional<SetModePositions> shown = positionsFromImage(image, page.positions());
+    if (!shown) {
+      endReadError(w);
+      return;
     }
+    w.showProgress(kReadBlockProgress.back());
+
+    if (readEnded(w, w.sendWriteProtectRead))
+      return;
+    if (const std::optional<int> p = writeProtectPosition(w.reply))
+      (*shown)[static_cast<std::size_t>(setModeRow(BoxArray::Mem))] = *p;
+    w.showProgress(kWriteProtectProgress);
+
+    DtmfMemories staged = page.dtmfFrame()->memories();
+    if (!readDtmfFrames(w, dtmf == DtmfOnRead::Show, staged, true))
+      return;
+
+    // Everything received is sound: now the boxes change, all at once.
+    page.SettingImage = image;
+    page.applyPositions(*shown);
+    if (dtmf == DtmfOnRead::Show)
+      page.dtmfFrame()->setMemories(staged);
+    endSuccess(w);
+  });
+}
+
+void runSetModeWrite(const SetModeWindow &w) {
+  runTransfer(w, BusyCode::SetModeWrite, endWriteError, [&] {
+    SetModePage &page = w.page;
+    // Nothing goes out while a box the write takes a byte from has no valid position.
+    if (!canWriteSetMode(page.SettingImage, page.positions()) ||
+        !canWriteDtmf(page.dtmfFrame()->memories())) {
+      endWriteError(w);
+      return;
+    }
+    if (w.endedAtIdentification())
+      return;
+    w.showProgress(kIdentProgress);
+
+    SettingImageBytes image = page.SettingImage;
+    if (!readImageBlocks(w, image, endWriteError))
+      return;
+    page.SettingImage = image; // the pass-through bytes as the radio holds them now
+    w.showProgress(kReadBlockProgress.back());
+
+    for (int block = 0; block < kSetModeBlockCount; ++block) {
+      if (writeEnded(
+              w,
+              [&]() -> std::optional<Bytes> {
+                const std::optional<Bytes> data =
+                    setModeBlockData(page.SettingImage, page.positions(), block);
+                if (!data)
+                  return std::nullopt;
+                return setModeWriteFrame(*data, block);
+              },
+              writeFrameLength(static_cast<std::size_t>(setModeBlockLength(block))),
+              block < kSetModeBlockCount - 1 ? kLargeReceiveBuffer : 0, endWriteError))
+        return;
+      if (const int value = kWriteBlockProgress[static_cast<std::size_t>(block)]; value != 0)
+        w.showProgress(value);
+    }
+    if (!writeDtmfFrames(w, true))
+      return;
+    endSuccess(w);
+  });
+}
+
+void runDtmfRead(const SetModeWindow &w) {
+  runTransfer(w, BusyCode::DtmfRead, endReadError, [&] {
+    DtmfFrame &frame = *w.page.dtmfFrame();
+    if (w.endedAtIdentification())
+      return;
+    DtmfMemories staged = frame.memories();
+    if (!readDtmfFrames(w, true, staged, false))
+      return;
+    frame.setMemories(staged);
+    endSuccess(w);
+  });
+}
+
+void runDtmfWrite(const SetModeWindow &w) {
+  runTransfer(w, BusyCode::DtmfWrite, endWriteError, [&] {
+    if (!canWriteDtmf(w.page.dtmfFrame()->memories())) {
+      endWriteError(w);
+      return;
+    }
+    if (w.endedAtIdentification())
+      return;
+    if (!writeDtmfFrames(w, false))
+      return;
+    endSuccess(w);
   });
 }
 
