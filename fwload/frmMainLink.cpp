@@ -112,9 +112,9 @@ platform::ExchangeResult frmMain::awaitText(std::size_t replyLength) {
 }
 
 // Takes everything waiting into LoaderReply each time at least `threshold` bytes wait, until
-// LoaderReply holds `target` bytes or the time-out.
+// LoaderReply holds `target` bytes, the time-out, or the line fails.
 void frmMain::GatherReply(std::size_t threshold, std::size_t target) {
-  while (LoaderReply.size() < target && Timer1.enabled() && !AbortFlag) {
+  while (LoaderReply.size() < target && Timer1.enabled() && !AbortFlag && !MSComm1.lineFailed()) {
     WaitForInput(threshold);
     if (static_cast<std::size_t>(MSComm1.inBufferCount()) >= threshold) {
       const std::vector<std::uint8_t> bytes = MSComm1.input();
@@ -128,9 +128,10 @@ void frmMain::GatherReply(std::size_t threshold, std::size_t target) {
 // decoded.
 platform::ExchangeResult frmMain::concludeExchange(std::size_t replyLength) {
   const auto length = static_cast<int>(replyLength);
-  const platform::WaitEnd end = LoaderReply.size() >= replyLength ? platform::WaitEnd::Enough
-                                : AbortFlag                       ? platform::WaitEnd::Aborted
-                                                                  : platform::WaitEnd::TimedOut;
+  const platform::WaitEnd end = MSComm1.lineFailed()                ? platform::WaitEnd::PortFailed
+                                : LoaderReply.size() >= replyLength ? platform::WaitEnd::Enough
+                                : AbortFlag                         ? platform::WaitEnd::Aborted
+                                                                    : platform::WaitEnd::TimedOut;
   platform::ExchangeResult result =
       wire.conclude(end, LoaderReply, length, platform::ReplyLength::AtLeast);
   if (result.outcome == platform::ExchangeOutcome::Rejected)
@@ -159,7 +160,7 @@ void frmMain::sendFrame(int mode) {
 platform::ExchangeResult frmMain::awaitFrame(int mode) {
   if (mode == kFlashMode) {
     GatherReply(kFrameFirstTake, kFrameFirstTake);
-    if (!AbortFlag) {
+    if (!AbortFlag && !MSComm1.lineFailed()) {
       MSComm1.output(asChars(TxFrame.data() + kFrameFirstPiece, kFrameSecondPiece));
       GatherReply(kFrameSecondTake, kFrameReplyLength);
     }

@@ -81,6 +81,7 @@ void Form4::createControls() {
   SIRIAL_TIMER = new platform::IntervalTimer(this);
   SIRIAL_TIMER->setInterval(kFontTimerMs);
   connect(MSComm1, &platform::CommPort::commEvent, this, &Form4::MSComm1_OnComm);
+  connect(MSComm1, &platform::CommPort::lineLost, this, &Form4::onLineLost);
   connect(SIRIAL_TIMER, &platform::IntervalTimer::timer, this, &Form4::SIRIAL_TIMER_Timer);
   replyWatch = new platform::ArrivalWatch(*MSComm1, this);
   connect(replyWatch, &platform::ArrivalWatch::arrived, this, &Form4::onReceiveEvent);

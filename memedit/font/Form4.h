@@ -111,6 +111,7 @@ public:
   void READ_ALL_Click();
   void MSComm1_OnComm(int commEvent);
   void SIRIAL_TIMER_Timer();
+  void onLineLost();
   void SendFontIdentCmd();
   void SendFontWriteCmd(int glyph);
   void SendSelectedFontWriteCmd();

@@ -460,17 +460,38 @@ void Form4::SIRIAL_TIMER_Timer() {
   SIRIAL_TIMER->setEnabled(false);
   replyWatch->stop();
   const FontTransferStep *step = fontTransferStep(COM_TYPE);
+  platform::ExchangeResult result;
   if (step) {
-    // The link takes an answer still owed before the port closes; meanwhile no event of the
-    // port or the timer is handled.
+    // The link takes an answer still owed before the port closes, when a try is left to follow;
+    // meanwhile no event of the port or the timer is handled.
     const QScopedValueRollback settleGuard(settling, true);
-    radioLink().conclude(platform::WaitEnd::TimedOut, MSComm1->input(),
-                         static_cast<int>(step->replyLength));
+    radioLink().setRetryFollows(RetryCount + 1 <= kFontRetryLimit);
+    const platform::WaitEnd end =
+        MSComm1->lineFailed() ? platform::WaitEnd::PortFailed : platform::WaitEnd::TimedOut;
+    result = radioLink().conclude(end, MSComm1->input(), static_cast<int>(step->replyLength));
+    radioLink().setRetryFollows(true);
   }
   if (closing)
     return;
+  if (result.outcome == platform::ExchangeOutcome::PortFailed) {
+    endPortFailure();
+    return;
+  }
   closePort();
+  // The radio heard the frame and never began its answer: it has stopped answering.
+  if (result.answerGivenUp) {
+    endComError();
+    return;
+  }
   failedTry(step);
+}
+
+// The line hung up or failed while a reply was awaited: the transfer ends now, not at the
+// time-out. (A settle or an owed wait under way learns of it itself and ends as a port failure.)
+void Form4::onLineLost() {
+  if (closing || settling || COM_TYPE <= kFontIdle)
+    return;
+  endPortFailure();
 }
 
 // A try failed (no whole reply in time, or one that failed a check): it is counted, and unless

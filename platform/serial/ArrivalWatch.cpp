@@ -150,6 +150,12 @@ void ArrivalWatch::look(Look why) {
   if (why == Look::Sleep)
     learnLateness(now - sleepEnd);
   int have = port.inBufferCount();
+  // A line that has failed will never make the reply whole: the watch is over, and the port's
+  // lineLost tells the owner.
+  if (port.lineFailed()) {
+    stop();
+    return;
+  }
   const auto byteTime = port.byteTime();
   // Nothing can be whole before every byte of the reply has crossed, the first of them one byte
   // after the command's first.
@@ -164,9 +170,12 @@ void ArrivalWatch::look(Look why) {
   const auto restEnd = now < onTime                 ? onTime
                        : target - have > kLateBytes ? now + byteTime * (target - have)
                                                     : now;
-  // A paced reply whose end is that near is waited out blocked on the port.
-  const bool blocks =
-      have < target && why != Look::Start && pace == Pace::Paced && restEnd - now <= lead();
+  // A paced reply whose end is that near is waited out blocked on the port, unless its last
+  // bytes stalled there already: they are late, not on their way, and the next arrival is
+  // watched for from the event loop (a watch begun again for the same reply included).
+  const bool stalledHere = port.outputTime() == stalledSince && have == stalledAt;
+  const bool blocks = have < target && why != Look::Start && pace == Pace::Paced &&
+                      restEnd - now <= lead() && !stalledHere;
   if (blocks && portReader()) {
     if (handsOver && why != Look::Near) {
       // The owner's event loop unwinds first, while the last bytes are still on their way.
@@ -176,6 +185,14 @@ void ArrivalWatch::look(Look why) {
     }
     have = awaitRest(restEnd);
     now = Clock::now();
+    if (port.lineFailed()) {
+      stop();
+      return;
+    }
+    if (have < target) {
+      stalledSince = port.outputTime();
+      stalledAt = have;
+    }
   }
   if (have >= target) {
     const auto wire = byteTime * (target + 1);
@@ -216,7 +233,7 @@ void ArrivalWatch::look(Look why) {
   const bool moved = (why != Look::Sleep || have > seen) && !blocks;
   seen = have;
   sleptLonger = false;
-  if (moved && pace == Pace::Paced && portReader()) {
+  if (moved && pace == Pace::Paced && portReader() && !stalledHere) {
     sleepUntilNear(restEnd, now);
     return;
   }
@@ -276,15 +293,23 @@ void ArrivalWatch::sleepUntilNear(Clock::time_point end, Clock::time_point now) 
 
 // Waits blocked on the port until the whole reply waits, or kBlockPastEnd after `end`; returns
 // the bytes waiting. The port's receive watch is off meanwhile, so the bytes taken in raise no
-// signal of their own: the watch's own arrived() tells of them.
+// signal of their own: the watch's own arrived() tells of them. The bound holds whatever the
+// descriptor says: a line that hangs up reports input ready for ever and delivers nothing, so
+// a report with nothing to read asks the port whether its line has failed.
 int ArrivalWatch::awaitRest(Clock::time_point end) {
   disarm();
   port.setReceiveWatch(false);
   const auto bound = end + kBlockPastEnd;
   int have = port.inBufferCount();
-  while (have < target && reader && reader->waitForInput(bound)) {
+  while (have < target && reader && !port.lineFailed() && Clock::now() < bound) {
+    const ReadWatch::Input ready = reader->waitForInput(bound);
+    if (ready == ReadWatch::Input::Deadline)
+      break;
     ++gBlockedWakeCount;
+    const int before = have;
     have = port.inBufferCount();
+    if ((ready == ReadWatch::Input::HungUp || have == before) && port.checkLine())
+      break;
   }
   return have;
 }

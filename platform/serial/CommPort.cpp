@@ -223,6 +223,10 @@ struct CommPort::Impl {
   // can still deliver at all (a hung-up or failed device cannot).
   bool watching = true;
   bool deviceLive = false;
+  // Why the device stopped delivering while the port was open; empty while it works.
+  std::string failure;
+  // The failure is still to be announced from the event loop.
+  bool failureOwed = false;
 
   void keep(const std::uint8_t *bytes, std::size_t n) {
     heardTotal += n;
@@ -253,7 +257,7 @@ struct CommPort::Impl {
         // Nothing waits. A line that has hung up says so through poll; a watch left on
         // for it would fire without end.
         if (forWatch && !got && hungUp())
-          stopDevice();
+          stopDevice("the line hung up");
         break;
       }
       const ssize_t n = ::read(fd, buf, std::min(static_cast<std::size_t>(waiting), sizeof buf));
@@ -264,18 +268,23 @@ struct CommPort::Impl {
       }
       if (n < 0 && errno == EINTR)
         continue;
-      if ((n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) || (n == 0 && !hungUp()))
+      const int error = n < 0 ? errno : 0;
+      if ((n < 0 && (error == EAGAIN || error == EWOULDBLOCK)) || (n == 0 && !hungUp()))
         break;
-      // A device error: the device will never deliver again.
-      stopDevice();
+      // A hang-up or a device error: the device will never deliver again.
+      stopDevice(n == 0 || error == EIO ? "the line hung up" : "device error");
       break;
     }
     return got;
   }
 
-  void stopDevice() {
+  void stopDevice(const char *why) {
     deviceLive = false;
     reader->setEnabled(false);
+    if (failure.empty()) {
+      failure = why;
+      failureOwed = true;
+    }
   }
 
   void updateReadWatch() {
@@ -427,6 +436,8 @@ void CommPort::setPortOpen(bool open) {
     if (d->line && d->line->owes())
       d->line->owedCountLost = true;
     d->deviceLive = false;
+    d->failure.clear();
+    d->failureOwed = false;
     d->reader->setSocket(-1);
     (void)::ioctl(d->fd, TIOCNXCL);
     ::close(d->fd);
@@ -445,12 +456,15 @@ void CommPort::setPortOpen(bool open) {
     connect(d->reader, &ReadWatch::activated, this, [this] {
       if (d->pull(true))
         announceArrival();
+      announceFailure();
     });
   }
   d->fd = fd;
   d->in.clear();
   d->sentSinceClear.clear();
   d->signalOwed = false;
+  d->failure.clear();
+  d->failureOwed = false;
   d->applyModemLines();
   d->reader->setSocket(fd);
   d->deviceLive = true;
@@ -466,9 +480,45 @@ void CommPort::output(const std::vector<std::uint8_t> &bytes) {
   output(std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size()));
 }
 
+bool CommPort::lineFailed() const {
+  return d->fd >= 0 && !d->failure.empty();
+}
+
+std::string CommPort::failure() const {
+  return d->fd >= 0 ? d->failure : std::string();
+}
+
+bool CommPort::checkLine() {
+  if (d->fd < 0)
+    return false;
+  if (d->failure.empty() && d->hungUp()) {
+    (void)d->pull(false); // what came before the hang-up is still taken
+    d->stopDevice("the line hung up");
+  }
+  announceFailure();
+  return lineFailed();
+}
+
+// Told from the event loop, never from inside a call that merely looked at the port: a wait
+// connected to lineLost must not run from within a getter.
+void CommPort::announceFailure() {
+  if (!d->failureOwed)
+    return;
+  d->failureOwed = false;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        if (lineFailed())
+          emit lineLost();
+      },
+      Qt::QueuedConnection);
+}
+
 void CommPort::output(std::string_view bytes) {
   if (d->fd < 0)
     throw CommPortError("output to a closed port");
+  if (!d->failure.empty())
+    throw CommPortError(d->failure);
   d->outputAt = std::chrono::steady_clock::now();
   d->sentSinceClear.insert(d->sentSinceClear.end(), bytes.begin(), bytes.end());
   d->sentSinceMark.insert(d->sentSinceMark.end(), bytes.begin(), bytes.end());
@@ -507,7 +557,9 @@ void CommPort::announceArrival() {
 }
 
 int CommPort::inBufferCount() {
-  if (d->pull(false) && d->watching && !d->signalOwed) {
+  const bool got = d->pull(false);
+  announceFailure();
+  if (got && d->watching && !d->signalOwed) {
     // Whoever waits for bytesReceived must still hear of these bytes, but not from inside a
     // getter: the signal follows from the event loop.
     d->signalOwed = true;

@@ -10,8 +10,9 @@
 // catches it and reports "Port Error".
 //
 // Received bytes are read from the Qt event loop: a window can wait for a reply in a local
-// QEventLoop that wakes on bytesReceived. A device that hangs up (the far end of a
-// pseudo-terminal closing) just delivers nothing more.
+// QEventLoop that wakes on bytesReceived. A device that hangs up (a cable pulled, the far end of
+// a pseudo-terminal closing) or fails delivers nothing more: the port says so (lineFailed) and
+// raises lineLost once, so that whatever waits on it ends now rather than at its time-out.
 
 #include "platform/serial/LineState.h"
 
@@ -63,7 +64,17 @@ public:
   void setPortOpen(bool open);
   bool portOpen() const;
 
-  // Sends the whole frame; throws CommPortError when the port is closed.
+  // Whether the device has hung up or failed since the port was opened: nothing more will come
+  // from it, and every wait on it is over. Found when the port reads (an arrival, a count) or
+  // when checkLine() asks.
+  bool lineFailed() const;
+  // Why, for the message and the log; empty while the line works.
+  std::string failure() const;
+  // Asks the device itself whether it has hung up or failed, for a wait told that input is ready
+  // that finds nothing to read. True when the line has failed.
+  bool checkLine();
+
+  // Sends the whole frame; throws CommPortError when the port is closed or its line has failed.
   void output(const std::vector<std::uint8_t> &bytes);
   void output(std::string_view bytes);
   // When output() last began to hand a frame over (the reply to it cannot come sooner).
@@ -137,10 +148,14 @@ signals:
   void commEvent(int event);
   // Raised whenever new bytes have been received (after they are counted).
   void bytesReceived();
+  // Raised once, from the event loop, when the line has failed (lineFailed).
+  void lineLost();
 
 private:
   // Raises bytesReceived and, at the threshold, commEvent(comEvReceive).
   void announceArrival();
+  // Raises lineLost from the event loop once the line has failed.
+  void announceFailure();
 
   struct Impl;
   std::unique_ptr<Impl> d;

@@ -114,7 +114,10 @@ WaitEnd Link::waitFor(int count) {
   if (!port.outputSinceInputCleared().empty())
     loggedFrame = port.outputSinceInputCleared();
   for (;;) {
-    if (port.inBufferCount() >= count)
+    const int have = port.inBufferCount();
+    if (port.lineFailed())
+      return WaitEnd::PortFailed;
+    if (have >= count)
       return WaitEnd::Enough;
     if (ticked || !timer.enabled())
       return WaitEnd::TimedOut;
@@ -124,27 +127,36 @@ WaitEnd Link::waitFor(int count) {
   }
 }
 
-// Sleeps until something can have changed the outcome of the wait: enough bytes (the arrival
-// watch, which sleeps through a reply that trickles in), the timer's tick, an abort signal or
-// wakeUp().
-void Link::sleepUntilEvent(int count) {
-  QEventLoop loop;
-  const auto woke = [this] {
-    ++gWakeCount;
-    ++wakesThisExchange;
+// What ends a sleep of the link besides its own reason: the abort signals and a line that fails.
+void Link::connectWakers(QEventLoop &loop, bool countWakes) {
+  const auto wake = [this, &loop, countWakes] {
+    if (countWakes) {
+      ++gWakeCount;
+      ++wakesThisExchange;
+    }
+    loop.quit();
   };
-  QObject::connect(arrival.get(), &ArrivalWatch::arrived, &loop, &QEventLoop::quit);
-  QObject::connect(arrival.get(), &ArrivalWatch::nearlyArrived, &loop, &QEventLoop::quit);
-  QObject::connect(&timer, &IntervalTimer::timer, &loop, [&] {
-    woke();
-    loop.quit();
-  });
-  abort.connectWakers(&loop, [&] {
-    woke();
-    loop.quit();
-  });
+  abort.connectWakers(&loop, wake);
+  QObject::connect(&port, &CommPort::lineLost, &loop, wake);
+}
+
+// Sleeps until something can have changed the outcome of the wait: enough bytes (the arrival
+// watch, which sleeps through a reply that trickles in), the timer's tick, an abort signal, a
+// failed line or wakeUp(). The last moments of a reply are waited out once the loop is left;
+// when its last bytes stall there, the watch goes on watching for them and the wait goes back
+// to sleep, without beginning the watch anew.
+void Link::sleepUntilEvent(int count) {
   arrival->watch(count);
-  if (arrival->watching()) {
+  while (arrival->watching()) {
+    QEventLoop loop;
+    QObject::connect(arrival.get(), &ArrivalWatch::arrived, &loop, &QEventLoop::quit);
+    QObject::connect(arrival.get(), &ArrivalWatch::nearlyArrived, &loop, &QEventLoop::quit);
+    QObject::connect(&timer, &IntervalTimer::timer, &loop, [&] {
+      ++gWakeCount;
+      ++wakesThisExchange;
+      loop.quit();
+    });
+    connectWakers(loop, true);
     sleeping = &loop;
     // Once the application is quitting a new loop returns at once; wait for the next event
     // instead, so the wait still does not spin.
@@ -154,9 +166,13 @@ void Link::sleepUntilEvent(int count) {
     // The last moments of the reply, waited out here, once the loop is left (and without telling
     // the loop that is over to quit: that would wake the event loop for nothing).
     QObject::disconnect(arrival.get(), nullptr, &loop, nullptr);
+    if (!arrival->nearlyWhole())
+      break;
     arrival->awaitNearEnd();
-    arrival->stop();
+    if (ticked || !timer.enabled() || abort.isSet() || port.lineFailed())
+      break;
   }
+  arrival->stop();
 }
 
 ExchangeResult Link::takeReply(int length, ReplyLength rule) {
@@ -189,28 +205,46 @@ ExchangeResult Link::conclude(WaitEnd end, std::vector<std::uint8_t> taken, int 
   case WaitEnd::Aborted:
     result.outcome = ExchangeOutcome::Aborted;
     break;
+  case WaitEnd::PortFailed:
+    result.outcome = ExchangeOutcome::PortFailed;
+    result.error = port.failure();
+    break;
   }
-  // A short, long or foreign reply says nothing of where the line stands now; a missing one
-  // leaves its answer owed when the command was heard.
-  if (result.outcome == ExchangeOutcome::Rejected)
+  // A short, long or foreign reply says nothing of where the line stands now, nor does a line
+  // that failed; a missing one leaves its answer owed when the command was heard.
+  if (result.outcome == ExchangeOutcome::Rejected || result.outcome == ExchangeOutcome::PortFailed)
     port.lineState().garbled = true;
   else if (result.outcome != ExchangeOutcome::Accepted)
     noteUnanswered(length);
   result.reply = std::move(taken);
   logExchange(result, length);
   started = false;
-  // The owed answer is taken now, while the port is still open: a window closes its port after
-  // every exchange, and an opening discards what came while the port was closed.
+  // The owed answer is taken now, while the port is still open (a window closes its port after
+  // every exchange, and an opening discards what came while the port was closed), but only when
+  // a retry is to follow: after the last try the failure is shown at once.
   LineState &line = port.lineState();
-  if (result.outcome == ExchangeOutcome::TimedOut && line.owes() && !line.owedCountLost)
-    takeOwed();
+  if (result.outcome == ExchangeOutcome::TimedOut && retryFollows && line.owes() &&
+      !line.owedCountLost) {
+    switch (takeOwed()) {
+    case OwedEnd::Silent:
+      result.answerGivenUp = true;
+      break;
+    case OwedEnd::PortFailed:
+      result.outcome = ExchangeOutcome::PortFailed;
+      result.error = port.failure();
+      break;
+    default:
+      break;
+    }
+  }
   return result;
 }
 
 // A try that got no whole reply: what came of it since the send says what the radio owes. The
-// radio echoes every byte at once, so a command whose echo came whole was heard and is owed its
-// answer, the bytes still missing of the reply; a command with nothing at all back was not
-// heard and is owed nothing. Anything else (part of the echo, another echo) is garbled.
+// radio echoes every byte at once, so a command whose echo came whole and nothing after it was
+// heard and is owed its answer, the bytes still missing of the reply; a command with nothing at
+// all back was not heard and is owed nothing. Anything else (part of the echo, another echo, an
+// answer that began and stopped short: it came on time and lost bytes on the way) is garbled.
 void Link::noteUnanswered(int length) {
   (void)port.inBufferCount(); // what the device holds came for this try too
   const std::size_t heard = port.heardSinceMark();
@@ -218,7 +252,7 @@ void Link::noteUnanswered(int length) {
     return;
   LineState &line = port.lineState();
   const std::vector<std::uint8_t> &sent = port.outputSinceMark();
-  if (sent.empty() || !beginsWithEcho(port.firstHeardSinceMark(), sent) ||
+  if (sent.empty() || heard != sent.size() || !beginsWithEcho(port.firstHeardSinceMark(), sent) ||
       heard >= static_cast<std::size_t>(length)) {
     line.garbled = true;
     return;
@@ -283,11 +317,24 @@ SettleEnd Link::settle() {
   if (!port.portOpen())
     port.setPortOpen(true);
   port.setReceiveWatch(true);
-  if (port.lineState().owes() && takeOwed() == OwedEnd::Aborted)
-    return SettleEnd::Aborted;
+  // A debt found here was left by a try that no retry followed (the last of a command, another
+  // window's): it is only waited out, and the tries go on, so a radio reset meanwhile answers.
+  if (port.lineState().owes()) {
+    switch (takeOwed()) {
+    case OwedEnd::Aborted:
+      return SettleEnd::Aborted;
+    case OwedEnd::PortFailed:
+      throw CommPortError(port.failure());
+    default:
+      break;
+    }
+  }
   if (!port.lineState().garbled)
     return SettleEnd::Quiet;
-  return settleQuiet();
+  const SettleEnd end = settleQuiet();
+  if (port.lineFailed())
+    throw CommPortError(port.failure());
+  return end;
 }
 
 // Takes the owed answers whole, by their length, and discards them; gives them up at their
@@ -314,18 +361,27 @@ Link::OwedEnd Link::takeOwed() {
       end = OwedEnd::Taken;
       break;
     }
+    if (port.lineFailed()) {
+      end = OwedEnd::PortFailed;
+      break;
+    }
     if (abort.isSet()) {
       end = OwedEnd::Aborted;
       break;
     }
     if (Clock::now() >= line.owedUntil) {
-      end = OwedEnd::GivenUp;
+      // Not a byte by the bound, where every byte would have been seen: the radio has stopped
+      // answering.
+      end = came == 0 && !countLost ? OwedEnd::Silent : OwedEnd::GivenUp;
       break;
     }
     sleepUntil(line.owedUntil);
   }
   if (end == OwedEnd::Aborted) {
     line.owedBytes -= countLost ? 0 : static_cast<int>(came);
+  } else if (end == OwedEnd::PortFailed) {
+    line.forgiveOwed();
+    line.garbled = true;
   } else {
     // Taken: more than the answers. Given up: part of them, or anything when the count was lost.
     const bool garbled =
@@ -336,10 +392,11 @@ Link::OwedEnd Link::takeOwed() {
   }
   if (lcLink().isDebugEnabled()) {
     const auto ms = std::chrono::duration<double, std::milli>(Clock::now() - begun).count();
-    const char *how = end == OwedEnd::Taken     ? "taken"
-                      : end == OwedEnd::Aborted ? "aborted"
-                      : countLost               ? "waited out"
-                                                : "given up";
+    const char *how = end == OwedEnd::Taken        ? "taken"
+                      : end == OwedEnd::Aborted    ? "aborted"
+                      : end == OwedEnd::PortFailed ? "ended by a failed line"
+                      : countLost                  ? "waited out"
+                                                   : "given up";
     qCDebug(lcLink).noquote().nospace()
         << "owed: " << answers << (answers == 1 ? " answer of " : " answers of ") << bytes
         << " bytes" << (countLost ? " (count lost with a close)" : "") << " " << how << " after "
@@ -360,6 +417,10 @@ SettleEnd Link::settleQuiet() {
   SettleEnd end = SettleEnd::Quiet;
   for (;;) {
     const int waiting = port.inBufferCount();
+    if (port.lineFailed()) {
+      end = SettleEnd::Aborted;
+      break;
+    }
     if (waiting > 0) {
       discarded += static_cast<std::size_t>(waiting);
       port.clearInput();
@@ -407,7 +468,7 @@ void Link::sleepUntil(std::chrono::steady_clock::time_point until) {
   quietTimer.setTimerType(Qt::PreciseTimer);
   QObject::connect(&quietTimer, &QTimer::timeout, &loop, &QEventLoop::quit);
   QObject::connect(&port, &CommPort::bytesReceived, &loop, &QEventLoop::quit);
-  abort.connectWakers(&loop, [&] { loop.quit(); });
+  connectWakers(loop, false);
   quietTimer.start(static_cast<int>(left.count()));
   ++gWakeCount;
   sleeping = &loop;

@@ -9,10 +9,11 @@
 // names over it, and the nested event loop of a wait exists only here.
 //
 // Waiting keeps the window alive and never spins: the wait sleeps in a local event loop that
-// wakes when the reply is in, on the timer's tick, on the abort signals and on wakeUp(). It does
-// not wake for every byte that trickles in: an ArrivalWatch sleeps until the rest can have
-// crossed the line at the port's baud rate (or the time-out or an abort comes first), then
-// looks again.
+// wakes when the reply is in, on the timer's tick, on the abort signals, on the port's lineLost
+// and on wakeUp(). It does not wake for every byte that trickles in: an ArrivalWatch sleeps
+// until the rest can have crossed the line at the port's baud rate (or the time-out or an abort
+// comes first), then looks again; bytes that stall sleep until they move. A line that hangs up
+// or fails ends every wait at once as a port failure, whatever the time-out.
 //
 // The time-out is the timer: a wait runs while the timer runs, and ends as timed out once the
 // timer has ticked during the wait or is found stopped. Starting the timer is the caller's (or
@@ -39,23 +40,30 @@
 // talks to the same device. The radio echoes every byte at once, so the end of an exchange
 // without a whole reply says what the radio owes:
 //  - nothing came at all: the command was not heard, nothing is owed, the line stays in step;
-//  - the echo came whole, the answer not (or only in part): the radio owes the rest, its known
-//    length. It is taken at once, whole, and discarded (conclude runs the wait from the
-//    time-out on, before the window closes its port: an opening discards what came while the
-//    port was closed). An answer that has not come within kOwedBound settle times is given up:
-//    the radio is taken to have dropped the command;
-//  - anything else (part of the echo, a wrong echo, a reply too long, data the caller found
-//    garbled: markOutOfStep, bytes beyond what was owed, an owed answer that came only in part
-//    by its bound) garbles the line, and before the next command goes out settle() discards
-//    whatever arrives until the line has been quiet for the settle time.
+//  - the echo came whole and not one byte of the answer: the radio owes the answer, its known
+//    length. When a retry follows (setRetryFollows), conclude takes it at once, whole, and
+//    discards it, before the window closes its port (an opening discards what came while the
+//    port was closed). An answer that has not begun by kOwedBound settle times is given up: the
+//    radio has stopped answering, and the result says so (answerGivenUp), so the transfer ends
+//    then. After the last try nothing more goes out, so nothing is waited for: the failure is
+//    shown at once and what is owed stays on the line for whoever sends next;
+//  - anything else (part of the echo, a wrong echo, an answer that began and stopped short, a
+//    reply too long, data the caller found garbled: markOutOfStep, bytes beyond what was owed,
+//    an owed answer that came only in part by its bound) garbles the line, and before the next
+//    command goes out settle() discards whatever arrives until the line has been quiet for the
+//    settle time. An answer that stopped short came on time and lost bytes on the way: its rest
+//    is not waited for.
 // Nothing new goes out while an answer is owed: settle() first takes (or waits out) whatever is
-// still owed, also when another window's exchange left it owed. When a port was closed while
-// answers were owed, what came meanwhile is lost, so the count cannot be trusted: everything is
+// still owed, also when an earlier transfer or another window left it owed; such a debt is only
+// waited out, and the transfer goes on with its own tries. When a port was closed while answers
+// were owed, what came meanwhile is lost, so the count cannot be trusted: everything is
 // discarded until their bound. An answer that came whole, in time and after its own echo
 // leaves the line as it was, whatever it says.
 //
 // Out of reach: a radio that sends an answer twice (the second copy is taken for the next
-// command's when it comes after that command's echo), and a first answer later than the bound.
+// command's when it comes after that command's echo), a first answer later than the bound, an
+// echo later than the time-out, and an answer later than one settle after stray bytes ahead of
+// its echo.
 //
 // Each exchange can be logged, one line each (frame head, reply length, outcome,
 // milliseconds, wake-ups), and so can each wait for owed answers and each settle, under the
@@ -85,7 +93,7 @@ enum class ExchangeOutcome {
   Rejected,   // enough bytes came, but too many of them or with an echo that differs
   TimedOut,   // the time-out came first; nothing was taken
   Aborted,    // the abort condition came first; nothing was taken, port and timer untouched
-  PortFailed, // the port failed (CommPortError); `error` says why
+  PortFailed, // the port failed (CommPortError) or its line hung up; `error` says why
 };
 
 // "accepted", "rejected", "timed out", "aborted", "port failed" (for the log).
@@ -97,11 +105,14 @@ struct ExchangeResult {
   // wait ended with enough bytes (Accepted or Rejected).
   std::vector<std::uint8_t> reply;
   std::string error; // PortFailed only
+  // TimedOut only: the answer this try was owed did not begin within its bound. The radio has
+  // stopped answering; no further try can help.
+  bool answerGivenUp = false;
   bool accepted() const { return outcome == ExchangeOutcome::Accepted; }
 };
 
 // How a wait on its own ended.
-enum class WaitEnd { Enough, TimedOut, Aborted };
+enum class WaitEnd { Enough, TimedOut, Aborted, PortFailed };
 
 // How a settle ended: the line went quiet, it kept talking past the settle's bound (a flooding
 // radio: one more failed try), or the abort came.
@@ -153,7 +164,8 @@ public:
   void send(std::string_view frame);
 
   // Waits until at least `count` bytes wait on the port (nothing is taken), the time-out or
-  // the abort, in that order of precedence. Returns at once when one holds already.
+  // the abort, in that order of precedence; a line that has failed ends it before all of them.
+  // Returns at once when one holds already.
   WaitEnd waitFor(int count);
 
   // waitFor(length); then, with enough bytes: stops the timer, takes everything waiting and
@@ -165,10 +177,15 @@ public:
   // The end of an exchange whose bytes the caller took itself (a reply gathered in pieces):
   // judges `taken` as takeReply does when the wait ended with enough bytes, keeps it as the
   // reply in every case, and logs the exchange. A time-out whose command was heard (its echo
-  // came whole) waits here for the owed answer before it returns, while the port is still open
-  // (see the file comment); an abort ends that wait at once. Call it before the port is closed.
+  // came whole, nothing more) waits here for the owed answer before it returns, while the port
+  // is still open, when a retry follows (see the file comment); an abort ends that wait at once.
+  // Call it before the port is closed.
   ExchangeResult conclude(WaitEnd end, std::vector<std::uint8_t> taken, int length,
                           ReplyLength rule = ReplyLength::Exact);
+
+  // Whether another try may follow the exchange now running when it fails (the retry layer sets
+  // it before every try; true until set). Only then is an owed answer waited for at its end.
+  void setRetryFollows(bool follows) { retryFollows = follows; }
 
   // The whole exchange: send(frame), start the timer, takeReply(length).
   ExchangeResult exchange(std::span<const std::uint8_t> frame, int length,
@@ -197,7 +214,7 @@ public:
   // owed, then on a garbled line discards whatever arrives until the line has been quiet for
   // the settle time, and finally what waits. Quiet at once when the line is in step. A line
   // that has not gone quiet after kSettleBound settle times is Flooded; an abort ends the
-  // settle at once. Throws CommPortError when the port cannot be opened.
+  // settle at once. Throws CommPortError when the port cannot be opened or its line fails.
   SettleEnd settle();
   static constexpr int kSettleBound = 4;
   // An owed answer is given up this many settle times after its time-out: far past any radio's
@@ -209,9 +226,10 @@ public:
   static std::uint64_t wakeCount();
 
 private:
-  enum class OwedEnd { Taken, GivenUp, Aborted };
+  enum class OwedEnd { Taken, GivenUp, Silent, Aborted, PortFailed };
 
   void sleepUntilEvent(int count);
+  void connectWakers(QEventLoop &loop, bool countWakes);
   void sleepUntil(std::chrono::steady_clock::time_point until);
   void logExchange(const ExchangeResult &result, int length) const;
   void noteUnanswered(int length);
@@ -227,6 +245,7 @@ private:
   void beginExchange();
 
   std::chrono::milliseconds quietTime{0}; // 0: the timer's interval
+  bool retryFollows = true;
   bool started = false; // an exchange has begun (send() or its first wait) and not concluded
   std::vector<std::uint8_t> loggedFrame; // the command the log names
   bool ticked = false;

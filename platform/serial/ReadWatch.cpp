@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <ctime>
 
 #include <poll.h>
@@ -99,21 +100,29 @@ void ReadWatch::apply() {
   notifier->setEnabled(true);
 }
 
-bool ReadWatch::waitForInput(std::chrono::steady_clock::time_point deadline) const {
+ReadWatch::Input ReadWatch::waitForInput(std::chrono::steady_clock::time_point deadline) const {
   if (fd < 0)
-    return false;
+    return Input::Deadline;
+  // Every turn looks at the deadline itself: a descriptor may report ready at once, turn after
+  // turn, and the wait must end all the same.
   for (;;) {
-    const auto left = std::max(std::chrono::steady_clock::duration::zero(),
-                               deadline - std::chrono::steady_clock::now());
-    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+    const auto left = deadline - std::chrono::steady_clock::now();
+    const auto ns = std::max<std::int64_t>(
+        0, std::chrono::duration_cast<std::chrono::nanoseconds>(left).count());
     const timespec timeout{static_cast<time_t>(ns / 1'000'000'000),
                            static_cast<long>(ns % 1'000'000'000)};
     pollfd pfd{fd, POLLIN, 0};
     const int ready = ::ppoll(&pfd, 1, &timeout, nullptr);
-    if (ready > 0)
-      return (pfd.revents & POLLIN) != 0;
-    if (ready == 0 || errno != EINTR)
-      return false;
+    if (ready > 0) {
+      if ((pfd.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0)
+        return Input::HungUp;
+      if ((pfd.revents & POLLIN) != 0)
+        return Input::Waiting;
+    } else if (ready < 0 && errno != EINTR) {
+      return Input::HungUp;
+    }
+    if (ns == 0)
+      return Input::Deadline;
   }
 }
 

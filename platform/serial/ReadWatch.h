@@ -41,10 +41,16 @@ public:
   void setEnabled(bool on);
   bool isEnabled() const { return enabled; }
 
-  // Blocks, outside the event loop, until input waits on the descriptor or `deadline` has come;
-  // true when input waits. False at once without a descriptor, and for one that has hung up or
-  // failed with nothing left to read. Whether the watch is on does not matter.
-  bool waitForInput(std::chrono::steady_clock::time_point deadline) const;
+  // How a blocked wait for input ended.
+  enum class Input {
+    Waiting,  // input waits on the descriptor
+    Deadline, // the deadline came first (at once without a descriptor)
+    HungUp,   // the descriptor hung up or failed: it reports ready for ever and may never deliver
+  };
+  // Blocks, outside the event loop, until input waits on the descriptor, it hangs up or fails,
+  // or `deadline` has come. Whether the watch is on does not matter. A hung-up descriptor that
+  // still holds input reports HungUp too: its owner reads what is left and stops waiting.
+  Input waitForInput(std::chrono::steady_clock::time_point deadline) const;
 
   // The read watch an object keeps as a direct child (a port keeps one for its device), or null.
   static ReadWatch *of(const QObject &owner);

@@ -49,15 +49,25 @@ TryEnd Tries::run(const Command &command, const Budget &budget,
                   const std::function<void(TryEnd)> &afterTry) {
   while (budget.failures() < budget.limit) {
     TryEnd end = beforeTry();
+    bool radioStopped = false;
     if (end == TryEnd::Accepted) {
+      // After the last try nothing more goes out, so nothing is waited for before the failure.
+      wire.setRetryFollows(budget.failures() + 1 < budget.limit);
       command.send();
-      end = judge(command.await(), command.judge);
+      const ExchangeResult result = command.await();
+      wire.setRetryFollows(true);
+      radioStopped = result.answerGivenUp;
+      end = judge(result, command.judge);
       if (afterTry)
         afterTry(end);
     }
     if (end != TryEnd::Failed)
       return end;
     budget.countFailure();
+    // The radio heard the try and let its answer run past the bound: it has stopped answering,
+    // and the tries left would each cost as much again.
+    if (radioStopped)
+      return TryEnd::Failed;
   }
   return TryEnd::Failed;
 }

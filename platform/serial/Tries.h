@@ -7,7 +7,9 @@
 // garbled; the next try goes out only once the Link has settled the line: an answer the radio
 // still owes taken whole (or given up at its bound), a garbled line quiet for the settle time.
 // A try that got no echo at all was not heard: its retry goes out at once, so a silent radio or
-// a pulled cable fails within its tries' time-outs. A reply that came whole and in time but says
+// a pulled cable fails within its tries' time-outs. A try that was heard and whose answer did not
+// begin by the owed bound ends the command at once: the radio has stopped answering. The last
+// try waits for nothing: its failure is told at once. A reply that came whole and in time but says
 // "no" (an "NG", an "OK" missing where the transfer wants one) fails its try with the line in
 // step: the retry goes out at once. Nothing goes out while the Link's abort condition holds, and
 // a reply taken while it holds is no reply: the try is Aborted.

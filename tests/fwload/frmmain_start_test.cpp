@@ -214,21 +214,20 @@ TEST_F(FrmMainStart, LateAnswerDoesNotSpoilTheRun) {
   EXPECT_EQ(radio->frames("PG").size(), kBlocksBelowBootBlock);
 }
 
-TEST_F(FrmMainStart, UnansweredFrameLeavesNothingForTheNextTry) {
-  // The first "BE" frame is echoed whole but never answered: its second half of echo stays
-  // waiting when the try times out, and must not be taken as the start of the next try's reply.
+TEST_F(FrmMainStart, AFrameHeardButNeverAnsweredEndsTheRunAtItsBound) {
+  // The first "BE" frame is echoed whole but never answered. Its answer stays owed until ten
+  // settles have passed (ten seconds at this scale); then the loader is taken to have stopped
+  // answering: the erase fails with the tries it has left unspent, and nothing more goes out.
   setFaults([](auto &f) {
     f.unanswered = 1;
     f.refuseCommand = "BE";
   });
-  // Its answer stays owed until ten settles have passed (ten seconds at this scale); then the
-  // radio is taken to have dropped it.
   oneSecondTimeOuts();
   w->cmdXalit_Click();
   ASSERT_EQ(boxes().size(), 1u);
-  EXPECT_EQ(boxes()[0].text, "Completed.");
-  EXPECT_EQ(radio->frames("BE").size(), 2u);
-  EXPECT_EQ(radio->frames("PG").size(), kBlocksBelowBootBlock);
+  EXPECT_EQ(boxes()[0].text, "Erase failed.");
+  EXPECT_EQ(radio->frames("BE").size(), 1u);
+  EXPECT_EQ(radio->frames("PG").size(), 0u);
 }
 
 TEST_F(FrmMainStart, MessageComesBeforeTheWindowIsRestored) {

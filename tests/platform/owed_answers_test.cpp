@@ -202,6 +202,9 @@ struct Pattern {
   const char *name;
   int commands;
   Lateness lateness;
+  // Commands heard whose answer never begins: the radio is taken to have stopped answering,
+  // and each ends at its first try's bound, whatever tries it has left.
+  int unanswered = 0;
 };
 
 Lateness inTimeBut(int lateCommand, std::optional<double> late) {
@@ -235,7 +238,7 @@ TEST_F(OwedAnswersTest, NoReplyEverCarriesAnotherCommandsAnswer) {
       {"every answer 5 time-outs late", 2, everyOne(5.0)},
       {"every answer 9 time-outs late", 2, everyOne(9.0)},
       {"answers 0 to 9 time-outs late at random", 6, atRandom(20240611)},
-      {"one answer that never comes", 6, inTimeBut(2, std::nullopt)},
+      {"one answer that never comes", 6, inTimeBut(2, std::nullopt), 1},
   };
   for (const Pattern &p : patterns) {
     SCOPED_TRACE(p.name);
@@ -268,7 +271,7 @@ TEST_F(OwedAnswersTest, NoReplyEverCarriesAnotherCommandsAnswer) {
     port.setPortOpen(false);
     // The patterns where each command has a try in time get every one through.
     if (std::string(p.name).starts_with("one answer")) {
-      EXPECT_EQ(accepted, p.commands);
+      EXPECT_EQ(accepted, p.commands - p.unanswered);
     }
   }
 }

@@ -88,20 +88,28 @@ TEST(ReadWatch, RaisesWhileInputWaitsAndTheWatchIsOn) {
   EXPECT_EQ(activations(watch), 0);
 }
 
-// The blocked wait for input: true once input waits, false at its deadline with nothing to read,
-// and at once without a descriptor.
-TEST(ReadWatch, WaitsBlockedForInputUntilItsDeadline) {
+// The blocked wait for input: input once it waits, the deadline with nothing to read (at once
+// without a descriptor), and a hang-up as soon as the far end has gone, whether or not input is
+// left: a hung-up descriptor reports ready for ever.
+TEST(ReadWatch, WaitsBlockedForInputUntilItsDeadlineOrAHangUp) {
+  using Input = ReadWatch::Input;
   Pipe a;
   ReadWatch watch;
   const auto now = std::chrono::steady_clock::now;
-  EXPECT_FALSE(watch.waitForInput(now() + std::chrono::hours(1))); // no descriptor
+  EXPECT_EQ(watch.waitForInput(now() + std::chrono::hours(1)), Input::Deadline); // no descriptor
   watch.setSocket(a.readEnd());
-  EXPECT_FALSE(watch.waitForInput(now()));
+  EXPECT_EQ(watch.waitForInput(now()), Input::Deadline);
   a.put("x");
-  EXPECT_TRUE(watch.waitForInput(now() + std::chrono::hours(1)));
-  EXPECT_TRUE(watch.waitForInput(now())); // still waiting: nothing was taken
+  EXPECT_EQ(watch.waitForInput(now() + std::chrono::hours(1)), Input::Waiting);
+  EXPECT_EQ(watch.waitForInput(now()), Input::Waiting); // still waiting: nothing was taken
   a.drain();
-  EXPECT_FALSE(watch.waitForInput(now()));
+  EXPECT_EQ(watch.waitForInput(now()), Input::Deadline);
+  a.put("y");
+  a.closeWriteEnd();
+  EXPECT_EQ(watch.waitForInput(now() + std::chrono::hours(1)), Input::HungUp);
+  a.drain();
+  EXPECT_EQ(watch.waitForInput(now() + std::chrono::hours(1)), Input::HungUp);
+  watch.setSocket(-1);
 }
 
 // A plain file is always readable, and epoll refuses it: the watch falls back to watching it

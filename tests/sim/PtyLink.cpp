@@ -84,6 +84,11 @@ struct PtyLink::Impl {
   std::atomic<bool> stopped{false};
   std::atomic<std::uint64_t> fromProgram{0};
   std::atomic<std::uint64_t> toProgram{0};
+  // Bytes still to go before the hang-up (-1: none planned), the pause before it, and whether
+  // it has happened.
+  std::atomic<std::int64_t> bytesBeforeHangUp{-1};
+  std::atomic<Nanos::rep> hangUpPause{0};
+  std::atomic<bool> hungUp{false};
 
   // Input side: bytes taken from the master with the time each becomes readable.
   std::mutex inMutex;
@@ -101,6 +106,8 @@ struct PtyLink::Impl {
 
   void open();
   void closeAll();
+  void hangUpNow();
+  std::size_t allowedBeforeHangUp(std::size_t n);
   void removeOwnLink();
 
   Clock::time_point tickFloor(Clock::time_point t) const;
@@ -206,8 +213,42 @@ bool PtyLink::Impl::waitUntil(Clock::time_point wake, bool watchMaster) {
   return !stopped.load();
 }
 
+// The master side goes: its descriptor is replaced by /dev/null in one step, so the serving
+// thread, which may be using the number right now, never meets a closed or reused descriptor.
+// The program's side sees the hang-up as soon as the last master reference is gone.
+void PtyLink::Impl::hangUpNow() {
+  if (hungUp.exchange(true))
+    return;
+  stopped = true;
+  const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+  if (null >= 0) {
+    ::dup2(null, master);
+    ::close(null);
+  }
+  if (ownSlave >= 0) {
+    ::close(ownSlave);
+    ownSlave = -1;
+  }
+  const char one = 1;
+  [[maybe_unused]] const ssize_t ignored = ::write(stopPipe[1], &one, 1);
+}
+
+// How many of `n` bytes about to be written may still go before a planned hang-up; hangs up
+// (after its pause) once none may.
+std::size_t PtyLink::Impl::allowedBeforeHangUp(std::size_t n) {
+  const std::int64_t left = bytesBeforeHangUp.load();
+  if (left < 0)
+    return n;
+  const auto allowed = static_cast<std::size_t>(std::min<std::int64_t>(left, n));
+  bytesBeforeHangUp = left - static_cast<std::int64_t>(allowed);
+  return allowed;
+}
+
 // Hands bytes to the pseudo-terminal, waiting for room when its buffer is full.
 void PtyLink::Impl::writeNow(const std::uint8_t *bytes, std::size_t n) {
+  const std::size_t allowed = allowedBeforeHangUp(n);
+  const bool hangUpAfterThese = allowed < n || bytesBeforeHangUp.load() == 0;
+  n = allowed;
   while (n > 0 && !stopped.load()) {
     const ssize_t put = ::write(master, bytes, n);
     if (put > 0) {
@@ -220,6 +261,12 @@ void PtyLink::Impl::writeNow(const std::uint8_t *bytes, std::size_t n) {
       return; // the link is gone; the program sees silence
     pollfd fds[2] = {{stopPipe[0], POLLIN, 0}, {master, POLLOUT, 0}};
     ::poll(fds, 2, 100);
+  }
+  if (hangUpAfterThese && !hungUp.load()) {
+    const Nanos pause(hangUpPause.load());
+    if (pause > Nanos(0) && !waitUntil(Clock::now() + pause, false))
+      return;
+    hangUpNow();
   }
 }
 
@@ -426,6 +473,19 @@ void PtyLink::stop() {
 
 bool PtyLink::stopped() const {
   return d->stopped.load();
+}
+
+void PtyLink::hangUpAfter(std::size_t bytes, std::chrono::milliseconds after) {
+  d->hangUpPause = Nanos(after).count();
+  d->bytesBeforeHangUp = static_cast<std::int64_t>(bytes);
+}
+
+void PtyLink::hangUp() {
+  d->hangUpNow();
+}
+
+bool PtyLink::hungUp() const {
+  return d->hungUp.load();
 }
 
 std::uint64_t PtyLink::bytesFromProgram() const {

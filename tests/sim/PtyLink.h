@@ -82,6 +82,18 @@ public:
   void stop();
   bool stopped() const;
 
+  // The far end hangs up, as a cable pulled out: once `bytes` more bytes have gone to the
+  // program (0: before the next byte the radio would send), and `after` later, the master side
+  // closes. The program's port then reports a hang-up, its device disappears (an opening fails)
+  // and the radio is stopped: nothing more is read or sent.
+  //   link.hangUpAfter(0);                 // before the echo of the next command
+  //   link.hangUpAfter(11 + 2);            // 2 bytes into the answer to an 11-byte command
+  //   link.hangUpAfter(11, 1500ms);        // the echo, then silence, then the hang-up
+  void hangUpAfter(std::size_t bytes, std::chrono::milliseconds after = {});
+  // Hangs up now.
+  void hangUp();
+  bool hungUp() const;
+
   // Totals over the life of the link, for benchmarks.
   std::uint64_t bytesFromProgram() const;
   std::uint64_t bytesToProgram() const;
