@@ -13,7 +13,6 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -24,8 +23,6 @@ namespace memedit {
 
 namespace {
 
-constexpr int kBackspaceCode = 8;
-constexpr int kPasteCode = 22;
 constexpr int kTitleNameEntry = kMemNameArraySize - 1; // MemName(1624): the converted title
 
 QPushButton *namedButton(const char *name, const QString &caption, QWidget *parent) {
@@ -82,10 +79,16 @@ void CommonSetPage::createOneTouchFrame() {
 void CommonSetPage::createTitleFrame() {
   titleFrame = new QGroupBox(QStringLiteral("Title Name"), this);
   auto *frame = new QVBoxLayout(titleFrame);
-  TITLE_TEXT = new QLineEdit(titleFrame);
+  TITLE_TEXT = new platform::RichTextBox(titleFrame);
   TITLE_TEXT->setObjectName(QStringLiteral("TITLE_TEXT"));
-  // Pasting would bypass the typing filter.
-  TITLE_TEXT->setContextMenuPolicy(Qt::NoContextMenu);
+  // The box raises its keys with their Unicode code; the typing filter decides on the Shift-JIS
+  // code (none for a character the code page lacks: refused).
+  connect(TITLE_TEXT, &platform::RichTextBox::KeyPress, this, [this](int *key) {
+    int code = platform::text::shiftJisCode(static_cast<char32_t>(*key));
+    TITLE_TEXT_KeyPress(&code);
+    if (code == 0)
+      *key = 0;
+  });
   TITLE_TEXT->installEventFilter(this);
   frame->addWidget(TITLE_TEXT);
 
@@ -129,7 +132,8 @@ std::string CommonSetPage::titleText() const {
 }
 
 void CommonSetPage::setTitleText(const std::string &text) {
-  TITLE_TEXT->setText(QString::fromStdString(text));
+  TITLE_TEXT->setText(QString::fromStdString(limitTitleText(text)));
+  TITLE_TEXT->setSelStart(static_cast<int>(TITLE_TEXT->text().size())); // typing goes on at the end
 }
 
 bool CommonSetPage::slideOn() const {
@@ -139,7 +143,10 @@ bool CommonSetPage::slideOn() const {
 void CommonSetPage::Command2_Click(int index) {
   if (index < 0 || index >= kTitleTokenButtons || !titleAcceptsToken(titleText()))
     return;
+  // The token goes to the end; the caret stays where the user left it.
+  const int caret = TITLE_TEXT->selStart();
   TITLE_TEXT->setText(TITLE_TEXT->text() + QStringLiteral(":%1~").arg(index + 1));
+  TITLE_TEXT->setSelStart(caret);
 }
 
 void CommonSetPage::TITLE_CLEAR_Click() {
@@ -170,29 +177,16 @@ void CommonSetPage::TITLE_TEXT_KeyPress(int *keyCode) {
     *keyCode = 0;
 }
 
-// Keys reach the typing filter with their Shift-JIS code; editing keys without a character
-// (arrows, Delete) pass untouched.
+// Composed text that the filter refuses in part is refused whole before the box takes it
+// character by character.
 bool CommonSetPage::eventFilter(QObject *watched, QEvent *event) {
   if (watched == TITLE_TEXT && event->type() == QEvent::InputMethod)
     return refusesComposedText(static_cast<QInputMethodEvent *>(event)->commitString());
-  if (event->type() != QEvent::KeyPress)
+  if (event->type() != QEvent::KeyPress ||
+      std::find(untypedLists.begin(), untypedLists.end(), watched) == untypedLists.end())
     return QWidget::eventFilter(watched, event);
-  auto *key = static_cast<QKeyEvent *>(event);
-  if (std::find(untypedLists.begin(), untypedLists.end(), watched) != untypedLists.end())
-    return !key->text().isEmpty() && key->text().at(0).isPrint();
-  if (watched != TITLE_TEXT)
-    return QWidget::eventFilter(watched, event);
-  int code = 0;
-  if (key->matches(QKeySequence::Paste))
-    code = kPasteCode;
-  else if (key->key() == Qt::Key_Backspace)
-    code = kBackspaceCode;
-  else if (!key->text().isEmpty() && key->text().at(0).isPrint())
-    code = platform::text::shiftJisCode(key->text().toUcs4().value(0));
-  else
-    return QWidget::eventFilter(watched, event);
-  TITLE_TEXT_KeyPress(&code);
-  return code == 0; // refused: the box never sees the key
+  const QString typed = static_cast<QKeyEvent *>(event)->text();
+  return !typed.isEmpty() && typed.at(0).isPrint();
 }
 
 } // namespace memedit

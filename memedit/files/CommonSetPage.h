@@ -4,6 +4,8 @@
 // controls and the title's own editing rules; the transfers that read and write the keys and
 // the title belong to the main window, which connects the buttons.
 
+#include "platform/ui/TextBox.h"
+
 #include <QWidget>
 
 #include <array>
@@ -14,7 +16,6 @@ class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
-class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
 
@@ -43,7 +44,9 @@ public:
 
   // ---- Title Name ----
   QGroupBox *titleFrame = nullptr;
-  QLineEdit *TITLE_TEXT = nullptr;
+  // A rich text box, as the detail dialog's name boxes: text gets in only by keys and an input
+  // method, each character through the typing filter; no paste or drop by any path.
+  platform::RichTextBox *TITLE_TEXT = nullptr;
   std::array<QPushButton *, kTitleTokenButtons> Command2{};
   QComboBox *Combo1 = nullptr; // "OFF", "ON"
   QLabel *DOUSA = nullptr;     // "Opening Slide"
@@ -54,7 +57,9 @@ public:
   // ---- Setting ----
   QVBoxLayout *settingPlace = nullptr; // the set-mode "Setting" frame goes here
 
-  // The title box's text (UTF-8, tokens included) and the slide option.
+  // The title box's text (UTF-8, tokens included) and the slide option. A text put in (from a
+  // file, from the radio) keeps only what the radio shows, at most 16 characters of it
+  // (limitTitleText): what the box shows is what a save keeps and a write sends.
   std::string titleText() const;
   void setTitleText(const std::string &text);
   bool slideOn() const;

@@ -22,8 +22,9 @@ using TitleBlockBytes = std::array<std::uint8_t, kTitleBytes>;
 
 // Shift-JIS bytes of the box, a token counting 2.
 int titleCountedLength(std::string_view boxText);
-// The box text as it may go to the radio and into the box from a file: characters the radio
-// can show, at most 16 of them (a token counting as one).
+// What the title box holds, however the text came (a file, the radio): characters the radio can
+// show, then at most 16 of them (a token counting as one), so the box, the file and the radio
+// keep the same title.
 std::string limitTitleText(std::string_view boxText);
 // Tokens to circled digits.
 std::string convertTitle(std::string_view boxText);

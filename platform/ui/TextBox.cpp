@@ -124,7 +124,9 @@ void RichTextBox::keyPressEvent(QKeyEvent *e) {
     return c == kBackspace || c == kCtrlV || QChar::isPrint(c);
   });
   if (!inserts) {
-    QTextEdit::keyPressEvent(e);
+    // The text control types a tab for any key that brings one (Ctrl+I does), past the filter.
+    if (typed != QLatin1String("\t") || e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab)
+      QTextEdit::keyPressEvent(e);
     return;
   }
   QPointer<RichTextBox> self(this);
@@ -154,7 +156,8 @@ void RichTextBox::inputMethodEvent(QInputMethodEvent *e) {
   for (const char32_t c : committed) {
     if (!self)
       return;
-    if (!accepts(c) || !self)
+    // A line break or another control character is no character of a one-line text.
+    if (!QChar::isPrint(c) || !accepts(c) || !self)
       continue;
     QInputMethodEvent one;
     one.setCommitString(QString::fromUcs4(&c, 1));

@@ -6,7 +6,8 @@
 // TextBox raises it for every key with a character code, control keys included, as the number
 // boxes expect; its LostFocus follows the focus moving to another control of the window.
 // RichTextBox sees each character of text committed by an input method too, and takes no
-// pasted or dropped text by any path (shortcut, context menu, middle button, drag and drop).
+// pasted or dropped text by any path (shortcut, context menu, middle button, drag and drop),
+// nor a control character (a tab from Ctrl+I, a line break from an input method).
 
 #include <QLineEdit>
 #include <QTextEdit>
