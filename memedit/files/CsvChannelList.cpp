@@ -41,10 +41,6 @@ bool isDigit(char c) {
   return c >= '0' && c <= '9';
 }
 
-bool allDigits(std::string_view s) {
-  return !s.empty() && std::all_of(s.begin(), s.end(), isDigit);
-}
-
 // ---- Data lines ------------------------------------------------------------------------------
 
 void emptyRow(ChannelRow &row) {
@@ -123,7 +119,10 @@ std::string fiveDecimals(std::string number) {
   return number;
 }
 
+// "23" finds "023", as a spreadsheet drops the zero; a code in any other form finds none.
 std::optional<int> dcsIndexByValue(std::string_view text) {
+  if (!isPlainNumber(text, NumberForm::Digits))
+    return std::nullopt;
   const double value = readFileValue(text);
   for (int k = 0; k < kDcsCount; ++k)
     if (readFileValue(DcsList[k]) == value)
@@ -245,6 +244,10 @@ bool isHeadingLine(std::string_view line) {
 }
 
 bool passesFrequencyTest(std::string_view field) {
+  // The number must be the one that the cell shows afterwards: the cell keeps only the digits
+  // and the point of the field, so "1e3" would be tested as 1,000 MHz and kept as 13 MHz.
+  if (!isPlainNumber(field, NumberForm::Decimal))
+    return false;
   const std::size_t point = field.find('.');
   const std::size_t d = point == std::string_view::npos ? field.size() + 1 : point + 1;
   if (d == 1 || d > kMaxPointPosition)
@@ -276,7 +279,8 @@ bool passesOffsetTest(std::string_view cell) {
     return false;
   const std::string_view whole = cell.substr(0, point);
   const std::string_view khz = cell.substr(point + 1, 3);
-  if (!allDigits(whole) || !allDigits(khz) || cell.substr(point + 4) != kUnit)
+  if (!isPlainNumber(whole, NumberForm::Digits) || !isPlainNumber(khz, NumberForm::Digits) ||
+      cell.substr(point + 4) != kUnit)
     return false;
   if (cell.size() == kShortOffsetLength)
     return (whole[0] - '0') * 1000 + std::stoi(std::string(khz)) <= kLargestShortOffsetKhz;

@@ -36,7 +36,9 @@ std::string csvLine(int row, const std::array<std::string, kColumnCount> &cells,
 bool isCsvFileName(std::string_view name);
 // The heading line without its commas is the 72-character heading text or 100 characters long.
 bool isHeadingLine(std::string_view line);
-// Shape and band test of a frequency field as typed in the list.
+// Shape and band test of a frequency field as typed in the list: a plain decimal number
+// (isPlainNumber), at most four digits before the point and five after it, outside the bands
+// the radio must not receive.
 bool passesFrequencyTest(std::string_view field);
 // Offset column test: empty, or 1-3 digits, ".", 3 digits, "MHz"; an 8-character one at most
 // 5.000MHz.

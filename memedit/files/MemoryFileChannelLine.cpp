@@ -32,21 +32,31 @@ std::string padNumberText(std::string_view cell, std::size_t width) {
   return std::string(width - number.size(), '0') + std::string(number);
 }
 
-// `count` characters of a UTF-8 text from character `from` (0-based), fewer at its end.
-std::string charsOf(std::string_view utf8, std::size_t from, std::size_t count) {
-  const std::u32string chars = platform::text::toCodePoints(utf8);
-  std::string out;
-  for (std::size_t i = from; i < chars.size() && i < from + count; ++i)
-    platform::text::appendUtf8(out, chars[i]);
-  return out;
-}
-
 // The number of a field when it lies within [low, high].
 std::optional<int> numberIn(std::string_view field, int low, int high) {
-  const auto v = readFileNumber(field);
+  const auto v = readFieldNumber(field);
   if (!v || *v < low || *v > high)
     return std::nullopt;
   return v;
+}
+
+struct DecimalField {
+  std::string_view whole;
+  std::string_view decimals;
+};
+
+// The parts of a frequency or offset field as the writer makes it: `wholeWidth` digits, the
+// point, `decimalWidth` digits. Nothing else is taken (an exponent, a sign, a blank, a point
+// elsewhere, a field cut short), since the cell made of it would come back from the next save
+// as another number. A field beyond the end of a short line has both parts empty.
+std::optional<DecimalField> decimalField(std::string_view field, std::size_t wholeWidth,
+                                         std::size_t decimalWidth) {
+  if (field.empty())
+    return DecimalField{};
+  if (field.size() != wholeWidth + 1 + decimalWidth || field[wholeWidth] != '.' ||
+      !isPlainNumber(field, NumberForm::Decimal))
+    return std::nullopt;
+  return DecimalField{field.substr(0, wholeWidth), field.substr(wholeWidth + 1)};
 }
 
 // A frequency or offset cell: the integer part without leading zeros, a point, the decimals.
@@ -87,7 +97,7 @@ template <int Column, auto IndexOf> std::string writeCellPosition(int, const Cha
 }
 template <int Column, int Count, const auto &List>
 bool readCellPosition(std::string_view field, FileChannel &ch) {
-  const auto v = readFileNumber(field);
+  const auto v = readFieldNumber(field);
   if (!v)
     return false;
   ch.row.cells[Column] = cellOfList(*v, Count, List.data());
@@ -116,11 +126,10 @@ std::string writeFrequency(int, const ChannelRow &ch) {
 }
 // The MHz digits as a number, the decimals as they stand.
 bool readFrequency(std::string_view field, FileChannel &ch) {
-  const auto mhz = readFileNumber(charsOf(field, 0, kFrequencyMhzWidth));
-  if (!mhz || *mhz < 0)
+  const auto parts = decimalField(field, kFrequencyMhzWidth, kFrequencyDecimals);
+  if (!parts)
     return false;
-  ch.row.cells[kColFreq] =
-      numberCell(*mhz, charsOf(field, kFrequencyMhzWidth + 1, kFrequencyDecimals));
+  ch.row.cells[kColFreq] = numberCell(*readFieldNumber(parts->whole), parts->decimals);
   return true;
 }
 
@@ -128,12 +137,12 @@ std::string writeOffset(int, const ChannelRow &ch) {
   return offsetField(ch.cells[kColShiftFreq]);
 }
 bool readOffset(std::string_view field, FileChannel &ch) {
-  const auto mhz = readFileNumber(charsOf(field, 0, kOffsetMhzWidth));
-  const auto khz = numberIn(charsOf(field, kOffsetMhzWidth + 1, kOffsetKhzWidth), 0, 999);
-  if (!mhz || *mhz < 0 || !khz)
+  const auto parts = decimalField(field, kOffsetMhzWidth, kOffsetKhzWidth);
+  if (!parts)
     return false;
-  ch.row.cells[kColShiftFreq] =
-      numberCell(*mhz, zeroPadded(static_cast<std::uint64_t>(*khz), kOffsetKhzWidth));
+  const int khz = *readFieldNumber(parts->decimals); // "" for a field beyond the line: "000"
+  ch.row.cells[kColShiftFreq] = numberCell(
+      *readFieldNumber(parts->whole), zeroPadded(static_cast<std::uint64_t>(khz), kOffsetKhzWidth));
   return true;
 }
 
@@ -141,7 +150,7 @@ std::string writeSkip(int, const ChannelRow &ch) {
   return ch.cells[kColSkip] == "*" ? "1" : "0";
 }
 bool readSkip(std::string_view field, FileChannel &ch) {
-  const auto v = readFileNumber(field);
+  const auto v = readFieldNumber(field);
   if (v)
     ch.row.cells[kColSkip] = *v == 1 ? "*" : "";
   return v.has_value();

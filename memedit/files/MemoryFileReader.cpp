@@ -23,6 +23,7 @@ constexpr DtmfList kTimingLists[kDtmfTimingCount] = {
     DtmfList::Wait, DtmfList::Head, DtmfList::Burst, DtmfList::Pause, DtmfList::DialCh};
 constexpr int kLargestBank = kBankChannelTotal;
 constexpr int kLargestKeyChannelField = 999;
+constexpr std::size_t kComPortLineLength = 9; // "COMPORT" and two digits
 
 // A line as characters, so positions count a double-byte character as one.
 class Line {
@@ -38,7 +39,7 @@ public:
     return out;
   }
   std::optional<int> number(std::size_t pos, std::size_t width) const {
-    return readFileNumber(field(pos, width));
+    return readFieldNumber(field(pos, width));
   }
   // The number of the field, when it lies within [low, high].
   std::optional<int> numberIn(std::size_t pos, std::size_t width, int low, int high) const {
@@ -170,23 +171,70 @@ bool readBankOffLine(const Line &line, MemoryFileContent &content) {
   return content.bankOff.has_value();
 }
 
+// The port is the state file's and start-up reads it; a load only checks its number.
+bool readComPortLine(const Line &line, MemoryFileContent &) {
+  return line.number(kComPortTag.size() + 1, 2).has_value();
+}
+
 struct LineRule {
-  std::string_view tag;
+  std::string_view tag;    // as memedit writes it
+  std::size_t chosenBy;    // the characters of the tag that choose the line (0: all of it)
   std::size_t minLength;   // 0: any
   std::size_t exactLength; // 0: any
   ContentLineReader read;
 };
 
 const LineRule kLineRules[] = {
-    {kBankTag, kBankLineMinLength, 0, readBankLine},
-    {kOneTouchBankTag, kKeyLineMinLength, 0, readOneTouchBankLine},
-    {kOneTouchChannelTag, kKeyLineMinLength, 0, readOneTouchChannelLine},
-    {kDtmfMemoryTag.substr(0, 2), 0, 0, readDtmfMemoryLine},
-    {kDtmfTimingTag.substr(0, 2), 0, kDtmfTimingLength, readDtmfTimingLine},
-    {kTitleTag.substr(0, 2), 0, 0, readTitleLine},
-    {kGroupTag, 0, kGroupLineLength, readGroupLine},
-    {kBankOffTag, 0, kBankOffLineLength, readBankOffLine},
+    {kBankTag, 0, kBankLineMinLength, 0, readBankLine},
+    {kOneTouchBankTag, 0, kKeyLineMinLength, 0, readOneTouchBankLine},
+    {kOneTouchChannelTag, 0, kKeyLineMinLength, 0, readOneTouchChannelLine},
+    {kDtmfMemoryTag, 2, 0, 0, readDtmfMemoryLine},
+    {kDtmfTimingTag, 2, 0, kDtmfTimingLength, readDtmfTimingLine},
+    {kTitleTag, 2, 0, 0, readTitleLine},
+    {kGroupTag, 0, 0, kGroupLineLength, readGroupLine},
+    {kBankOffTag, 0, 0, kBankOffLineLength, readBankOffLine},
+    {kComPortTag, 0, 0, kComPortLineLength, readComPortLine},
 };
+
+enum class LineOutcome {
+  Skipped, // no reader takes it
+  Taken,   // read into the content
+  Mine,    // read into the content, and a line memedit writes
+  Bad,     // the file is refused
+};
+
+LineOutcome readTaggedLine(const Line &line, std::string_view text, MemoryFileContent &content) {
+  if (line.startsWith(kChannelTag)) {
+    auto ch = parseChannelLine(text);
+    if (!ch)
+      return LineOutcome::Bad;
+    content.channels.push_back(std::move(*ch));
+    return LineOutcome::Mine;
+  }
+  if (line.startsWith(kSettingTag)) {
+    const SettingLine::Outcome outcome = parseSettingLine(text).outcome;
+    if (outcome == SettingLine::Outcome::Refused)
+      return LineOutcome::Bad;
+    content.settingLines.push_back(std::string(text));
+    return outcome == SettingLine::Outcome::Group ? LineOutcome::Mine : LineOutcome::Taken;
+  }
+  for (const LineRule &rule : kLineRules) {
+    if (!line.startsWith(rule.tag.substr(0, rule.chosenBy != 0 ? rule.chosenBy : rule.tag.size())))
+      continue;
+    if ((rule.minLength != 0 && line.size() < rule.minLength) ||
+        (rule.exactLength != 0 && line.size() != rule.exactLength))
+      return LineOutcome::Skipped; // a line of the wrong length
+    if (!rule.read(line, content))
+      return LineOutcome::Bad;
+    return line.startsWith(rule.tag) ? LineOutcome::Mine : LineOutcome::Taken;
+  }
+  return LineOutcome::Skipped;
+}
+
+// The lines memedit writes that no reader takes.
+bool isFrameLine(std::string_view text) {
+  return text.starts_with(kHeaderTag) || text == kFileEndLine;
+}
 
 } // namespace
 
@@ -204,40 +252,29 @@ ParseResult parseMemoryFile(const std::vector<std::string> &lines) {
   if (lines.empty())
     return result; // not even the header line
   MemoryFileContent content;
+  bool anyMine = isFrameLine(lines[0]);
   for (std::size_t n = 1; n < lines.size(); ++n) {
     const std::string &text = lines[n];
-    const Line line(text);
-    const int lineNo = static_cast<int>(n) + 1;
-    if (line.startsWith(kChannelTag)) {
-      auto ch = parseChannelLine(text);
-      if (!ch) {
-        result.badLine = lineNo;
-        return result;
-      }
-      content.channels.push_back(std::move(*ch));
+    if (isFrameLine(text)) {
+      anyMine = true;
       continue;
     }
-    if (line.startsWith(kSettingTag)) {
-      if (parseSettingLine(text).outcome == SettingLine::Outcome::Refused) {
-        result.badLine = lineNo;
-        return result;
-      }
-      content.settingLines.push_back(text);
-      continue;
-    }
-    for (const LineRule &rule : kLineRules) {
-      if (!line.startsWith(rule.tag))
-        continue;
-      if ((rule.minLength != 0 && line.size() < rule.minLength) ||
-          (rule.exactLength != 0 && line.size() != rule.exactLength))
-        break; // a line of the wrong length is skipped
-      if (!rule.read(line, content)) {
-        result.badLine = lineNo;
-        return result;
-      }
+    switch (readTaggedLine(Line(text), text, content)) {
+    case LineOutcome::Bad:
+      result.badLine = static_cast<int>(n) + 1;
+      return result;
+    case LineOutcome::Mine:
+      anyMine = true;
+      break;
+    case LineOutcome::Taken:
+    case LineOutcome::Skipped:
       break;
     }
   }
+  // Text that only happens to end in ".K3" would otherwise open as a file of no channels and
+  // empty the table.
+  if (!anyMine)
+    return result;
   result.content = std::move(content);
   return result;
 }

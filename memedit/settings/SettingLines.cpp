@@ -1,5 +1,6 @@
 #include "memedit/settings/SettingLines.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
@@ -109,12 +110,32 @@ std::optional<int> readFileNumber(std::string_view text) {
   return static_cast<int>(rounded);
 }
 
+bool isPlainNumber(std::string_view text, NumberForm form) {
+  if (form == NumberForm::SignedDigits && text.starts_with('-'))
+    text.remove_prefix(1);
+  const std::size_t point = form == NumberForm::Decimal ? text.find('.') : std::string_view::npos;
+  const auto digitsOnly = [](std::string_view s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), isDigit);
+  };
+  if (point == std::string_view::npos)
+    return digitsOnly(text);
+  return digitsOnly(text.substr(0, point)) && digitsOnly(text.substr(point + 1));
+}
+
+std::optional<int> readFieldNumber(std::string_view field, NumberForm form) {
+  if (field.empty())
+    return 0;
+  if (!isPlainNumber(field, form))
+    return std::nullopt;
+  return readFileNumber(field);
+}
+
 SettingLine parseSettingLine(std::string_view line) {
   const auto part = [&](std::size_t at, std::size_t width) {
     return at < line.size() ? line.substr(at, width) : std::string_view();
   };
   SettingLine out;
-  const std::optional<int> group = readFileNumber(part(kGroupAt, kGroupWidth));
+  const std::optional<int> group = readFieldNumber(part(kGroupAt, kGroupWidth));
   if (!group) {
     out.outcome = SettingLine::Outcome::Refused;
     return out;
@@ -125,7 +146,8 @@ SettingLine parseSettingLine(std::string_view line) {
   const auto &boxes = setModeBoxes();
   const std::vector<int> rows = sdGroupRows(*group);
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    const std::optional<int> v = readFileNumber(part(kFirstFieldAt + kFieldWidth * i, kFieldWidth));
+    const std::optional<int> v = readFieldNumber(part(kFirstFieldAt + kFieldWidth * i, kFieldWidth),
+                                                 NumberForm::SignedDigits);
     const int count = boxes[static_cast<std::size_t>(rows[i])].count();
     if (!v || *v < kKeepPosition || *v >= count) {
       out.outcome = SettingLine::Outcome::Refused;

@@ -43,14 +43,29 @@ struct SettingLine {
 };
 
 // Reads a line as the memory file holds it (the first two characters are "SD"; they are not
-// checked). Numbers are read as the file format has always read them: blanks anywhere are
-// ignored, a sign, digits, a fraction or an exponent are taken up to the first other
-// character, the value goes to the nearest integer (a half to the even one), and a field
-// without digits (also one beyond the end of the line) reads as 0.
+// checked). The group number and the fields are read by readFieldNumber: the group in digits,
+// a field in digits that a minus may lead ("-01"); a field beyond the end of the line reads
+// as 0, and any other text (a blank, a plus, an exponent) refuses the line.
 SettingLine parseSettingLine(std::string_view line);
 
 // The positions of a parsed group put into `positions`; kKeepPosition leaves the box's entry.
 void mergeSettingLine(SetModePositions &positions, const SettingLine &line);
+
+// The forms in which memedit writes a number into a field of its files.
+enum class NumberForm {
+  Digits,       // "0145"
+  SignedDigits, // "-01" too: a minus may lead
+  Decimal,      // "145.50000" or "145": at most one point, with digits on both sides of it
+};
+
+// True when `text` is a number in `form` and nothing else: no blank, no plus, no exponent, no
+// "0x", no "inf" or "nan", no point at either end. Only such a number reads the same to every
+// reader and comes back from the writers as the same number.
+bool isPlainNumber(std::string_view text, NumberForm form);
+
+// The number of a field of a file line: none unless the field is a plain number in `form`
+// that fits 16 bits. An empty field (one beyond the end of a short line) reads as 0.
+std::optional<int> readFieldNumber(std::string_view field, NumberForm form = NumberForm::Digits);
 
 // The number reading of the file format; nullopt when it does not fit 16 bits.
 std::optional<int> readFileNumber(std::string_view text);

@@ -65,13 +65,18 @@ TEST(CsvImportTest, FrequencyTestAsWritten) {
   };
   for (const auto &[field, passes] : cases)
     EXPECT_EQ(passesFrequencyTest(field), passes) << field;
+  // The cell keeps only the digits and the point: only a plain number is the one it shows.
+  for (const char *field :
+       {"1e3", "3e4", "0x10", " 145", "145 ", "+145", "-145", "inf", "nan", "145.5e0"})
+    EXPECT_FALSE(passesFrequencyTest(field)) << field;
 }
 
 TEST(CsvImportTest, OffsetTest) {
   const std::pair<const char *, bool> cases[] = {
-      {"5.000MHz", true},     {"5.001MHz", false}, {"9.999MHz", false}, {"20.000MHz", true},
-      {"x.000MHz", false},    {"", true},          {"0.600MHz", true},  {"100.000MHz", true},
-      {"1000.000MHz", false}, {"0.6MHz", false},   {"0.600", false},    {"0.60xMHz", false},
+      {"5.000MHz", true},     {"5.001MHz", false},  {"9.999MHz", false}, {"20.000MHz", true},
+      {"x.000MHz", false},    {"", true},           {"0.600MHz", true},  {"100.000MHz", true},
+      {"1000.000MHz", false}, {"0.6MHz", false},    {"0.600", false},    {"0.60xMHz", false},
+      {"+.600MHz", false},    {" 0.600MHz", false}, {"0.6e0MHz", false},
   };
   for (const auto &[cell, passes] : cases)
     EXPECT_EQ(passesOffsetTest(cell), passes) << cell;
@@ -107,6 +112,13 @@ TEST(CsvImportTest, RowsAreTestedAndFormatted) {
                        "\"5.001MHz\",\"\",\"\",\"1\""),
        "offset above 5 MHz"},
       {dataLine("1.4.5", kRest), "two points"},
+      {dataLine("1e3", kRest), "frequency with an exponent"},
+      {dataLine("145", "\"FM\",\"5KHz\",\"JR\",\"None\",\"88.5Hz\",\"88.5Hz\",\"2.3e1\","
+                       "\"Off\",\"\",\"\",\"\",\"1\""),
+       "DCS 2.3e1"},
+      {dataLine("145", "\"FM\",\"5KHz\",\"JR\",\"None\",\"88.5Hz\",\"88.5Hz\",\"+23\","
+                       "\"Off\",\"\",\"\",\"\",\"1\""),
+       "DCS +23"},
   };
   for (const auto &[line, what] : emptied) {
     const ChannelRow e = importOne(line);

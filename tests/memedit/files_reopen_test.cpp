@@ -113,6 +113,36 @@ TEST_F(ReopenTest, TheStateFileKeepsItsPortAndOpensAsAMemoryFile) {
   EXPECT_EQ(gridCells(g), cells);
 }
 
+// A state file that holds no memory file (empty, or another program's) starts the program as
+// it always has: COM1, no message, the table of a new run, and the file left as it was. Opened
+// as a memory file, it is refused and changes nothing.
+TEST_F(ReopenTest, AnEmptyOrForeignStateFileStartsQuietlyAndDoesNotOpen) {
+  const std::vector<std::string> newRun = gridCells(makeForm());
+  const QString state = programFile("QZK3Writer.INI");
+  for (const QByteArray &bytes :
+       {QByteArray(), QByteArray("x"), QByteArray("[Settings]\r\nPort=3\r\nCOMPORT=3\r\n")}) {
+    SCOPED_TRACE(bytes.toStdString());
+    {
+      QFile file(state);
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      file.write(bytes);
+    }
+    dialogs->boxes.clear();
+    Form1 &f = freshForm();
+    EXPECT_TRUE(dialogs->boxes.empty());
+    EXPECT_EQ(shared().ComPortNo, 1);
+    EXPECT_EQ(gridCells(f), newRun);
+    EXPECT_EQ(fileBytes(state), bytes);
+
+    const QString copy = programFile("state.K3");
+    QFile::remove(copy);
+    ASSERT_TRUE(QFile::copy(state, copy));
+    open(f, copy);
+    expectLastBox("This File don't Open", "Error");
+    EXPECT_EQ(gridCells(f), newRun);
+  }
+}
+
 // The list keeps single-byte name characters only; what it holds comes back whole.
 TEST_F(ReopenTest, AnExportedListImportsAsItWas) {
   Form1 &f = withNames(true);

@@ -197,6 +197,108 @@ TEST_F(FilesTest, ABadFileChangesNothing) {
   EXPECT_EQ(f.TusinState, 0);
 }
 
+// A file in which no line is one memedit writes is no memory file, whatever its name: it is
+// refused as a bad file is, not read as a memory file that holds nothing.
+TEST_F(FilesTest, AFileWithoutALineOfMemeditsIsRefused) {
+  Form1 &f = makeForm();
+  fillEverything(f);
+  const auto cells = gridCells(f);
+  const auto names = shared().MemName;
+  const std::pair<QByteArray, const char *> foreign[] = {
+      {"", "empty"},
+      {"x", "one byte"},
+      {"\r\n", "one line end"},
+      {"Dear diary,\r\ntoday I wrote nothing.\r\n", "ASCII text"},
+      {"[Settings]\nPort=3\nCOMPORT=3\n", "another program's settings"},
+      {"Save Date and\r\nFile End.\r\nSET_DTMF\r\nTITL\r\nGR\r\n", "tags cut short"},
+  };
+  for (const auto &[bytes, what] : foreign) {
+    SCOPED_TRACE(what);
+    const QString path = programFile("foreign.K3");
+    writeFile(path, bytes);
+    dialogs->boxes.clear();
+    open(f, path);
+    ASSERT_EQ(dialogs->boxes.size(), 1u);
+    expectLastBox("This File don't Open", "Error");
+    EXPECT_EQ(gridCells(f), cells);
+    EXPECT_EQ(shared().MemName, names);
+    EXPECT_EQ(f.commonSetPage->titleText(), ":2~QZ");
+    EXPECT_EQ(f.setModePage->dtmfFrame()->memories().memory[0], "0123");
+    EXPECT_EQ(f.TusinState, 0);
+  }
+  // One line of memedit's is enough: the file opens as a memory file always has.
+  const std::pair<QByteArray, const char *> memedits[] = {
+      {"x\r\nFile End\r\n", "the end line"},
+      {"Save Date and Time 2026/01/01 0:00:00\r\n", "the header line alone"},
+      {"notes\r\nmore notes\r\nCH00050145.5000000428108080002000.6001X\r\n", "one channel"},
+  };
+  for (const auto &[bytes, what] : memedits) {
+    SCOPED_TRACE(what);
+    const QString path = programFile("mine.K3");
+    writeFile(path, bytes);
+    open(f, path);
+    expectLastBox("Read File", "Finish");
+  }
+  EXPECT_EQ(f.MSFlexGrid1->textMatrix(6, kColName), "X");
+  EXPECT_EQ(f.MSFlexGrid1->textMatrix(1, kColFreq), "");
+}
+
+// A number the file could not hold as memedit writes it (an exponent, a sign, a blank) refuses
+// the file; taking it would put a value in the table that the next save writes differently.
+TEST_F(FilesTest, ANumberMemeditDoesNotWriteRefusesTheFile) {
+  Form1 &f = makeForm();
+  fillEverything(f);
+  const auto cells = gridCells(f);
+  const std::string head = "CH00050145.50000004281080800020";
+  const std::pair<std::string, const char *> bad[] = {
+      {head + "3e4.0001X", "offset 3e4"},
+      {head + "1e3.0001X", "offset 1e3"},
+      {head + "+01.0001X", "offset +01"},
+      {"CH00051e3.500000004281080800020000.6001X", "frequency 1e3"},
+      {"CH0005 145.50000004281080800020000.6001X", "frequency with a blank"},
+      {"SET_DTMF0010050050020 8", "DTMF dial channel with a blank"},
+      {"SD04+01", "set-mode field +01"},
+  };
+  for (const auto &[line, what] : bad) {
+    SCOPED_TRACE(what);
+    const QString path = programFile("number.K3");
+    writeFile(path, QByteArray::fromStdString("header\r\n" + line + "\r\nFile End\r\n"));
+    open(f, path);
+    expectLastBox("This File don't Open", "Error");
+    EXPECT_EQ(gridCells(f), cells);
+  }
+}
+
+// The check of the numbers' form refuses nothing memedit writes: numbers at the ends of their
+// fields come back, and the file saved again is the file that was opened.
+TEST_F(FilesTest, NumbersAtTheEndsOfTheirFieldsComeBackByteForByte) {
+  Form1 &f = makeForm();
+  fillEverything(f);
+  ChannelRow edge = channel("1299.99999MHz", "EDGE");
+  edge.cells[kColShiftFreq] = "99.995MHz";
+  f.showChannelInRow(kFirstBugRow - 1, edge);
+  ChannelRow low = channel("0.10000MHz", "LOW");
+  low.cells[kColShiftFreq] = "0.005MHz";
+  f.showChannelInRow(4, low);
+  f.BuildNameTable();
+  const QString path = programFile("edges.K3");
+  saveAs(f, path);
+  const QByteArray saved = fileBytes(path);
+  ASSERT_TRUE(saved.contains("\r\nCH16021299.99999"));
+  ASSERT_TRUE(saved.contains("099.995"));
+
+  Form1 &g = freshForm();
+  open(g, path);
+  expectLastBox("Read File", "Finish");
+  EXPECT_EQ(g.MSFlexGrid1->textMatrix(4, kColShiftFreq), "0.005MHz");
+  const QString again = programFile("again.K3");
+  saveAs(g, again);
+  const QByteArray resaved = fileBytes(again);
+  // All but the header, which holds the time of the save.
+  ASSERT_TRUE(resaved.startsWith("Save Date and Time "));
+  EXPECT_EQ(resaved.mid(resaved.indexOf("\r\n")), saved.mid(saved.indexOf("\r\n")));
+}
+
 TEST_F(FilesTest, OpenClearsRowsButCallAndBugRows) {
   Form1 &f = makeForm();
   fillEverything(f);

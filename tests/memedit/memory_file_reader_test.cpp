@@ -3,6 +3,7 @@
 
 #include "memedit/files/MemoryFileReader.h"
 #include "memedit/files/MemoryFileWriter.h"
+#include "memedit/settings/SettingLines.h"
 
 #include <gtest/gtest.h>
 
@@ -181,6 +182,136 @@ TEST(MemoryFileReaderTest, ABadLineRefusesTheWholeFile) {
   }
   EXPECT_FALSE(parseMemoryFile({}).content);
   EXPECT_TRUE(parseMemoryFile(fileOf({})).content);
+}
+
+// Every numeric field of every line the reader takes, as the writer makes it. Positions count
+// from 1; `form` is the form of the numbers the writer puts there.
+struct NumericField {
+  std::string line; // a good line
+  std::size_t pos;
+  std::size_t width;
+  const char *what;
+  NumberForm form = NumberForm::Digits;
+};
+
+std::vector<NumericField> numericFields() {
+  const std::string bank = "BK0001" + std::string(30, '0');
+  const std::string keys = "000001002003004005006007255";
+  const std::string group = "GRD03" + std::string(50, '0');
+  return {
+      {kExampleLine, 3, 4, "channel index"},
+      {kExampleLine, 7, 10, "frequency", NumberForm::Decimal},
+      {kExampleLine, 17, 1, "mode"},
+      {kExampleLine, 18, 2, "step"},
+      {kExampleLine, 20, 2, "carrier"},
+      {kExampleLine, 22, 1, "tone type"},
+      {kExampleLine, 23, 2, "Tx tone"},
+      {kExampleLine, 25, 2, "Rx tone"},
+      {kExampleLine, 27, 3, "DCS"},
+      {kExampleLine, 30, 1, "shift"},
+      {kExampleLine, 31, 7, "offset", NumberForm::Decimal},
+      {kExampleLine, 38, 1, "skip"},
+      {bank, 3, 4, "bank line number"},
+      {bank, 7, 3, "first bank size"},
+      {bank, 34, 3, "last bank size"},
+      {"ONETOUCH_BANK" + keys, 14, 3, "first key's bank"},
+      {"ONETOUCH_BANK" + keys, 38, 3, "last key's bank"},
+      {"ONETOUCH_CHDA" + keys, 14, 3, "first key's channel"},
+      {"ONETOUCH_CHDA" + keys, 38, 3, "last key's channel"},
+      {"NUM_DTMF0030123", 9, 3, "DTMF memory number"},
+      {"SET_DTMF001005005002008", 9, 3, "DTMF wait"},
+      {"SET_DTMF001005005002008", 21, 3, "DTMF dial channel"},
+      {group, 4, 2, "group number"},
+      {"SD09001002003", 3, 2, "set-mode group"},
+      {"SD09001002003", 5, 3, "first set-mode field", NumberForm::SignedDigits},
+      {"SD09001002003", 11, 3, "last set-mode field", NumberForm::SignedDigits},
+      {"COMPORT03", 8, 2, "COM port"},
+  };
+}
+
+// Numbers as a hand or another program may put them, each in a field's width, that a loose
+// reading (blanks dropped, a sign, an exponent, hexadecimal, infinity) would take.
+std::vector<std::string> badNumbers(std::size_t width, NumberForm form) {
+  if (form == NumberForm::Decimal && width == 7) // "000.600"
+    return {"3e4.000", "1e3.000", "0x1.000", " 00.600", "+00.600", "-00.600", "inf.000",
+            "nan.000", "000.6  ", "000.6e0", "00.6000", "0000600", "000.-60", "1.     "};
+  if (form == NumberForm::Decimal) // "0145.50000"
+    return {"01e3.50000", "0x10.50000", " 145.50000", "+145.50000", "-145.50000",
+            "inf .50000", "nan .50000", "0145.5e000", "0145.+5000", "145.500000",
+            "0145050000", "0145.5    ", ".500000000"};
+  switch (width) {
+  case 1:
+    return {" ", "+", "-", ".", "e", "x"};
+  case 2:
+    return {" 1", "1 ", "+1", "-1", "1.", ".5", "1e", "0x"};
+  case 3: {
+    std::vector<std::string> bad = {"1e1", "3e0", "0x1", " 01", "01 ", "+01", "01.",
+                                    ".50", "inf", "nan", "1 0", "- 1", "--1", "-.5"};
+    if (form != NumberForm::SignedDigits)
+      bad.push_back("-00");
+    return bad;
+  }
+  default:
+    return {"01e3", "1e+1", "0x10", " 012", "012 ", "+012", "-000", "012.", ".512", "inf ", "nan "};
+  }
+}
+
+TEST(MemoryFileReaderTest, ANumberInAnotherFormThanTheWritersMakesTheLineBad) {
+  for (const NumericField &field : numericFields()) {
+    SCOPED_TRACE(field.what);
+    ASSERT_TRUE(parseMemoryFile(fileOf({field.line})).content) << field.line;
+    for (const std::string &number : badNumbers(field.width, field.form)) {
+      ASSERT_EQ(number.size(), field.width) << number;
+      std::string line = field.line;
+      line.replace(field.pos - 1, field.width, number);
+      const ParseResult r = parseMemoryFile(fileOf({kExampleLine, line}));
+      EXPECT_FALSE(r.content) << line;
+      EXPECT_EQ(r.badLine, 3) << line;
+    }
+  }
+  // The numbers memedit writes still read, a minus where the set-mode lines keep a box.
+  EXPECT_TRUE(parseMemoryFile(fileOf({"SD09-01002-01"})).content);
+  const auto ch = parseChannelLine("CH16221295.1234500614104000102099.9950");
+  ASSERT_TRUE(ch);
+  EXPECT_EQ(ch->index, 1622);
+  EXPECT_EQ(ch->row.cells[kColFreq], "1295.12345MHz");
+  EXPECT_EQ(ch->row.cells[kColShiftFreq], "99.995MHz");
+  // Fields beyond the end of a short line read as 0, as before.
+  EXPECT_EQ(parseChannelLine("CH0005")->row.cells[kColShiftFreq], "0.000MHz");
+  EXPECT_EQ(parseChannelLine("CH0005")->index, 5);
+}
+
+// What holds no line memedit writes is not a memory file with nothing in it: the window would
+// empty its table for it.
+TEST(MemoryFileReaderTest, AFileWithoutALineOfMemeditsIsNoMemoryFile) {
+  const std::vector<std::string> foreign[] = {
+      {"x"},
+      {""},
+      {"Dear diary,", "today I wrote nothing."},
+      {"x", "SET_DTMF00100500500200"},    // a tag of memedit's, of a length it never writes
+      {"x", "TIP: the title line reads"}, // taken by "TI" like the title line, but not its tag
+      {"x", "SD00001", "SD"},             // set-mode lines of no group
+      {"x", "File End "},
+  };
+  for (const auto &lines : foreign) {
+    const ParseResult r = parseMemoryFile(lines);
+    EXPECT_FALSE(r.content) << ::testing::PrintToString(lines);
+    EXPECT_EQ(r.badLine, 0);
+  }
+  const std::vector<std::string> memedits[] = {
+      {"Save Date and Time 2026/01/01 0:00:00"},
+      {"x", "File End"},
+      {"x", "notes", "TITLE"},
+      {"x", "COMPORT03"},
+      {"x", "SD04001"},
+      {"File End", "x"},
+  };
+  for (const auto &lines : memedits)
+    EXPECT_TRUE(parseMemoryFile(lines).content) << ::testing::PrintToString(lines);
+  // A title taken from a line of another tag still counts with a line of memedit's.
+  const auto r = parseMemoryFile({"x", "TIP: yes", "File End"});
+  ASSERT_TRUE(r.content);
+  EXPECT_EQ(r.content->title, "yes");
 }
 
 TEST(MemoryFileReaderTest, OnlyK3NamesOpen) {

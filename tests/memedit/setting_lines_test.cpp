@@ -57,6 +57,40 @@ TEST(SettingLines, ReadsNumbersAsTheFileAlwaysHas) {
     EXPECT_EQ(readFileNumber(c.text), c.value) << '"' << c.text << '"';
 }
 
+// The one check of a number's form that every reader of memedit's files makes before it
+// takes the number.
+TEST(SettingLines, PlainNumbersAreDigitsInTheirFieldsForm) {
+  using F = NumberForm;
+  struct Case {
+    const char *text;
+    bool digits, signedDigits, decimal;
+  };
+  const Case cases[] = {
+      {"0", true, true, true},       {"0145", true, true, true},
+      {"-01", false, true, false},   {"145.50000", false, false, true},
+      {"", false, false, false},     {"3e4", false, false, false},
+      {"1e3", false, false, false},  {"1E3", false, false, false},
+      {"0x10", false, false, false}, {" 1", false, false, false},
+      {"1 ", false, false, false},   {"+1", false, false, false},
+      {"inf", false, false, false},  {"nan", false, false, false},
+      {"1.", false, false, false},   {".5", false, false, false},
+      {"-", false, false, false},    {"--1", false, false, false},
+      {"-1.5", false, false, false}, {"1.2.3", false, false, false},
+      {"１", false, false, false}, // a full-width digit
+  };
+  for (const Case &c : cases) {
+    EXPECT_EQ(isPlainNumber(c.text, F::Digits), c.digits) << '"' << c.text << '"';
+    EXPECT_EQ(isPlainNumber(c.text, F::SignedDigits), c.signedDigits) << '"' << c.text << '"';
+    EXPECT_EQ(isPlainNumber(c.text, F::Decimal), c.decimal) << '"' << c.text << '"';
+  }
+  // A field beyond the end of its line reads as 0; a plain one by its digits.
+  EXPECT_EQ(readFieldNumber(""), 0);
+  EXPECT_EQ(readFieldNumber("007"), 7);
+  EXPECT_EQ(readFieldNumber("-01", F::SignedDigits), -1);
+  EXPECT_EQ(readFieldNumber("-01"), std::nullopt);
+  EXPECT_EQ(readFieldNumber("1e3"), std::nullopt);
+}
+
 TEST(SettingLines, ParserTakesTheCasesOfTheFormat) {
   SetModePositions p = startPositions();
   const auto load = [&](const char *line) {
@@ -76,12 +110,10 @@ TEST(SettingLines, ParserTakesTheCasesOfTheFormat) {
   EXPECT_EQ(load("SD01001"), O::Group);
   EXPECT_EQ(p[kLanguageRow], 1);
   EXPECT_EQ(p[row(BoxArray::Display, 3)], 0);
-  // A blank in the group number or inside a field is ignored.
-  EXPECT_EQ(load("SD 1000"), O::Group);
-  EXPECT_EQ(p[kLanguageRow], 0);
-  // "1 2" reads as 12: a position Illumination's list does not hold.
+  // A blank in the group number or inside a field is no number memedit writes.
+  EXPECT_EQ(load("SD 1000"), O::Refused);
   EXPECT_EQ(load("SD010001 2"), O::Refused);
-  EXPECT_EQ(p[kLanguageRow], 0);
+  EXPECT_EQ(p[kLanguageRow], 1);
   // Group numbers outside 1..11 change nothing.
   const SetModePositions before = p;
   EXPECT_EQ(load("SD00001"), O::Ignored);
@@ -92,7 +124,8 @@ TEST(SettingLines, ParserTakesTheCasesOfTheFormat) {
 TEST(SettingLines, RefusedLinesApplyNothing) {
   using O = SettingLine::Outcome;
   for (const char *line :
-       {"SD05003000", "SD011 2", "SD01-02", "SD0799999", "SD11000000000000000021"}) {
+       {"SD05003000", "SD011 2", "SD01-02", "SD0799999", "SD11000000000000000021", "SD04+01",
+        "SD041e0", "SD04 01", "SD04nan", "SD+4001", "SDx4001"}) {
     const SettingLine parsed = parseSettingLine(line);
     EXPECT_EQ(parsed.outcome, O::Refused) << line;
     SetModePositions p = startPositions();
