@@ -37,8 +37,9 @@ void Form1::DecodeMemRecord() {
   const int row = MSFlexGrid1->row();
   platform::doEvents(); // the busy lock turns away any click taken here
   ChannelRow channel = channelOfRow(row);
-  // The transfer accepted the reply before it asked for the decoding; anything else is a
-  // fault of the caller, which its error path reports.
+  // The transfer asks for the decoding only once its judge has accepted the reply, digits and
+  // all, so a reply that does not decode here is the program's fault, not the port's: it is
+  // thrown as a logic error, which no handler takes for "Port Error", so it fails loudly.
   if (!decodeMemRecord(RxBuf, channel))
     throw std::logic_error("decoding a reply that was not accepted");
   showChannelInRow(row, channel);

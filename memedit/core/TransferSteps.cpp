@@ -123,9 +123,8 @@ bool endedAt(Form1 &f, platform::TryEnd end, void (*failed)(Form1 &)) {
   return true;
 }
 
-void endUndecodable(Form1 &f, void (*runTimeError)(Form1 &)) {
+void markOutOfStep(Form1 &f) {
   f.link().markOutOfStep();
-  runTimeError(f);
 }
 
 // ---- Closing ----------------------------------------------------------------------------------

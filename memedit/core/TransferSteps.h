@@ -67,9 +67,17 @@ void endFailedWhileBusy(Form1 &f);    // the message while the busy code still h
 // a failure is reported by `failed`. True when the handler ends here.
 bool endedAt(Form1 &f, platform::TryEnd end, void (*failed)(Form1 &) = endFailed);
 
+// Tells the window's line that it is out of step: what comes next may belong to an earlier
+// command, so the next command waits until the line has been quiet first.
+void markOutOfStep(Form1 &f);
+
 // A reply the line accepted whose data does not decode: its bytes may be another command's, so
-// the line is out of step, and the transfer ends on `runTimeError`.
-void endUndecodable(Form1 &f, void (*runTimeError)(Form1 &));
+// the line is out of step, and the transfer ends on `runTimeError`. `Window` is the main window
+// or what a transfer uses of it (SetModeWindow); each has its own markOutOfStep.
+template <typename Window> void endUndecodable(Window &w, void (*runTimeError)(Window &)) {
+  markOutOfStep(w);
+  runTimeError(w);
+}
 
 // ---- Closing ----------------------------------------------------------------------------------
 

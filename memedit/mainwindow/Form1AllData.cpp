@@ -4,7 +4,7 @@
 // the group dialog, which read on their own ports; write-all sends the groups and the user
 // glyphs itself, on the window's port, right after the settings step.
 //
-// A run is one piece for the user: its final message speaks for every step, and nothing the
+// A run is one action for the user: its final message speaks for every step, and nothing the
 // user clicks meanwhile starts a second transfer inside it. Between steps the busy lock is 0
 // (so the next step's own guard lets it run) and the steps pump events, so the lock alone
 // cannot keep clicks out; the run therefore mutes the window's buttons and menu items for as
@@ -214,11 +214,9 @@ void Form1::ALL_READ_Click() {
     return;
   }
 
+  // TusinEnd also releases the lock the run held between its steps.
   TusinEnd();
   shared().AllSeq = 0;
-  TusinState = 0;
-  TusinEnd();
-  TusinState = 0;
   if (allSucceeded)
     showMessage(*this, "Success ALL DATA READ", " Finish");
   else
@@ -275,11 +273,9 @@ void Form1::ALL_WRITE_Click() {
     showSuccess(*this);
     AllMode = kAllModeDone;
     TusinEnd();
-    AllMode = kAllModeDone;
   } else {
     AllMode = kAllModeDone;
     TusinEnd();
-    TusinState = 0;
     showError(*this);
   }
 }

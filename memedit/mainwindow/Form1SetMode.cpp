@@ -4,7 +4,6 @@
 #include "memedit/core/Form1.h"
 #include "memedit/core/TransferSteps.h"
 #include "memedit/settings/SetModeTransfers.h"
-#include "platform/serial/Exchange.h"
 
 namespace memedit {
 
@@ -22,13 +21,13 @@ SetModeWindow setModeWindowOf(Form1 &f) {
       .begin = [&f](std::int16_t busyCode,
                     int barMaximum) { beginTransfer(f, busyCode, barMaximum); },
       .endedAtIdentification = [&f] { return endedAtIdentification(f); },
-      .sendWithTries =
+      .sendWithOwnTries =
           [&f](const std::function<void()> &send, int replyLength, const ReplyJudge &judge,
                int tries) { return sendWithOwnTries(f, send, replyLength, judge, tries); },
       .endedAt = [&f](platform::TryEnd end) { return endedAt(f, end); },
       .showProgress = [&f](int value) { showProgress(f, value); },
       .endSucceeded = [&f] { endSucceeded(f); },
-      .markOutOfStep = [&f] { f.link().markOutOfStep(); },
+      .markOutOfStep = [&f] { markOutOfStep(f); },
       .portError = [&f] { f.portErrorPath(); },
       .markAllModeFailed = [&f] { f.AllMode = Form1::kAllModeFailed; },
       .sendFrame = [&f](const Bytes &frame,

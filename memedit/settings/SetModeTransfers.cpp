@@ -41,7 +41,7 @@ constexpr int kWriteProtectPositions = 3;
 // once it is accepted.
 platform::TryEnd sendStep(const SetModeWindow &w, const std::function<void()> &send,
                           int replyLength, const ReplyJudge &judge) {
-  const platform::TryEnd end = w.sendWithTries(send, replyLength, judge, kTries);
+  const platform::TryEnd end = w.sendWithOwnTries(send, replyLength, judge, kTries);
   if (end == platform::TryEnd::Accepted)
     w.retryCount = 0;
   return end;
@@ -89,12 +89,6 @@ void endReadError(const SetModeWindow &w) {
 void endWriteError(const SetModeWindow &w) {
   w.markAllModeFailed();
   w.portError();
-}
-
-// A reply accepted whose data do not hold: the line is out of step, and the handler ends.
-void endUndecodable(const SetModeWindow &w, RunTimeError runTimeError) {
-  w.markOutOfStep();
-  runTimeError(w);
 }
 
 // The write-protect box's position from the reply; none for a character beyond the list,

@@ -38,7 +38,7 @@ struct SetModeWindow {
   // One command with `tries` tries of its own, judged by `judge`.
   std::function<platform::TryEnd(const std::function<void()> &send, int replyLength,
                                  const ReplyJudge &judge, int tries)>
-      sendWithTries;
+      sendWithOwnTries;
   // Ends the handler after a command that was not accepted ("Error", or the window unloaded);
   // true when it ended.
   std::function<bool(platform::TryEnd end)> endedAt;
@@ -56,6 +56,11 @@ struct SetModeWindow {
 
 // The main window's (defined with it).
 SetModeWindow setModeWindowOf(Form1 &f);
+
+// The window's line is out of step (endUndecodable asks it so, as it asks the main window).
+inline void markOutOfStep(const SetModeWindow &w) {
+  w.markOutOfStep();
+}
 
 void runSetModeRead(const SetModeWindow &w, DtmfOnRead dtmf);
 void runSetModeWrite(const SetModeWindow &w);
