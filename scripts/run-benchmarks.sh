@@ -6,7 +6,8 @@
 # Each run measures the program beside a minimal client that makes the same exchanges on a twin
 # of its line at the same time (bench/MinimalClient.h), and prints the program's wall over the
 # client's, the program's CPU over its wall (with the X server's, shown) and its wall over the
-# wire's. Exits with 1 when a run misses a target (bench/Targets.h).
+# wire's. Exits with 1 when a run misses a target (bench/Targets.h), with 2 when Xvfb does not
+# start.
 #
 #   scripts/run-benchmarks.sh [build folder]   (default: build-rel)
 set -euo pipefail
@@ -25,13 +26,27 @@ if ! command -v Xvfb >/dev/null; then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends xvfb
 fi
 
-# A display of our own, so a desktop session is left alone.
-display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+# A display of our own, so a desktop session is left alone: Xvfb picks a display no other X
+# server holds and writes its number to our pipe once it takes clients. A number picked here
+# could be another server's, and a fixed sleep could end before Xvfb is ready.
+xvfb_dir=$(mktemp -d)
+mkfifo "$xvfb_dir/display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp \
+  3>"$xvfb_dir/display" >/dev/null 2>"$xvfb_dir/xvfb.log" &
 xvfb=$!
+trap 'kill "$xvfb" 2>/dev/null || true; rm -rf "$xvfb_dir"' EXIT
+xvfb_start_seconds=30
+number=""
+read -r -t "$xvfb_start_seconds" number <"$xvfb_dir/display" || true
+if ! [[ $number =~ ^[0-9]+$ ]]; then
+  echo "Xvfb did not start: it gave no display number within ${xvfb_start_seconds} s." >&2
+  echo "The end of its output:" >&2
+  tail -n 20 "$xvfb_dir/xvfb.log" >&2
+  exit 2
+fi
+display=:$number
 export QZK3_XSERVER_PID=$xvfb # the benchmarks read its CPU time
-trap 'kill "$xvfb" 2>/dev/null || true' EXIT
-sleep 1
+echo "Xvfb on display $display"
 
 echo "$(nproc) processors; load average $(cut -d' ' -f1-3 /proc/loadavg)"
 status=0
