@@ -232,7 +232,7 @@ private:
   platform::ExchangeResult awaitFrame(int mode);
   platform::ExchangeResult awaitText(std::size_t replyLength);
   void GatherReply(std::size_t threshold, std::size_t target);
-  void WaitForInput(std::size_t count);
+  platform::WaitEnd WaitForInput(std::size_t count);
   platform::ExchangeResult concludeExchange(std::size_t replyLength);
   void startExchange(const std::uint8_t *bytes, std::size_t n);
 

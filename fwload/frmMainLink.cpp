@@ -98,8 +98,8 @@ void frmMain::startExchange(const std::uint8_t *bytes, std::size_t n) {
 
 // Serves the window's events until `count` bytes are waiting, Timer1 has run out or the window
 // is being closed (the one wait of the link, platform::Link).
-void frmMain::WaitForInput(std::size_t count) {
-  (void)wire.waitFor(static_cast<int>(count));
+platform::WaitEnd frmMain::WaitForInput(std::size_t count) {
+  return wire.waitFor(static_cast<int>(count));
 }
 
 // The reply of a text command: everything waiting once `replyLength` bytes are in or at the
@@ -114,12 +114,15 @@ platform::ExchangeResult frmMain::awaitText(std::size_t replyLength) {
 // Takes everything waiting into LoaderReply each time at least `threshold` bytes wait, until
 // LoaderReply holds `target` bytes, the time-out, or the line fails.
 void frmMain::GatherReply(std::size_t threshold, std::size_t target) {
-  while (LoaderReply.size() < target && Timer1.enabled() && !AbortFlag && !MSComm1.lineFailed()) {
-    WaitForInput(threshold);
+  while (LoaderReply.size() < target && Timer1.enabled() && !AbortFlag) {
+    const platform::WaitEnd end = WaitForInput(threshold);
     if (static_cast<std::size_t>(MSComm1.inBufferCount()) >= threshold) {
       const std::vector<std::uint8_t> bytes = MSComm1.input();
       LoaderReply.insert(LoaderReply.end(), bytes.begin(), bytes.end());
     }
+    // The time-out, the close or a failed line ends the gathering whatever the timer says.
+    if (end != platform::WaitEnd::Enough)
+      return;
   }
 }
 

@@ -108,14 +108,28 @@ StepEnd runDialogStep(Form1 &f, const std::function<bool()> &handler) {
   return completed ? StepEnd::Succeeded : StepEnd::Failed;
 }
 
-// Runs the steps in order until one sees the window closing. False after such a step.
-bool runSteps(std::initializer_list<std::function<StepEnd()>> steps, bool &allSucceeded) {
+// Whether the radio has stopped answering: a step's command was heard and its answer never
+// began. Every step after it would wait as long again for nothing, so the run ends there.
+bool radioStoppedAnswering(Form1 &f) {
+  return f.MSComm1->lineState().stoppedAnswering;
+}
+
+// Runs the steps in order until one sees the window closing (false), or one fails because the
+// radio has stopped answering (`stopped`).
+bool runSteps(Form1 &f, std::initializer_list<std::function<StepEnd()>> steps, bool &allSucceeded,
+              bool &stopped) {
+  f.MSComm1->lineState().stoppedAnswering = false;
   for (const auto &step : steps) {
     const StepEnd end = step();
     if (end == StepEnd::Aborted)
       return false;
-    if (end == StepEnd::Failed)
+    if (end == StepEnd::Failed) {
       allSucceeded = false;
+      if (radioStoppedAnswering(f)) {
+        stopped = true;
+        return true;
+      }
+    }
   }
   return true;
 }
@@ -182,8 +196,10 @@ void Form1::ALL_READ_Click() {
   HandlerScope scope(*this); // the window outlives the run, however it is closed meanwhile
   RunGuard guard(*this, allDataRun);
   bool allSucceeded = true;
+  bool stopped = false;
 
   const bool ran = runSteps(
+      *this,
       {[&] {
          const StepEnd end = runMainWindowStep(*this, [this] { READ_Botton_Click(); });
          if (end == StepEnd::Aborted)
@@ -208,7 +224,7 @@ void Form1::ALL_READ_Click() {
        [&] { return runMainWindowStep(*this, [this] { settingFrame->SETTING_READ_Click(); }); },
        [&] { return runDialogStep(*this, [this] { return Command1_Click(); }); },
        [&] { return runDialogStep(*this, [this] { return bankPage->GROUP_SET_Click(); }); }},
-      allSucceeded);
+      allSucceeded, stopped);
   if (!ran) {
     unloadMainWindow();
     return;
@@ -231,6 +247,7 @@ void Form1::ALL_WRITE_Click() {
   HandlerScope scope(*this);
   RunGuard guard(*this, allDataRun);
   bool allSucceeded = true;
+  bool stopped = false;
 
   // The stand-alone "Bank Write" is offered only at a total of 1,000; sizes that add up to
   // anything else would give the radio banks that overlap or leave channels out.
@@ -241,19 +258,20 @@ void Form1::ALL_WRITE_Click() {
       endFailed(*this);
   };
   const bool ran = runSteps(
+      *this,
       {[&] { return runMainWindowStep(*this, [this] { WRITE_Botton_Click(); }); },
        [&] { return runMainWindowStep(*this, writeBanks); },
        [&] { return runMainWindowStep(*this, [this] { WRITE_ONE_TOUCH_Click(); }); },
        [&] { return runMainWindowStep(*this, [this] { TITLE_WRITE_Click(); }); },
        [&] { return runMainWindowStep(*this, [this] { settingFrame->SETTING_WRITE_Click(); }); }},
-      allSucceeded);
+      allSucceeded, stopped);
   if (!ran || AbortFlag == 1) {
     unloadMainWindow();
     return;
   }
 
   try {
-    switch (runGroupGlyphPhase(*this)) {
+    switch (stopped ? TryEnd::Failed : runGroupGlyphPhase(*this)) {
     case TryEnd::Aborted:
       unloadMainWindow();
       return;

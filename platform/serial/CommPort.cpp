@@ -522,6 +522,9 @@ void CommPort::output(std::string_view bytes) {
   d->outputAt = std::chrono::steady_clock::now();
   d->sentSinceClear.insert(d->sentSinceClear.end(), bytes.begin(), bytes.end());
   d->sentSinceMark.insert(d->sentSinceMark.end(), bytes.begin(), bytes.end());
+  // The whole frame goes within one bound, whatever the device reports meanwhile.
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(kWriteTimeoutMs);
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = ::write(d->fd, bytes.data() + done, bytes.size() - done);
@@ -532,9 +535,14 @@ void CommPort::output(std::string_view bytes) {
     if (n < 0 && errno == EINTR)
       continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      const auto left =
+          std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
       pollfd pfd{d->fd, POLLOUT, 0};
-      if (::poll(&pfd, 1, kWriteTimeoutMs) > 0)
+      if (left.count() > 0 && ::poll(&pfd, 1, static_cast<int>(left.count())) > 0 &&
+          (pfd.revents & (POLLHUP | POLLERR | POLLNVAL)) == 0)
         continue;
+      if ((pfd.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0)
+        throw CommPortError("output failed: the line hung up");
       throw CommPortError("the device takes no more output");
     }
     throw CommPortError(std::string("output failed: ") + std::strerror(errno));

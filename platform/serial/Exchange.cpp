@@ -216,6 +216,8 @@ ExchangeResult Link::conclude(WaitEnd end, std::vector<std::uint8_t> taken, int 
     port.lineState().garbled = true;
   else if (result.outcome != ExchangeOutcome::Accepted)
     noteUnanswered(length);
+  if (result.outcome == ExchangeOutcome::Accepted)
+    port.lineState().stoppedAnswering = false;
   result.reply = std::move(taken);
   logExchange(result, length);
   started = false;
@@ -228,6 +230,7 @@ ExchangeResult Link::conclude(WaitEnd end, std::vector<std::uint8_t> taken, int 
     switch (takeOwed()) {
     case OwedEnd::Silent:
       result.answerGivenUp = true;
+      line.stoppedAnswering = true;
       break;
     case OwedEnd::PortFailed:
       result.outcome = ExchangeOutcome::PortFailed;

@@ -37,6 +37,9 @@ struct LineState {
   // The port was closed while answers were owed: bytes may have come meanwhile and been lost
   // with the close, so the count of what is still to come cannot be trusted.
   bool owedCountLost = false;
+  // The radio heard a command and let its answer run past the bound without a byte of it: it
+  // has stopped answering. Cleared by the next answer accepted, or by whoever asks afresh.
+  bool stoppedAnswering = false;
 
   bool owes() const { return owedAnswers > 0; }
   bool inStep() const { return !garbled && !owes(); }

@@ -22,6 +22,7 @@
 #include <QPushButton>
 
 #include <map>
+#include <thread>
 #include <utility>
 
 namespace memedit::test {
@@ -424,6 +425,41 @@ TEST_F(AllDataTest, PortFailureInTheGroupAndGlyphPhaseEndsWithPortErrorAlone) {
   EXPECT_EQ(writesTo("group"), 1);
   EXPECT_EQ(writesTo("glyph"), 0);
   EXPECT_FALSE(f->MSComm1->portOpen());
+}
+
+// A radio that hears every command and answers none from some command on has stopped answering:
+// the step whose answer ran past its bound fails, and the run ends there with its "Error",
+// rather than spending every later step's identification on a radio that will not answer.
+TEST_F(AllDataTest, ARadioThatStopsAnsweringEndsTheRunInTheStepItStoppedIn) {
+  constexpr double kScale = 0.3; // the bound of ten seconds passes in three
+  constexpr auto kLate = std::chrono::seconds(4);
+  struct Case {
+    const char *name;
+    bool readAll;
+  };
+  for (const Case &c : {Case{"Read All Data", true}, Case{"Write All Data", false}}) {
+    SCOPED_TRACE(c.name);
+    presetEveryRegion();
+    dialogs->boxes.clear();
+    radio.clearLog();
+    // The identification and one record answered, the next record heard and answered only
+    // after the bound has passed.
+    radio.setTiming({.lateFrom = 3, .lateEvery = 1, .lateBy = kLate});
+    platform::IntervalTimer::setTimeScale(kScale);
+    const auto begun = std::chrono::steady_clock::now();
+    if (c.readAll)
+      f->ALL_READ_Click();
+    else
+      f->ALL_WRITE_Click();
+    // The step's own "Error", then the run's.
+    EXPECT_EQ(shownBoxes(), (std::vector<std::pair<QString, QString>>{kError, kError}));
+    EXPECT_EQ(f->TusinState, 0);
+    EXPECT_EQ(radio.counters().exchanges, 3u);
+    // The late answer goes out before the next case begins.
+    radio.setTiming({});
+    std::this_thread::sleep_until(begun + kLate + std::chrono::milliseconds(500));
+    platform::IntervalTimer::setTimeScale(kPatientScale);
+  }
 }
 
 // ---- Closing the window during a run ------------------------------------------------------------
