@@ -208,18 +208,21 @@ void Form5::RepaintGroupGrid() {
 
 // ---- Closing ----------------------------------------------------------------------------------
 
+// However the dialog closes (OK, its close box, Escape, the main window's close, or the end of
+// read-all's run), a running transfer stops at once, and the port is let go before the close
+// returns. The wait of that transfer is still on the stack and unwinds only once the event that
+// closed the dialog has been handled; meanwhile a transfer of the main window may already start
+// on the same device, which the dialog's open port would keep from it. The unwinding wait finds
+// the port closed and the abort set: it ends as stopped, and nothing of the dialog opens the port
+// again, since every further step asks the abort first.
 void Form5::done(int result) {
   closed = true;
-  QDialog::done(result);
-}
-
-// The close box, Escape and the main window's close: a running transfer stops at once.
-void Form5::reject() {
   if (COM_TYPE != 0) {
     closing = true;
     link->wakeUp();
   }
-  QDialog::reject();
+  closePort();
+  QDialog::done(result);
 }
 
 } // namespace memedit

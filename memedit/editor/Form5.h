@@ -8,7 +8,7 @@
 // after exec() has returned, so never while one of its handlers is still running: a handler
 // that waits runs inside Form_Load or inside exec(). Closing the dialog during a transfer ends
 // the transfer at once (timer off, port closed, COM_TYPE 0, no message); so does the main
-// window's close.
+// window's close. Whenever the dialog closes, its port is closed before the close returns.
 
 #include "memedit/core/CloneFrames.h"
 #include "memedit/core/ValueTables.h"
@@ -90,8 +90,8 @@ public:
   void SIRIAL_TIMER_Timer();
 
 public slots:
+  // Every close comes here (reject() and accept() too): see Form5.cpp.
   void done(int result) override;
-  void reject() override;
 
 private:
   void paintCell(int group, int bank, int state);

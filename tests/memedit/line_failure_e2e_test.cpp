@@ -1,9 +1,12 @@
-// The line fails in the middle of a transfer: the far end hangs up (a cable pulled) at each point
-// of an exchange. The transfer ends with its port-failure message at once, the window stays
-// usable, and a transfer after the line is back works. A radio that stops answering (it echoes,
-// but answers nothing more) ends a transfer at its first unanswered try's bound.
+// The line fails in the middle of a transfer of the main window: the far end hangs up (a cable
+// pulled) at each point of an exchange. The transfer ends with its port-failure message at once,
+// nothing is half taken, the window stays usable, and a transfer after the line is back works. A
+// radio that stops answering (it echoes, but answers nothing more) ends a transfer at its first
+// unanswered try's bound, and an answer that stops one byte short is retried once the line has
+// settled.
 
-#include "transfers_support.h"
+#include "line_failure_support.h"
+#include "set_mode_support.h"
 
 #include <QPushButton>
 
@@ -11,59 +14,186 @@ namespace memedit::test {
 namespace {
 
 using namespace std::chrono_literals;
+using sim::CloneFault;
 
-// The identification: 11 bytes out, 16 back (its echo, then 5 bytes of answer).
-constexpr std::size_t kIdentEcho = 11;
-constexpr std::size_t kIdentReply = 16;
-// A read: 11 bytes out, 143 back.
-constexpr std::size_t kReadEcho = 11;
+// The main window's second lasts 300 ms: an answer in time needs far less, however loaded the
+// machine is, and a try that times out on purpose costs little.
+constexpr double kScale = 0.3;
+// Once the radio has stopped answering, the owed answer's bound passes in a moment.
+constexpr double kHurriedScale = 0.02;
 
-// Where the far end hangs up, counted in bytes the radio has sent since the transfer began, and
-// how long after them.
-struct HangUpPoint {
-  const char *name;
-  std::size_t bytes;
-  std::chrono::milliseconds after;
-};
-
-constexpr HangUpPoint kMemoryReadPoints[] = {
-    {"before the identification's echo", 0, 0ms},
-    {"in the identification's echo", 5, 0ms},
-    {"while the identification's answer is awaited", kIdentEcho, 0ms},
-    {"in the middle of a read's answer", kIdentReply + kReadEcho + 60, 0ms},
-    {"in the middle of a read's answer, after a pause", kIdentReply + kReadEcho + 60, 300ms},
-};
-
-class LineFailureTest : public TransferTest {
+class MainLineFailureTest : public LineFailureFixture<SetModeTest> {
 protected:
-  // The radio on the line now.
-  sim::CloneRadio &live() { return fresh ? *fresh : radio; }
-  // A new radio on the same COM port, as a cable plugged in again.
-  void plugInAgain() {
-    live().stop();
-    fresh.reset();
-    fresh.emplace();
-    fresh->setMemory(kFirstRecordAddress, sampleRecords());
-    fresh->start();
-    fresh->link().linkAs(programFile(QStringLiteral("COM%1").arg(radioPort)).toStdString());
+  static WindowTimes times() {
+    return {scaledNow(kReplyTimeoutMs), scaledNow(kReplyTimeoutMs)}; // the settle: the time-out
   }
-  std::optional<sim::CloneRadio> fresh;
+  void expectIdle() {
+    EXPECT_EQ(f->TusinState, 0);
+    EXPECT_FALSE(f->MSComm1->portOpen());
+    EXPECT_FALSE(f->SIRIAL_TIMER->enabled());
+    for (QPushButton *b : {f->READ_Botton, f->WRITE_Botton, f->MEM_ONE_READ, f->MEM_ONE_WRITE})
+      EXPECT_TRUE(b->isEnabled()) << b->text().toStdString();
+  }
 };
 
-TEST_F(LineFailureTest, AHangUpInMemoryReadEndsItWithAPortError) {
-  radio.setMemory(kFirstRecordAddress, sampleRecords());
-  for (const HangUpPoint &p : kMemoryReadPoints) {
-    SCOPED_TRACE(p.name);
+// A transfer of the main window: how it starts, its first two commands on the line, and what it
+// must leave as it was when it fails before its second command's answer is taken.
+struct MainTransfer {
+  const char *name;
+  std::function<void()> start;
+  LineShape shape;
+  std::function<void()> noteBefore;
+  std::function<void(const sim::CloneRadio &)> expectNothingTaken;
+};
+
+TEST_F(MainLineFailureTest, AHangUpAtAnyPointEndsTheTransferWithAPortError) {
+  // Row 1 shows a channel the radio does not hold, the radio a set-mode image the page does not
+  // show: a read that took anything would change them.
+  const ChannelRow rowBefore = *sampleChannel(4);
+  showInRow(kFirstBankRow, rowBefore);
+  std::vector<std::uint8_t> image = sim::factorySettings();
+  image[44] = 0x05; // Illumination "25sec."
+  image[82] = 0x0A; // contrast "10"
+  SetModePositions positionsBefore;
+  DtmfMemories dtmfBefore;
+  const MainTransfer transfers[] = {
+      {"Memory Read", [this] { f->READ_Botton_Click(); },
+       LineShape{.secondEcho = 11,
+                 .secondReply = kReadReplyLength,
+                 .secondAddress = rowAddress(kFirstBankRow),
+                 .garble = CloneFault::wrongByte(0),
+                 .garbledAtOnce = true},
+       [] {},
+       [&](const sim::CloneRadio &) { EXPECT_EQ(f->channelOfRow(kFirstBankRow), rowBefore); }},
+      {"Memory Write", [this] { f->WRITE_Botton_Click(); },
+       LineShape{.secondEcho = kMemWriteFrameLength,
+                 .secondReply = kMemWriteReplyLength,
+                 .secondAddress = rowAddress(kFirstBankRow),
+                 .garble = CloneFault::shortReply(1),
+                 .garbledAtOnce = false},
+       [] {},
+       [](const sim::CloneRadio &r) {
+         EXPECT_LE(r.counters().writes, 1u);
+         EXPECT_EQ(r.counters().reads, 0u);
+       }},
+      {"set-mode Read", [this] { page().Set_Mode_Read_Click(); },
+       LineShape{.secondEcho = 11,
+                 .secondReply = kReadReplyLength,
+                 .secondAddress = sim::kSettingsAddress,
+                 .garble = CloneFault::wrongByte(0),
+                 .garbledAtOnce = true},
+       [&] {
+         sim::presetSettings(live(), image);
+         positionsBefore = positions();
+         dtmfBefore = dtmf().memories();
+       },
+       [&](const sim::CloneRadio &) {
+         EXPECT_EQ(positions(), positionsBefore);
+         EXPECT_EQ(dtmf().memories(), dtmfBefore);
+       }},
+  };
+  for (const MainTransfer &transfer : transfers)
+    for (const HangUpPoint &p : kHangUpPoints) {
+      SCOPED_TRACE(std::string(transfer.name) + ", " + p.name);
+      platform::IntervalTimer::setTimeScale(kScale);
+      sim::CloneRadio &r = live();
+      r.clearLog();
+      transfer.noteBefore();
+      planHangUp(r, p.point, transfer.shape, times());
+      dialogs->boxes.clear();
+      transfer.start();
+      expectOneMessage("Port Error", " Error");
+      expectIdle();
+      transfer.expectNothingTaken(r);
+
+      plugInAgain();
+      dialogs->boxes.clear();
+      transfer.start();
+      expectOneMessage("Success", " Finish");
+      expectIdle();
+      showInRow(kFirstBankRow, rowBefore);
+    }
+}
+
+// A transfer whose radio stops answering from one of its commands on: the echo comes, the answer
+// never does.
+struct Unanswered {
+  const char *name;
+  std::function<void()> start;
+  int firstUnanswered; // counted from 1, the identification
+};
+
+// The first unanswered try waits for its owed answer up to the bound, then the transfer ends with
+// "Error": the tries it has left would each wait as long again for a radio that has stopped. Not a
+// command goes out after it, and once the radio answers again the same transfer works.
+TEST_F(MainLineFailureTest, ARadioThatStopsAnsweringEndsTheTransferAtItsFirstBound) {
+  const Unanswered cases[] = {
+      {"Memory Read's identification", [this] { f->READ_Botton_Click(); }, 1},
+      {"Memory Read's first record", [this] { f->READ_Botton_Click(); }, 2},
+      {"Memory Write's first record", [this] { f->WRITE_Botton_Click(); }, 2},
+      {"set-mode Read's second block", [this] { page().Set_Mode_Read_Click(); }, 3},
+      {"DTMF Write's second frame", [this] { dtmf().WRITE_DTMF_Click(); }, 3},
+  };
+  for (const Unanswered &c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::IntervalTimer::setTimeScale(kScale);
+    sim::CloneRadio &r = live();
+    r.clearLog();
+    stopAnswering(r, c.firstUnanswered);
+    hurryOnceUnanswered(r, kHurriedScale);
     dialogs->boxes.clear();
-    live().link().hangUpAfter(p.bytes, p.after);
-    f->READ_Botton_Click();
-    expectOneBox("Port Error", " Error");
-    EXPECT_EQ(f->TusinState, 0);
-    EXPECT_TRUE(f->READ_Botton->isEnabled());
+    c.start();
+    expectOneMessage("Error", " Error");
+    expectIdle();
+    EXPECT_EQ(r.counters().exchanges, static_cast<std::uint64_t>(c.firstUnanswered));
+    EXPECT_EQ(r.counters().late, 1u);
+
+    // What the radio still owes would come after an hour: the radio answering again is a new one.
     plugInAgain();
+    platform::IntervalTimer::setTimeScale(kScale);
     dialogs->boxes.clear();
-    f->MEM_ONE_READ_Click();
-    expectOneBox("Success", " Finish");
+    c.start();
+    expectOneMessage("Success", " Finish");
+    expectIdle();
+  }
+}
+
+// An answer that stops one byte short came in time and lost a byte on the way: nothing more of it
+// is owed, so the retry goes out once the line has been quiet for the settle time, and the
+// transfer succeeds with that one command sent twice.
+TEST_F(MainLineFailureTest, AnAnswerOneByteShortIsRetriedAfterTheLineSettles) {
+  constexpr int kRow = 800;
+  struct Case {
+    const char *name;
+    std::function<void()> spoil;
+    std::uint64_t idents;
+    std::uint64_t reads;
+    int readsOfRow;
+  };
+  const Case cases[] = {
+      {"the identification's", [this] { radio.failNext(1, CloneFault::shortReply(1)); }, 2,
+       kLastRow, 1},
+      {"a record's", [this] { radio.failAddress(rowAddress(kRow), 1, CloneFault::shortReply(1)); },
+       1, kLastRow + 1, 2},
+  };
+  platform::IntervalTimer::setTimeScale(kScale);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    showInRow(kRow, *sampleChannel(4));
+    radio.clearLog();
+    c.spoil();
+    dialogs->boxes.clear();
+    f->READ_Botton_Click();
+    expectOneMessage("Success", " Finish");
+    expectIdle();
+    EXPECT_EQ(f->channelOfRow(kRow), *sampleChannel(kRow));
+    EXPECT_EQ(radio.counters().faulted, 1u);
+    EXPECT_EQ(radio.counters().idents, c.idents);
+    EXPECT_EQ(radio.counters().reads, c.reads);
+    int readsOfRow = 0;
+    for (const auto &command : commandsOf(sim::CloneCommandKind::Read))
+      readsOfRow += command.address == rowAddress(kRow) ? 1 : 0;
+    EXPECT_EQ(readsOfRow, c.readsOfRow);
   }
 }
 
