@@ -259,7 +259,7 @@ void BootLoaderRadio::handleBytes(const std::vector<std::uint8_t> &bytes) {
 void BootLoaderRadio::answer(Received r, const std::vector<std::uint8_t> &reply) {
   const auto completedAt = Clock::now();
   Faults now = faults();
-  const bool answered = !now.silent && !reply.empty();
+  const bool answered = !now.silent && !reply.empty() && takeAnswer();
   r.answer = answered ? std::string(reply.begin(), reply.end()) : std::string();
   const bool stall = answered && isLate(now, r.command);
   if (answered)
@@ -275,6 +275,17 @@ void BootLoaderRadio::answer(Received r, const std::vector<std::uint8_t> &reply)
     watch(r);
   if (stall)
     sendAllAnswers();
+}
+
+// Whether the loader still answers (answersLeft); counts the answer down.
+bool BootLoaderRadio::takeAnswer() {
+  std::lock_guard lock(mu);
+  if (f.answersLeft < 0)
+    return true;
+  if (f.answersLeft == 0)
+    return false;
+  --f.answersLeft;
+  return true;
 }
 
 // Whether this answer is one of the late ones; counts it down.

@@ -78,6 +78,11 @@ public:
     std::string refuseCommand = "PG";
     std::optional<std::uint32_t> refuseAddress; // only "PG" frames for this block address
                                                 // (refusals and unanswered frames)
+    // A loader that stops answering: at -1 it answers everything; at n >= 0 it answers n more
+    // commands and frames, and from then on echoes every one whole and answers none.
+    //   f.answersLeft = 5;  // in fwload's Start: the identification, "QX~FLASH", "BE" and two
+    //                       // "PG" frames are answered, the third "PG" frame and all after not
+    int answersLeft = -1;
     // A late answer that stalls the loader: it reads and echoes nothing until the answer is
     // out. A real loader echoes at once and only its answer is late: for that, see setTiming.
     std::chrono::milliseconds answerDelay{0};
@@ -129,6 +134,7 @@ private:
   void finishTextRecord(std::size_t prefix);
   void answer(Received r, const std::vector<std::uint8_t> &reply);
   bool isLate(const Faults &now, const std::string &command);
+  bool takeAnswer();
   void eraseListed(const std::vector<std::uint8_t> &frame);
   void programBlock(std::uint32_t address, const std::uint8_t *data);
 
