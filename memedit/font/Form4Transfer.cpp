@@ -491,6 +491,10 @@ void Form4::SIRIAL_TIMER_Timer() {
 void Form4::onLineLost() {
   if (closing || settling || COM_TYPE <= kFontIdle)
     return;
+  // The exchange under way ends here: the link logs it as failed and leaves the line out of step.
+  if (const FontTransferStep *step = fontTransferStep(COM_TYPE); step && MSComm1->portOpen())
+    radioLink().conclude(platform::WaitEnd::PortFailed, MSComm1->input(),
+                         static_cast<int>(step->replyLength));
   endPortFailure();
 }
 
