@@ -3,6 +3,7 @@
 #include "tests/fwload/frmmain_rig.h"
 
 #include "fwload/FlashImage.h"
+#include "tests/fwload/FourBlockImage.h"
 #include "tests/fwload/RecordLines.h"
 #include "tests/support/LateAnswerPlayer.h"
 
@@ -87,12 +88,7 @@ TEST_F(FrmMainLink, AnswersJustAfterTheTimeOutAreNeverCreditedToAnotherFrame) {
 // A loader that echoes at once and answers after its processing time, a few of its answers
 // just past the window's time-out. The image is one line in each of four blocks, 0xC9000 to
 // 0xC9C00; the radio's flash holds old firmware (0x00) before every run.
-struct FrmMainLateAnswers : FrmMainRig {
-  static constexpr std::uint32_t kFirstBlock = 0xC9000;
-  static constexpr std::uint32_t kBlockBytes = fwload::kLineBytes * fwload::kBlockLines;
-  static constexpr int kBlocks = 4;
-
-  static std::uint32_t blockAddress(int block) { return kFirstBlock + block * kBlockBytes; }
+struct FrmMainLateAnswers : FrmMainRig, FourBlockImage {
   // The radio counts the answers from 1: identification, connect, erase, then the "PG" frames.
   static int answerOfBlock(int block) { return 4 + block; }
   static int timeoutMs(double scale) {
@@ -101,12 +97,7 @@ struct FrmMainLateAnswers : FrmMainRig {
 
   void SetUp() override {
     FrmMainRig::SetUp();
-    std::vector<std::string> lines;
-    for (int b = 0; b < kBlocks; ++b)
-      lines.push_back(fwload_test::sRecordLine('2', blockAddress(b) + 0x10 * b,
-                                               fwload_test::Bytes(16, 0x20 * (b + 1))));
-    lines.push_back(fwload_test::sRecordLine('8', 0, {}));
-    drop({QUrl::fromLocalFile(write("four.mot", lines))});
+    drop({QUrl::fromLocalFile(write("four.mot", lines()))});
     ASSERT_TRUE(boxes().empty());
   }
 
@@ -129,15 +120,7 @@ struct FrmMainLateAnswers : FrmMainRig {
     return r;
   }
 
-  ::testing::AssertionResult flashHoldsImage() const {
-    const auto flash = radio->flash();
-    for (std::uint32_t a = blockAddress(0); a < blockAddress(kBlocks); ++a)
-      if (flash[a - Radio::kFlashBase] != w->flashImage().at(a))
-        return ::testing::AssertionFailure()
-               << std::hex << "flash " << a << " holds " << int(flash[a - Radio::kFlashBase])
-               << ", image " << int(w->flashImage().at(a));
-    return ::testing::AssertionSuccess();
-  }
+  ::testing::AssertionResult flashHoldsImage() const { return flashHolds(*radio, w->flashImage()); }
 };
 
 // The answer to 0xC9400's frame comes late: after its time-out, while the window settles the

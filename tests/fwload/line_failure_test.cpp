@@ -5,6 +5,7 @@
 // step at its first unanswered try's bound, and an answer one byte short costs one retry.
 #include "tests/fwload/frmmain_rig.h"
 
+#include "tests/fwload/FourBlockImage.h"
 #include "tests/fwload/RecordLines.h"
 
 #include <QCoreApplication>
@@ -228,12 +229,7 @@ const Point kTextPoints[] = {
     {"settling after the end record's short answer", kTextEnd, In::Answer, 0, {}, Wait::Settle},
 };
 
-struct LineFailure : FrmMainRig {
-  // The four-block image: one line in each of the blocks 0xC9000 to 0xC9C00.
-  static constexpr std::uint32_t kFirstBlock = 0xC9000;
-  static constexpr std::uint32_t kBlockBytes = fwload::kLineBytes * fwload::kBlockLines;
-  static constexpr int kBlocks = 4;
-  static std::uint32_t blockAddress(int block) { return kFirstBlock + block * kBlockBytes; }
+struct LineFailure : FrmMainRig, FourBlockImage {
 
   // The loader's line once it has been plugged in again (the rig's own until then).
   std::unique_ptr<sim::PtyLink> pluggedIn;
@@ -261,17 +257,12 @@ struct LineFailure : FrmMainRig {
   // The image a sequence writes: four blocks for Start, for the text sequence one whose data
   // lie in the boot block only (a line record cannot carry an address of the write's range).
   void loadImageFor(const Sequence &seq) {
-    std::vector<std::string> lines;
-    if (seq.textMode) {
-      lines.push_back(fwload_test::sRecordLine('2', 0xFF000, {0x12, 0x34}));
-    } else {
-      for (int b = 0; b < kBlocks; ++b)
-        lines.push_back(fwload_test::sRecordLine('2', blockAddress(b) + 0x10 * b,
-                                                 fwload_test::Bytes(16, 0x20 * (b + 1))));
-      lines.push_back(fwload_test::sRecordLine('8', 0, {}));
-    }
+    const std::vector<std::string> image =
+        seq.textMode
+            ? std::vector<std::string>{fwload_test::sRecordLine('2', 0xFF000, {0x12, 0x34})}
+            : lines();
     boxes().clear();
-    drop({QUrl::fromLocalFile(write(seq.textMode ? "boot.mot" : "four.mot", lines))});
+    drop({QUrl::fromLocalFile(write(seq.textMode ? "boot.mot" : "four.mot", image))});
     ASSERT_TRUE(boxes().empty());
   }
 
@@ -383,15 +374,7 @@ struct LineFailure : FrmMainRig {
       QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   }
 
-  ::testing::AssertionResult flashHoldsImage() const {
-    const auto flash = radio->flash();
-    for (std::uint32_t a = blockAddress(0); a < blockAddress(kBlocks); ++a)
-      if (flash[a - Radio::kFlashBase] != w->flashImage().at(a))
-        return ::testing::AssertionFailure()
-               << std::hex << "flash " << a << " holds " << int(flash[a - Radio::kFlashBase])
-               << ", image " << int(w->flashImage().at(a));
-    return ::testing::AssertionSuccess();
-  }
+  ::testing::AssertionResult flashHoldsImage() const { return flashHolds(*radio, w->flashImage()); }
 };
 
 TEST_F(LineFailure, AHangUpInStartEndsItWithTheFailingStepsMessage) {

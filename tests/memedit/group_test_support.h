@@ -10,15 +10,16 @@
 #include <QTimer>
 
 #include <functional>
+#include <utility>
 
 namespace memedit::test {
 
-// Runs `action` once the group dialog of `mainWindow` is shown (its modal loop runs by then).
-inline void whenGroupDialogShown(Form1 &mainWindow, std::function<void(Form5 &)> action) {
+// Runs `action` once a dialog of type D of `mainWindow` is shown (its modal loop runs by then).
+template <typename D> void whenShown(Form1 &mainWindow, std::function<void(D &)> action) {
   auto *timer = new QTimer(&mainWindow);
   timer->setInterval(1);
   QObject::connect(timer, &QTimer::timeout, timer, [&mainWindow, timer, action] {
-    Form5 *dialog = mainWindow.findChild<Form5 *>();
+    D *dialog = mainWindow.findChild<D *>();
     if (dialog == nullptr || !dialog->isVisible())
       return;
     timer->stop();
@@ -26,6 +27,11 @@ inline void whenGroupDialogShown(Form1 &mainWindow, std::function<void(Form5 &)>
     action(*dialog);
   });
   timer->start();
+}
+
+// The same for the group dialog.
+inline void whenGroupDialogShown(Form1 &mainWindow, std::function<void(Form5 &)> action) {
+  whenShown<Form5>(mainWindow, std::move(action));
 }
 
 inline sim::RadioGroups radioGroupsOf(const GroupMatrixArray &m) {

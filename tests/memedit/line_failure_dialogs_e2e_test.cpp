@@ -317,21 +317,6 @@ TEST_F(FontLineFailureTest, ARadioThatStopsAnsweringEndsTheTransferAtItsFirstBou
 
 // ---- A close lets go of the port ---------------------------------------------------------------
 
-// Runs `action` once a dialog of type D of the main window is shown (its modal loop runs then).
-template <typename D> void whenShown(Form1 &mainWindow, std::function<void(D &)> action) {
-  auto *timer = new QTimer(&mainWindow);
-  timer->setInterval(1);
-  QObject::connect(timer, &QTimer::timeout, timer, [&mainWindow, timer, action] {
-    D *dialog = mainWindow.findChild<D *>();
-    if (dialog == nullptr || !dialog->isVisible())
-      return;
-    timer->stop();
-    timer->deleteLater();
-    action(*dialog);
-  });
-  timer->start();
-}
-
 class CloseReleasesThePortTest : public LineFailureFixture<TransferTest> {
 protected:
   void SetUp() override {
