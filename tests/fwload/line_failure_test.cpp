@@ -7,6 +7,7 @@
 
 #include "tests/fwload/FourBlockImage.h"
 #include "tests/fwload/RecordLines.h"
+#include "tests/support/FreezeGuard.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -15,10 +16,7 @@
 #include <QUrl>
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdio>
-#include <cstdlib>
-#include <mutex>
 #include <span>
 
 namespace {
@@ -52,39 +50,7 @@ constexpr auto kFreezeBound = 60s;
 // takes away with it whatever the window has not read.
 constexpr auto kPause = 100ms;
 
-// Ends the test program, naming `what`, when it has not been dismissed within `bound`: a handler
-// that never returns (a wait spinning on a hung-up line, or one that never ends) is a failure,
-// not a hang.
-class Watchdog {
-public:
-  Watchdog(std::string what, std::chrono::seconds bound)
-      : name(std::move(what)), guard([this, bound] {
-          std::unique_lock lock(mu);
-          if (!wake.wait_for(lock, bound, [this] { return done; })) {
-            std::fprintf(stderr, "FROZEN: %s is still running after %lld s\n", name.c_str(),
-                         static_cast<long long>(bound.count()));
-            std::fflush(stderr);
-            std::abort();
-          }
-        }) {}
-  ~Watchdog() {
-    {
-      std::lock_guard lock(mu);
-      done = true;
-    }
-    wake.notify_all();
-    guard.join();
-  }
-  Watchdog(const Watchdog &) = delete;
-  Watchdog &operator=(const Watchdog &) = delete;
-
-private:
-  std::string name;
-  std::mutex mu;
-  std::condition_variable wake;
-  bool done = false;
-  std::thread guard;
-};
+using testsupport::FreezeGuard;
 
 // One command of a sequence as the loader sees it: what it echoes, the whole reply, the message
 // of the step it belongs to, and how its answer comes one byte short.
@@ -269,7 +235,7 @@ struct LineFailure : FrmMainRig, FourBlockImage {
   // Runs the sequence's handler, failing the program should it never return.
   void runBounded(const Sequence &seq, const std::string &what) {
     boxes().clear();
-    Watchdog dog(seq.name + ", " + what, kFreezeBound);
+    FreezeGuard guard(kFreezeBound, seq.name + ", " + what);
     seq.run(*w);
   }
 

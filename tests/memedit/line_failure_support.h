@@ -8,56 +8,20 @@
 
 #include "tests/sim/FontGlyphs.h"
 #include "tests/sim/SettingsRegion.h"
+#include "tests/support/FreezeGuard.h"
 
 #include <QPointer>
 #include <QTimer>
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
-#include <cstdlib>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <thread>
 
 namespace memedit::test {
 
-// Ends the test program when the test that made it has not finished within `limit`: a wait that
-// never ends fails the run at once, with the name of the test, rather than at the driver's
-// time-out. Every wait of these tests is bounded, so only a freeze of the program trips it.
-class FreezeGuard {
-public:
-  explicit FreezeGuard(std::chrono::seconds limit) : worker([this, limit] { watch(limit); }) {}
-  ~FreezeGuard() {
-    {
-      const std::lock_guard lock(mutex);
-      finished = true;
-    }
-    over.notify_one();
-    worker.join();
-  }
-  FreezeGuard(const FreezeGuard &) = delete;
-  FreezeGuard &operator=(const FreezeGuard &) = delete;
-
-private:
-  void watch(std::chrono::seconds limit) {
-    std::unique_lock lock(mutex);
-    if (over.wait_for(lock, limit, [this] { return finished; }))
-      return;
-    const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::fprintf(stderr, "FROZEN: %s.%s has not finished after %lld s\n",
-                 test ? test->test_suite_name() : "?", test ? test->name() : "?",
-                 static_cast<long long>(limit.count()));
-    std::fflush(stderr);
-    std::abort();
-  }
-
-  std::mutex mutex;
-  std::condition_variable over;
-  bool finished = false;
-  std::thread worker; // last: it starts once the rest is there
-};
+using testsupport::FreezeGuard;
 
 // Where the far end hangs up in a transfer, counted from the transfer's start: around its first
 // command (the identification) and its second (the first that moves data).
