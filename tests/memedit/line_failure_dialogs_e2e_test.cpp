@@ -199,7 +199,7 @@ protected:
   }
   // Starts `transfer` and lets it run to its end.
   void runToItsEnd(void (Form4::*transfer)()) {
-    (editor->*transfer)();
+    std::invoke(transfer, *editor);
     EXPECT_TRUE(runUntilIdle());
   }
   // The same for a transfer that fails, then a time-out longer: the editor's steps come from its
