@@ -118,8 +118,9 @@ ReadWatch::Input ReadWatch::waitForInput(std::chrono::steady_clock::time_point d
         return Input::HungUp;
       if ((pfd.revents & POLLIN) != 0)
         return Input::Waiting;
-    } else if (ready < 0 && errno != EINTR) {
-      return Input::HungUp;
+    } else if (ready == 0 || errno != EINTR) {
+      // The time-out is the deadline; a descriptor the system refuses to poll is gone.
+      return ready == 0 ? Input::Deadline : Input::HungUp;
     }
     if (ns == 0)
       return Input::Deadline;
