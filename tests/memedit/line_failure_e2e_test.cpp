@@ -8,6 +8,8 @@
 #include "line_failure_support.h"
 #include "set_mode_support.h"
 
+#include "memedit/editor/BankPage.h"
+
 #include <QPushButton>
 
 namespace memedit::test {
@@ -21,6 +23,8 @@ using sim::CloneFault;
 constexpr double kScale = 0.3;
 // Once the radio has stopped answering, the owed answer's bound passes in a moment.
 constexpr double kHurriedScale = 0.02;
+// The first block of the bank sizes.
+constexpr std::uint32_t kBankBlock0 = 0x00200;
 
 class MainLineFailureTest : public LineFailureFixture<SetModeTest> {
 protected:
@@ -56,6 +60,7 @@ TEST_F(MainLineFailureTest, AHangUpAtAnyPointEndsTheTransferWithAPortError) {
   image[82] = 0x0A; // contrast "10"
   SetModePositions positionsBefore;
   DtmfMemories dtmfBefore;
+  BankSizes banksBefore{};
   const MainTransfer transfers[] = {
       {"Memory Read", [this] { f->READ_Botton_Click(); },
        LineShape{.secondEcho = 11,
@@ -76,6 +81,14 @@ TEST_F(MainLineFailureTest, AHangUpAtAnyPointEndsTheTransferWithAPortError) {
          EXPECT_LE(r.counters().writes, 1u);
          EXPECT_EQ(r.counters().reads, 0u);
        }},
+      {"Bank Read", [this] { f->bankPage->READ_BANK->click(); },
+       LineShape{.secondEcho = 11,
+                 .secondReply = kReadReplyLength,
+                 .secondAddress = kBankBlock0,
+                 .garble = CloneFault::wrongByte(0),
+                 .garbledAtOnce = true},
+       [&] { banksBefore = f->bankSizes(); },
+       [&](const sim::CloneRadio &) { EXPECT_EQ(f->bankSizes(), banksBefore); }},
       {"set-mode Read", [this] { page().Set_Mode_Read_Click(); },
        LineShape{.secondEcho = 11,
                  .secondReply = kReadReplyLength,
