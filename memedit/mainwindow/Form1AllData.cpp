@@ -115,9 +115,8 @@ bool radioStoppedAnswering(Form1 &f) {
 }
 
 // Runs the steps in order until one sees the window closing (false), or one fails because the
-// radio has stopped answering (`stopped`).
-bool runSteps(Form1 &f, std::initializer_list<std::function<StepEnd()>> steps, bool &allSucceeded,
-              bool &stopped) {
+// radio has stopped answering (radioStoppedAnswering holds after it).
+bool runSteps(Form1 &f, std::initializer_list<std::function<StepEnd()>> steps, bool &allSucceeded) {
   f.MSComm1->lineState().stoppedAnswering = false;
   for (const auto &step : steps) {
     const StepEnd end = step();
@@ -125,10 +124,8 @@ bool runSteps(Form1 &f, std::initializer_list<std::function<StepEnd()>> steps, b
       return false;
     if (end == StepEnd::Failed) {
       allSucceeded = false;
-      if (radioStoppedAnswering(f)) {
-        stopped = true;
+      if (radioStoppedAnswering(f))
         return true;
-      }
     }
   }
   return true;
@@ -196,7 +193,6 @@ void Form1::ALL_READ_Click() {
   HandlerScope scope(*this); // the window outlives the run, however it is closed meanwhile
   RunGuard guard(*this, allDataRun);
   bool allSucceeded = true;
-  bool stopped = false;
 
   const bool ran = runSteps(
       *this,
@@ -224,7 +220,7 @@ void Form1::ALL_READ_Click() {
        [&] { return runMainWindowStep(*this, [this] { settingFrame->SETTING_READ_Click(); }); },
        [&] { return runDialogStep(*this, [this] { return Command1_Click(); }); },
        [&] { return runDialogStep(*this, [this] { return bankPage->GROUP_SET_Click(); }); }},
-      allSucceeded, stopped);
+      allSucceeded);
   if (!ran) {
     unloadMainWindow();
     return;
@@ -247,7 +243,6 @@ void Form1::ALL_WRITE_Click() {
   HandlerScope scope(*this);
   RunGuard guard(*this, allDataRun);
   bool allSucceeded = true;
-  bool stopped = false;
 
   // The stand-alone "Bank Write" is offered only at a total of 1,000; sizes that add up to
   // anything else would give the radio banks that overlap or leave channels out.
@@ -264,14 +259,14 @@ void Form1::ALL_WRITE_Click() {
        [&] { return runMainWindowStep(*this, [this] { WRITE_ONE_TOUCH_Click(); }); },
        [&] { return runMainWindowStep(*this, [this] { TITLE_WRITE_Click(); }); },
        [&] { return runMainWindowStep(*this, [this] { settingFrame->SETTING_WRITE_Click(); }); }},
-      allSucceeded, stopped);
+      allSucceeded);
   if (!ran || AbortFlag == 1) {
     unloadMainWindow();
     return;
   }
 
   try {
-    switch (stopped ? TryEnd::Failed : runGroupGlyphPhase(*this)) {
+    switch (radioStoppedAnswering(*this) ? TryEnd::Failed : runGroupGlyphPhase(*this)) {
     case TryEnd::Aborted:
       unloadMainWindow();
       return;

@@ -170,12 +170,9 @@ void ArrivalWatch::look(Look why) {
   const auto restEnd = now < onTime                 ? onTime
                        : target - have > kLateBytes ? now + byteTime * (target - have)
                                                     : now;
-  // A paced reply whose end is that near is waited out blocked on the port, unless its last
-  // bytes stalled there already: they are late, not on their way, and the next arrival is
-  // watched for from the event loop (a watch begun again for the same reply included).
-  const bool stalledHere = port.outputTime() == stalledSince && have == stalledAt;
-  const bool blocks = have < target && why != Look::Start && pace == Pace::Paced &&
-                      restEnd - now <= lead() && !stalledHere;
+  // A paced reply whose end is that near is waited out blocked on the port.
+  const bool blocks =
+      have < target && why != Look::Start && pace == Pace::Paced && restEnd - now <= lead();
   if (blocks && portReader()) {
     if (handsOver && why != Look::Near) {
       // The owner's event loop unwinds first, while the last bytes are still on their way.
@@ -188,10 +185,6 @@ void ArrivalWatch::look(Look why) {
     if (port.lineFailed()) {
       stop();
       return;
-    }
-    if (have < target) {
-      stalledSince = port.outputTime();
-      stalledAt = have;
     }
   }
   if (have >= target) {
@@ -233,7 +226,7 @@ void ArrivalWatch::look(Look why) {
   const bool moved = (why != Look::Sleep || have > seen) && !blocks;
   seen = have;
   sleptLonger = false;
-  if (moved && pace == Pace::Paced && portReader() && !stalledHere) {
+  if (moved && pace == Pace::Paced && portReader()) {
     sleepUntilNear(restEnd, now);
     return;
   }

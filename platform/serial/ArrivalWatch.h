@@ -154,11 +154,7 @@ private:
   int latenessCount = 0;
   int latenessNext = 0;
   std::chrono::steady_clock::time_point sleepEnd{}; // of the running sleep
-  // The reply (by when its command went out) whose last bytes stalled in a blocked wait, and
-  // how many bytes were in then.
-  std::chrono::steady_clock::time_point stalledSince{};
-  int stalledAt = -1;
-  QPointer<ReadWatch> reader; // the port's, for the blocked wait
+  QPointer<ReadWatch> reader;                       // the port's, for the blocked wait
 
   int timerFd = -1;
   bool armed = false; // a sleep is set on the timer that has not been taken from it

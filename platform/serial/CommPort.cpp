@@ -538,11 +538,11 @@ void CommPort::output(std::string_view bytes) {
       const auto left =
           std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
       pollfd pfd{d->fd, POLLOUT, 0};
-      if (left.count() > 0 && ::poll(&pfd, 1, static_cast<int>(left.count())) > 0 &&
-          (pfd.revents & (POLLHUP | POLLERR | POLLNVAL)) == 0)
-        continue;
+      const bool ready = left.count() > 0 && ::poll(&pfd, 1, static_cast<int>(left.count())) > 0;
       if ((pfd.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0)
         throw CommPortError("output failed: the line hung up");
+      if (ready)
+        continue;
       throw CommPortError("the device takes no more output");
     }
     throw CommPortError(std::string("output failed: ") + std::strerror(errno));

@@ -2,6 +2,8 @@
 
 #include "platform/serial/CommPort.h"
 
+#include <QScopeGuard>
+
 namespace platform {
 
 TryEnd Tries::beforeTry() {
@@ -53,9 +55,9 @@ TryEnd Tries::run(const Command &command, const Budget &budget,
     if (end == TryEnd::Accepted) {
       // After the last try nothing more goes out, so nothing is waited for before the failure.
       wire.setRetryFollows(budget.failures() + 1 < budget.limit);
+      const auto restore = qScopeGuard([this] { wire.setRetryFollows(true); });
       command.send();
       const ExchangeResult result = command.await();
-      wire.setRetryFollows(true);
       radioStopped = result.answerGivenUp;
       end = judge(result, command.judge);
       if (afterTry)
