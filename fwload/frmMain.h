@@ -229,11 +229,11 @@ private:
   platform::Command frameCommand(int mode, std::function<void()> build,
                                  std::function<platform::Verdict(const Bytes &)> judge);
   void sendFrame(int mode);
-  platform::ExchangeResult awaitFrame(int mode);
-  platform::ExchangeResult awaitText(std::size_t replyLength);
+  platform::ExchangeResult awaitFrame(int mode, bool retryFollows);
+  platform::ExchangeResult awaitText(std::size_t replyLength, bool retryFollows);
   void GatherReply(std::size_t threshold, std::size_t target);
   platform::WaitEnd WaitForInput(std::size_t count);
-  platform::ExchangeResult concludeExchange(std::size_t replyLength);
+  platform::ExchangeResult concludeExchange(std::size_t replyLength, bool retryFollows);
   void startExchange(const std::uint8_t *bytes, std::size_t n);
 
   // ---- boot-loader commands ----------------------------------------------------------------

@@ -79,7 +79,7 @@ AnswerCode frmMain::exchangeText(std::string_view command, std::size_t replyLeng
                        startExchange(reinterpret_cast<const std::uint8_t *>(command.data()),
                                      command.size());
                      },
-                     [&] { return awaitText(replyLength); },
+                     [&](bool retryFollows) { return awaitText(replyLength, retryFollows); },
                      [&](const Bytes &reply) {
                        answer = decode(reply);
                        // The answer came after its echo and in time: the line is in step
@@ -104,11 +104,11 @@ platform::WaitEnd frmMain::WaitForInput(std::size_t count) {
 
 // The reply of a text command: everything waiting once `replyLength` bytes are in or at the
 // time-out.
-platform::ExchangeResult frmMain::awaitText(std::size_t replyLength) {
+platform::ExchangeResult frmMain::awaitText(std::size_t replyLength, bool retryFollows) {
   WaitForInput(replyLength);
   Timer1.setEnabled(false);
   LoaderReply = MSComm1.input();
-  return concludeExchange(replyLength);
+  return concludeExchange(replyLength, retryFollows);
 }
 
 // Takes everything waiting into LoaderReply each time at least `threshold` bytes wait, until
@@ -128,15 +128,15 @@ void frmMain::GatherReply(std::size_t threshold, std::size_t target) {
 
 // Judges the bytes the exchange took: a complete reply must begin with the echo of everything
 // sent. One that does not belongs to another command: LoaderReply drops it, so nothing of it is
-// decoded.
-platform::ExchangeResult frmMain::concludeExchange(std::size_t replyLength) {
+// decoded. After a time-out the link takes what the loader still owes when `retryFollows`.
+platform::ExchangeResult frmMain::concludeExchange(std::size_t replyLength, bool retryFollows) {
   const auto length = static_cast<int>(replyLength);
   const platform::WaitEnd end = MSComm1.lineFailed()                ? platform::WaitEnd::PortFailed
                                 : LoaderReply.size() >= replyLength ? platform::WaitEnd::Enough
                                 : AbortFlag                         ? platform::WaitEnd::Aborted
                                                                     : platform::WaitEnd::TimedOut;
   platform::ExchangeResult result =
-      wire.conclude(end, LoaderReply, length, platform::ReplyLength::AtLeast);
+      wire.conclude(end, LoaderReply, length, retryFollows, platform::ReplyLength::AtLeast);
   if (result.outcome == platform::ExchangeOutcome::Rejected)
     LoaderReply.clear();
   return result;
@@ -160,7 +160,7 @@ void frmMain::sendFrame(int mode) {
   }
 }
 
-platform::ExchangeResult frmMain::awaitFrame(int mode) {
+platform::ExchangeResult frmMain::awaitFrame(int mode, bool retryFollows) {
   if (mode == kFlashMode) {
     GatherReply(kFrameFirstTake, kFrameFirstTake);
     if (!AbortFlag && !MSComm1.lineFailed()) {
@@ -168,12 +168,12 @@ platform::ExchangeResult frmMain::awaitFrame(int mode) {
       GatherReply(kFrameSecondTake, kFrameReplyLength);
     }
     Timer1.setEnabled(false);
-    return concludeExchange(kFrameReplyLength);
+    return concludeExchange(kFrameReplyLength, retryFollows);
   }
   const TextModeLayout layout = textLayout(mode);
   GatherReply(layout.minimumCount, layout.minimumCount);
   Timer1.setEnabled(false);
-  return concludeExchange(layout.minimumCount);
+  return concludeExchange(layout.minimumCount, retryFollows);
 }
 
 // A frame (mode 2) or text record (modes 0 and 1) as one command of the retry layer; `send`
@@ -184,7 +184,8 @@ platform::Command frmMain::frameCommand(int mode, std::function<void()> build,
             build();
             sendFrame(mode);
           },
-          [this, mode] { return awaitFrame(mode); }, std::move(judge)};
+          [this, mode](bool retryFollows) { return awaitFrame(mode, retryFollows); },
+          std::move(judge)};
 }
 
 } // namespace fwload

@@ -52,8 +52,8 @@ platform::TryEnd frmMain::programTextLine(int mode, std::uint32_t line) {
     BuildLineRecord(txRecord, image, line);
     sendFrame(mode);
   };
-  const auto confirmCopy = [&] {
-    platform::ExchangeResult copy = awaitFrame(mode);
+  const auto confirmCopy = [&](bool retryFollows) {
+    platform::ExchangeResult copy = awaitFrame(mode, retryFollows);
     if (!copy.accepted() || AbortFlag)
       return copy;
     copyHeld = VerifyTextAnswer(txRecord, copy.reply, answerOffset) == 1;
@@ -62,7 +62,7 @@ platform::TryEnd frmMain::programTextLine(int mode, std::uint32_t line) {
     else
       BuildNgRecord(txRecord);
     sendFrame(mode);
-    return awaitFrame(mode);
+    return awaitFrame(mode, retryFollows);
   };
   const auto judgeConfirmation = [&](const Bytes &reply) {
     if (!copyHeld)

@@ -150,11 +150,12 @@ public:
   // ---- Clone link (Form1Link.cpp) ---------------------------------------------------------
   // Waits until `length` reply bytes have arrived or the reply timer has run out, takes the
   // reply into RxBuf (RxUBound = its last position) and closes the port; after a time-out the
-  // link first takes the answer the radio still owes. Returns early, port open, when the window
-  // is closing (AbortFlag). The caller then tests AbortFlag first.
+  // link first takes what the radio still owes of the answer when `retryFollows` (another try
+  // is to go out). Returns early, port open, when the window is closing (AbortFlag). The caller
+  // then tests AbortFlag first.
   // A reply that does not begin with the echo of the command is rejected like a wrong one
   // (RxBuf empty): it belongs to another command. Returns the Link's judgement of the reply.
-  platform::ExchangeResult WaitReply(int length);
+  platform::ExchangeResult WaitReply(int length, bool retryFollows);
   // The window's exchange primitive over MSComm1, SIRIAL_TIMER and AbortFlag.
   platform::Link &link();
   // Writes a command to the open port after discarding what waits there (late bytes of a
@@ -168,13 +169,18 @@ public:
   // for every try), WaitReply(replyLength) takes the reply into RxBuf, `judge` decides on a
   // reply that came whole after its own echo. The failed tries are counted in `budget`;
   // before a try on a line out of step the link puts it in step again. Aborted: AbortFlag was
-  // found set; the caller unloads and ends. Port failures throw platform::CommPortError.
+  // found set; the caller unloads and ends. Stopped: the radio has stopped answering (a failure
+  // that also ends read-all and write-all). Port failures throw platform::CommPortError.
   platform::TryEnd exchangeWithTries(const std::function<void()> &send, int replyLength,
                                      const std::function<platform::Verdict(const Bytes &)> &judge,
                                      const platform::Budget &budget,
                                      const std::function<void(platform::TryEnd)> &afterTry = {});
 
   using LinkResult = platform::TryEnd;
+  // How the last command of a transfer ended: the window's own (exchangeWithTries), or the one
+  // the font editor or the group dialog ended their transfer on. Read-all and write-all end at a
+  // step whose radio stopped answering (Stopped).
+  platform::TryEnd lastCommandEnd = platform::TryEnd::Accepted;
   // The identification: up to maxTries times open the port, send IdCommand and wait for the
   // 16-byte reply with "OK" at bytes 12 and 13. RetryCount counts the failed tries (it starts
   // at 0 here). Aborted: AbortFlag was found set after a wait; the caller unloads and ends.

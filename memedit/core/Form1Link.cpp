@@ -80,7 +80,7 @@ void Form1::sendCommand(const Bytes &frame) {
   link().send(frame);
 }
 
-platform::ExchangeResult Form1::WaitReply(int length) {
+platform::ExchangeResult Form1::WaitReply(int length, bool retryFollows) {
   HandlerScope scope(*this);
   ensureReceiveBufferFor(length);
   if (!SIRIAL_TIMER->enabled())
@@ -94,7 +94,7 @@ platform::ExchangeResult Form1::WaitReply(int length) {
     // Aborted: return at once, port open and timer running; the caller unloads the window.
     // Timed out: the tick has discarded the incomplete reply; the link takes an answer still
     // owed before the port closes.
-    platform::ExchangeResult result = wire.conclude(end, {}, length);
+    platform::ExchangeResult result = wire.conclude(end, {}, length, retryFollows);
     if (end == platform::WaitEnd::TimedOut)
       closePort();
     return result;
@@ -102,7 +102,7 @@ platform::ExchangeResult Form1::WaitReply(int length) {
   SIRIAL_TIMER->setEnabled(false);
   platform::doEvents();
   // Everything received up to here is taken, so a reply that grew meanwhile is too long.
-  platform::ExchangeResult result = wire.conclude(end, MSComm1->input(), length);
+  platform::ExchangeResult result = wire.conclude(end, MSComm1->input(), length, retryFollows);
   const bool echoed = platform::beginsWithEcho(result.reply, MSComm1->outputSinceInputCleared());
   if (echoed) {
     RxBuf = result.reply;
@@ -119,7 +119,10 @@ Form1::exchangeWithTries(const std::function<void()> &send, int replyLength,
                          const platform::Budget &budget,
                          const std::function<void(platform::TryEnd)> &afterTry) {
   platform::Tries tries(link());
-  return tries.run({send, [&] { return WaitReply(replyLength); }, judge}, budget, afterTry);
+  lastCommandEnd = tries.run(
+      {send, [&](bool retryFollows) { return WaitReply(replyLength, retryFollows); }, judge},
+      budget, afterTry);
+  return lastCommandEnd;
 }
 
 void Form1::SIRIAL_TIMER_Timer() {

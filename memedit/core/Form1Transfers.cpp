@@ -153,6 +153,7 @@ PassPhaseEnd runPassTablePhase(Form1 &f, bool showProgress) {
   case TryEnd::Aborted:
     return PassPhaseEnd::Aborted;
   case TryEnd::Failed:
+  case TryEnd::Stopped:
     return PassPhaseEnd::FirstFailed;
   case TryEnd::Accepted:
     break;
@@ -173,6 +174,7 @@ PassPhaseEnd runPassTablePhase(Form1 &f, bool showProgress) {
     case TryEnd::Aborted:
       return PassPhaseEnd::Aborted;
     case TryEnd::Failed:
+    case TryEnd::Stopped:
       return PassPhaseEnd::BlocksFailed;
     case TryEnd::Accepted:
       ++f.PassFrame;
@@ -184,6 +186,7 @@ PassPhaseEnd runPassTablePhase(Form1 &f, bool showProgress) {
   case TryEnd::Aborted:
     return PassPhaseEnd::Aborted;
   case TryEnd::Failed:
+  case TryEnd::Stopped:
     return PassPhaseEnd::LastFailed;
   case TryEnd::Accepted:
     break;

@@ -117,6 +117,7 @@ bool endedAt(Form1 &f, platform::TryEnd end, void (*failed)(Form1 &)) {
     f.unloadMainWindow();
     return true;
   case platform::TryEnd::Failed:
+  case platform::TryEnd::Stopped:
     failed(f);
     return true;
   }

@@ -12,6 +12,7 @@
 
 #include "memedit/core/CloneFrames.h"
 #include "memedit/core/ValueTables.h"
+#include "platform/serial/Tries.h"
 
 #include <QDialog>
 
@@ -28,7 +29,6 @@ class FlexGrid;
 class IntervalTimer;
 class Link;
 struct ExchangeResult;
-enum class TryEnd;
 enum class Verdict;
 } // namespace platform
 
@@ -77,6 +77,8 @@ public:
   bool hasClosed() const { return closed; }
   // True when a read that read-all drove (AllSeq set) completed.
   bool allReadCompleted() const { return readForAll; }
+  // The last transfer ended because the radio has stopped answering.
+  bool radioStopped() const { return lastEnd == platform::TryEnd::Stopped; }
 
   // ---- The transfer (GroupTransfer.cpp) ---------------------------------------------------
   void GROUP_READ_Click();
@@ -85,8 +87,9 @@ public:
   void SendGroupWriteCmd(int block);
   // Waits for a reply of exactly n bytes on the dialog's port, the 200 ms time-out or the close
   // of either window; takes an accepted reply into RxBuf and closes the port. Aborted also when
-  // a close came while the reply was taken: the transfer then stops without a message.
-  platform::ExchangeResult WaitGroupReply(int n);
+  // a close came while the reply was taken: the transfer then stops without a message. After a
+  // time-out the link takes what the radio still owes when `retryFollows`.
+  platform::ExchangeResult WaitGroupReply(int n, bool retryFollows);
   void SIRIAL_TIMER_Timer();
 
 public slots:
@@ -114,6 +117,7 @@ private:
   bool closing = false; // the dialog was closed while a transfer ran
   bool closed = false;
   bool readForAll = false;
+  platform::TryEnd lastEnd = platform::TryEnd::Accepted; // of the last command
 };
 
 } // namespace memedit

@@ -10,6 +10,8 @@
 #include "memedit/editor/GroupBlock.h"
 #include "memedit/editor/OneTouchLists.h"
 
+#include <QScopeGuard>
+
 #include <memory>
 
 namespace memedit {
@@ -32,6 +34,11 @@ bool BankPage::GROUP_SET_Click() {
 
   // Its read in read-all's run happens here, before the dialog is laid out or shown.
   const auto dialog = std::make_unique<Form5>(form);
+  // Read-all ends at this step when the dialog's radio stopped answering.
+  const auto noteEnd = qScopeGuard([&] {
+    if (dialog->radioStopped())
+      form.lastCommandEnd = platform::TryEnd::Stopped;
+  });
   dialog->Form_Load();
   if (dialog->hasClosed() || form.AbortFlag == 1)
     return dialog->allReadCompleted();

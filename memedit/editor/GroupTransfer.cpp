@@ -45,11 +45,11 @@ void Form5::SIRIAL_TIMER_Timer() {
   SIRIAL_TIMER->setEnabled(false);
 }
 
-platform::ExchangeResult Form5::WaitGroupReply(int n) {
+platform::ExchangeResult Form5::WaitGroupReply(int n, bool retryFollows) {
   SIRIAL_TIMER->setEnabled(true);
   RxBuf.clear();
   platform::doEvents();
-  platform::ExchangeResult result = link->takeReply(n);
+  platform::ExchangeResult result = link->takeReply(n, retryFollows);
   SIRIAL_TIMER->setEnabled(false);
   // Aborted: the ending closes the port. A port failure is the retry layer's to throw.
   if (result.outcome == platform::ExchangeOutcome::Aborted ||
@@ -88,8 +88,13 @@ Form5::exchangeWithTries(const std::function<void()> &send, int replyLength,
   if (!MSComm1->portOpen())
     MSComm1->setCommPort(shared().ComPortNo);
   platform::Tries tries(*link);
-  return tries.run({send, [this, replyLength] { return WaitGroupReply(replyLength); }, judge},
-                   platform::budgetOf(failures, kTries));
+  lastEnd = tries.run({send,
+                       [this, replyLength](bool retryFollows) {
+                         return WaitGroupReply(replyLength, retryFollows);
+                       },
+                       judge},
+                      platform::budgetOf(failures, kTries));
+  return lastEnd;
 }
 
 platform::TryEnd Form5::identifyRadio() {
@@ -161,7 +166,7 @@ void Form5::GROUP_READ_Click() {
       RepaintGroupGrid();
       MSFlexGrid1->setRedraw(true);
     }
-    if (end == platform::TryEnd::Failed) {
+    if (platform::failed(end)) {
       endFailed();
       return;
     }
@@ -203,7 +208,7 @@ void Form5::GROUP_WRITE_Click() {
       endStopped();
       return;
     }
-    if (end == platform::TryEnd::Failed) {
+    if (platform::failed(end)) {
       endFailed();
       return;
     }

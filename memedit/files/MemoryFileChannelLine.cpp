@@ -48,11 +48,9 @@ struct DecimalField {
 // The parts of a frequency or offset field as the writer makes it: `wholeWidth` digits, the
 // point, `decimalWidth` digits. Nothing else is taken (an exponent, a sign, a blank, a point
 // elsewhere, a field cut short), since the cell made of it would come back from the next save
-// as another number. A field beyond the end of a short line has both parts empty.
+// as another number.
 std::optional<DecimalField> decimalField(std::string_view field, std::size_t wholeWidth,
                                          std::size_t decimalWidth) {
-  if (field.empty())
-    return DecimalField{};
   if (field.size() != wholeWidth + 1 + decimalWidth || field[wholeWidth] != '.' ||
       !isPlainNumber(field, NumberForm::Decimal))
     return std::nullopt;
@@ -140,7 +138,7 @@ bool readOffset(std::string_view field, FileChannel &ch) {
   const auto parts = decimalField(field, kOffsetMhzWidth, kOffsetKhzWidth);
   if (!parts)
     return false;
-  const int khz = *readFieldNumber(parts->decimals); // "" for a field beyond the line: "000"
+  const int khz = *readFieldNumber(parts->decimals);
   ch.row.cells[kColShiftFreq] = numberCell(
       *readFieldNumber(parts->whole), zeroPadded(static_cast<std::uint64_t>(khz), kOffsetKhzWidth));
   return true;
@@ -193,6 +191,13 @@ const ChannelLineField kChannelLineFields[] = {
     {0, writeName, readName},
 };
 
+// The writer puts every field in front of the name whole, so a line that stops inside them was
+// cut short or made by hand. Taken anyway, the missing fields would read as zeros and put cells
+// in the table ("0.MHz") that the next save writes as other text.
+bool isCutShort(std::size_t lineLength, std::size_t fieldStart, std::size_t fieldWidth) {
+  return fieldWidth != 0 && lineLength < fieldStart + fieldWidth;
+}
+
 } // namespace
 
 std::string frequencyField(std::string_view cell) {
@@ -219,6 +224,8 @@ std::optional<FileChannel> parseChannelLine(std::string_view text) {
   FileChannel ch;
   std::size_t start = 0;
   for (const ChannelLineField &field : kChannelLineFields) {
+    if (isCutShort(chars.size(), start, field.width))
+      return std::nullopt;
     const std::size_t width = field.width != 0 ? field.width : std::u32string::npos;
     std::string value;
     for (std::size_t i = start; i < chars.size() && i - start < width; ++i)

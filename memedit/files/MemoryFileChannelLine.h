@@ -31,8 +31,8 @@ std::string FormatChannelLine(int channelIndex, const ChannelRow &channel);
 
 // The "CH" line's channel, or none when the line is bad (index outside 0..1622, a value outside
 // its table, a step of 16 or more, a name over 32 bytes as the radio counts them, a number not
-// in the form the writer gives its field). Fields beyond the end of a short line read as 0; a
-// line of 38 characters or fewer has no name.
+// in the form the writer gives its field, a line that ends before the skip field: every field
+// in front of the name is written whole). A line of 38 characters has no name.
 std::optional<FileChannel> parseChannelLine(std::string_view line);
 
 // The frequency cell without "MHz", zero-padded to 10 characters; "0000.00000" for a cell of

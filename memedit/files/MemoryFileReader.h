@@ -3,12 +3,14 @@
 // the window applies any of it, so a file that fails anywhere changes nothing.
 //
 // Lines are told apart by their tag; line 1 is skipped whatever it holds, lines of a wrong
-// length or of another tag are skipped, and reading goes on past "File End". A file in which no
-// line is one memedit writes (the header, "File End", or a line a reader takes under its whole
-// tag) is no memory file and is refused. Positions count characters from 1 (a double-byte
-// character counts one); a field is taken by its position and width and read as the set-mode
-// lines read theirs (readFieldNumber): a number memedit would not write there makes the line
-// bad.
+// length or of another tag are skipped, and reading goes on past "File End". A channel line cut
+// short in front of its name (under 38 characters) is bad, not skipped: memedit writes every
+// field before the name whole, and the missing fields would put a channel of zeros in the table. A
+// file in which no line is one memedit writes (the header, "File End", or a line a reader takes
+// under its whole tag) is no memory file and is refused. Positions count characters from 1 (a
+// double-byte character counts one); a field is taken by its position and width and read as the
+// set-mode lines read theirs (readFieldNumber): a number memedit would not write there makes the
+// line bad.
 
 #include "memedit/files/MemoryFile.h"
 #include "memedit/files/MemoryFileChannelLine.h"

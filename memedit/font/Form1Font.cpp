@@ -59,6 +59,9 @@ bool Form1::Command1_Click() {
   editor->move(pos() + QPoint(platform::twipsToPixelsX(kEditorLeftTwips), 0));
   editor->FONT_LIST->setCurrentIndex(0); // paints glyph 0
   editor->exec();
+  // Read-all ends at this step when the editor's radio stopped answering.
+  if (editor->radioStopped())
+    lastCommandEnd = platform::TryEnd::Stopped;
   return editor->allReadCompleted();
 }
 

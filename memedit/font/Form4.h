@@ -19,6 +19,7 @@
 #include "memedit/core/CloneFrames.h"
 #include "memedit/font/FontTransfer.h"
 #include "platform/serial/Exchange.h"
+#include "platform/serial/Tries.h"
 
 #include <QDialog>
 #include <QString>
@@ -90,6 +91,8 @@ public:
   // True once the Read ALL that Form_Load started for read-all has read all eight glyphs; the
   // opener asks before it destroys the window.
   bool allReadCompleted() const { return autoReadDone; }
+  // The last transfer ended because the radio has stopped answering.
+  bool radioStopped() const { return stoppedAnswering; }
 
   // ---- Editing (Form4.cpp) ----------------------------------------------------------------
   void Form_Load();
@@ -164,6 +167,10 @@ private:
   void failedTry(const FontTransferStep *step);
   bool settleLine();
   platform::Link &radioLink();
+  // The retry layer of the transfer under way (a fresh one for every transfer).
+  platform::Tries &retryLayer();
+  // Whether a try may follow the one now awaited, should it fail.
+  bool retryFollows();
   void endComError();
   void endPortFailure();
   void closePort();
@@ -177,6 +184,8 @@ private:
   platform::ArrivalWatch *replyWatch = nullptr;
   // The shared link over MSComm1 and SIRIAL_TIMER: the checks of a reply, the settle, the log.
   std::unique_ptr<platform::Link> link;
+  std::unique_ptr<platform::Tries> tries;
+  bool stoppedAnswering = false;
   bool settling = false; // the link is settling the line: no port or timer event is handled
 };
 

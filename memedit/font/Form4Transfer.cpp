@@ -93,6 +93,16 @@ platform::Link &Form4::radioLink() {
   return *link;
 }
 
+platform::Tries &Form4::retryLayer() {
+  if (!tries)
+    tries = std::make_unique<platform::Tries>(radioLink());
+  return *tries;
+}
+
+bool Form4::retryFollows() {
+  return retryLayer().retryFollows(RetryCount + 1 <= kFontRetryLimit);
+}
+
 // No receive event until the frame has gone, a send event once it has, buffers sized for the
 // frame and its reply; then the port is readied and opened, and the link sends the frame.
 void Form4::sendFrame(const std::uint8_t *bytes, std::size_t length) {
@@ -117,7 +127,7 @@ bool Form4::settleLine() {
     platform::TryEnd end;
     {
       const QScopedValueRollback settleGuard(settling, true);
-      end = platform::Tries(radioLink()).beforeTry();
+      end = retryLayer().beforeTry();
     }
     if (closing || end == platform::TryEnd::Aborted)
       return false;
@@ -224,6 +234,8 @@ void Form4::startTransfer(FontTransferKind kind) {
     if (own)
       own->setEnabled(false);
     COM_TYPE = fontStartState(kind);
+    tries.reset(); // what a transfer knows of the radio's answers begins with its settle
+    stoppedAnswering = false;
     // The last transfer may have ended on a try that failed on the line.
     if (!settleLine())
       return;
@@ -290,13 +302,12 @@ bool Form4::onReceiveEvent() {
   const FontTransferStep &step = *fontTransferStep(COM_TYPE);
   replyWatch->stop();
   SIRIAL_TIMER->setEnabled(false);
-  platform::ExchangeResult result = radioLink().conclude(
-      platform::WaitEnd::Enough, MSComm1->input(), static_cast<int>(step.replyLength));
+  platform::ExchangeResult result =
+      radioLink().conclude(platform::WaitEnd::Enough, MSComm1->input(),
+                           static_cast<int>(step.replyLength), retryFollows());
   closePort();
-  const platform::TryEnd end =
-      platform::Tries(radioLink()).judge(result, [&step](const Bytes &reply) {
-        return checkReply(step.sent, reply);
-      });
+  const platform::TryEnd end = retryLayer().judge(
+      result, [&step](const Bytes &reply) { return checkReply(step.sent, reply); });
   if (end != platform::TryEnd::Accepted) {
     failedTry(&step);
     return true;
@@ -465,11 +476,10 @@ void Form4::SIRIAL_TIMER_Timer() {
     // The link takes an answer still owed before the port closes, when a try is left to follow;
     // meanwhile no event of the port or the timer is handled.
     const QScopedValueRollback settleGuard(settling, true);
-    radioLink().setRetryFollows(RetryCount + 1 <= kFontRetryLimit);
     const platform::WaitEnd end =
         MSComm1->lineFailed() ? platform::WaitEnd::PortFailed : platform::WaitEnd::TimedOut;
-    result = radioLink().conclude(end, MSComm1->input(), static_cast<int>(step->replyLength));
-    radioLink().setRetryFollows(true);
+    result = radioLink().conclude(end, MSComm1->input(), static_cast<int>(step->replyLength),
+                                  retryFollows());
   }
   if (closing)
     return;
@@ -478,8 +488,10 @@ void Form4::SIRIAL_TIMER_Timer() {
     return;
   }
   closePort();
-  // The radio heard the frame and never began its answer: it has stopped answering.
-  if (result.answerGivenUp) {
+  // Heard and not answered right after an answer that was given up: the radio has stopped
+  // answering, and the transfer ends now, whatever tries are left.
+  if (retryLayer().judge(result, {}) == platform::TryEnd::Stopped) {
+    stoppedAnswering = true;
     endComError();
     return;
   }
@@ -494,7 +506,7 @@ void Form4::onLineLost() {
   // The exchange under way ends here: the link logs it as failed and leaves the line out of step.
   if (const FontTransferStep *step = fontTransferStep(COM_TYPE); step && MSComm1->portOpen())
     radioLink().conclude(platform::WaitEnd::PortFailed, MSComm1->input(),
-                         static_cast<int>(step->replyLength));
+                         static_cast<int>(step->replyLength), false);
   endPortFailure();
 }
 

@@ -38,6 +38,8 @@ namespace memedit {
 
 namespace {
 
+using platform::TryEnd;
+
 // The busy code of write-all's group and glyph phase, and the one a run holds between its
 // steps so that a handler reached meanwhile (the grid's keys, a tab) turns away.
 
@@ -108,17 +110,18 @@ StepEnd runDialogStep(Form1 &f, const std::function<bool()> &handler) {
   return completed ? StepEnd::Succeeded : StepEnd::Failed;
 }
 
-// Whether the radio has stopped answering: a step's command was heard and its answer never
-// began. Every step after it would wait as long again for nothing, so the run ends there.
-bool radioStoppedAnswering(Form1 &f) {
-  return f.MSComm1->lineState().stoppedAnswering;
+// Whether the radio has stopped answering in the step just run: every step after it would wait
+// as long again for nothing, so the run ends there. A step that failed otherwise (a command
+// whose tries ran out, a refusal) does not end the run.
+bool radioStoppedAnswering(const Form1 &f) {
+  return f.lastCommandEnd == TryEnd::Stopped;
 }
 
 // Runs the steps in order until one sees the window closing (false), or one fails because the
 // radio has stopped answering (radioStoppedAnswering holds after it).
 bool runSteps(Form1 &f, std::initializer_list<std::function<StepEnd()>> steps, bool &allSucceeded) {
-  f.MSComm1->lineState().stoppedAnswering = false;
   for (const auto &step : steps) {
+    f.lastCommandEnd = TryEnd::Accepted;
     const StepEnd end = step();
     if (end == StepEnd::Aborted)
       return false;
@@ -132,8 +135,6 @@ bool runSteps(Form1 &f, std::initializer_list<std::function<StepEnd()>> steps, b
 }
 
 // ---- Write-all's group and glyph phase --------------------------------------------------------
-
-using platform::TryEnd;
 
 // Group block 0 or 1 with up to three tries. Aborted: the window began to close meanwhile.
 TryEnd writeGroupBlock(Form1 &f, int block) {
@@ -271,6 +272,7 @@ void Form1::ALL_WRITE_Click() {
       unloadMainWindow();
       return;
     case TryEnd::Failed:
+    case TryEnd::Stopped:
       allSucceeded = false;
       break;
     case TryEnd::Accepted:

@@ -6,7 +6,9 @@
 #include "platform/ui/Timer.h"
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QTimer>
 
@@ -40,6 +42,24 @@ std::string frameHead(const std::vector<std::uint8_t> &frame) {
     text += "...";
   return text;
 }
+
+// The wait cursor over every window for as long as it lives (where there are windows at all).
+class WaitCursor {
+public:
+  WaitCursor() : shown(qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr) {
+    if (shown)
+      QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+  }
+  ~WaitCursor() {
+    if (shown)
+      QGuiApplication::restoreOverrideCursor();
+  }
+  WaitCursor(const WaitCursor &) = delete;
+  WaitCursor &operator=(const WaitCursor &) = delete;
+
+private:
+  bool shown;
+};
 
 } // namespace
 
@@ -175,18 +195,18 @@ void Link::sleepUntilEvent(int count) {
   arrival->stop();
 }
 
-ExchangeResult Link::takeReply(int length, ReplyLength rule) {
+ExchangeResult Link::takeReply(int length, bool retryFollows, ReplyLength rule) {
   const WaitEnd end = waitFor(length);
   std::vector<std::uint8_t> taken;
   if (end != WaitEnd::Aborted)
     timer.setEnabled(false);
   if (end == WaitEnd::Enough)
     taken = port.input();
-  return conclude(end, std::move(taken), length, rule);
+  return conclude(end, std::move(taken), length, retryFollows, rule);
 }
 
 ExchangeResult Link::conclude(WaitEnd end, std::vector<std::uint8_t> taken, int length,
-                              ReplyLength rule) {
+                              bool retryFollows, ReplyLength rule) {
   if (!port.outputSinceInputCleared().empty())
     loggedFrame = port.outputSinceInputCleared();
   ExchangeResult result;
@@ -215,9 +235,7 @@ ExchangeResult Link::conclude(WaitEnd end, std::vector<std::uint8_t> taken, int 
   if (result.outcome == ExchangeOutcome::Rejected || result.outcome == ExchangeOutcome::PortFailed)
     port.lineState().garbled = true;
   else if (result.outcome != ExchangeOutcome::Accepted)
-    noteUnanswered(length);
-  if (result.outcome == ExchangeOutcome::Accepted)
-    port.lineState().stoppedAnswering = false;
+    result.answerOwed = noteUnanswered(length);
   result.reply = std::move(taken);
   logExchange(result, length);
   started = false;
@@ -228,9 +246,8 @@ ExchangeResult Link::conclude(WaitEnd end, std::vector<std::uint8_t> taken, int 
   if (result.outcome == ExchangeOutcome::TimedOut && retryFollows && line.owes() &&
       !line.owedCountLost) {
     switch (takeOwed()) {
-    case OwedEnd::Silent:
-      result.answerGivenUp = true;
-      line.stoppedAnswering = true;
+    case OwedEnd::GivenUp:
+      result.owedGivenUp = true;
       break;
     case OwedEnd::PortFailed:
       result.outcome = ExchangeOutcome::PortFailed;
@@ -244,29 +261,32 @@ ExchangeResult Link::conclude(WaitEnd end, std::vector<std::uint8_t> taken, int 
 }
 
 // A try that got no whole reply: what came of it since the send says what the radio owes. The
-// radio echoes every byte at once, so a command whose echo came whole and nothing after it was
-// heard and is owed its answer, the bytes still missing of the reply; a command with nothing at
-// all back was not heard and is owed nothing. Anything else (part of the echo, another echo, an
-// answer that began and stopped short: it came on time and lost bytes on the way) is garbled.
-void Link::noteUnanswered(int length) {
+// radio echoes every byte at once, so a command whose echo came whole was heard and is owed
+// whatever of its reply is still missing: the whole answer, or the rest of one that began (its
+// rest may come late, and only a wait for it keeps it from being taken for the next command's);
+// a command with nothing at all back was not heard and is owed nothing. Anything else (part of
+// the echo, another echo) is garbled. True when an answer is owed.
+bool Link::noteUnanswered(int length) {
   (void)port.inBufferCount(); // what the device holds came for this try too
   const std::size_t heard = port.heardSinceMark();
   if (heard == 0)
-    return;
+    return false;
   LineState &line = port.lineState();
   const std::vector<std::uint8_t> &sent = port.outputSinceMark();
-  if (sent.empty() || heard != sent.size() || !beginsWithEcho(port.firstHeardSinceMark(), sent) ||
+  if (sent.empty() || heard < sent.size() || !beginsWithEcho(port.firstHeardSinceMark(), sent) ||
       heard >= static_cast<std::size_t>(length)) {
     line.garbled = true;
-    return;
+    return false;
   }
   line.owe(length - static_cast<int>(heard), std::chrono::steady_clock::now() + owedBound());
   // A port closed already (a window that closes it before its wait ends) has lost what came.
   if (!port.portOpen())
     line.owedCountLost = true;
+  return true;
 }
 
-ExchangeResult Link::exchange(std::span<const std::uint8_t> frame, int length, ReplyLength rule) {
+ExchangeResult Link::exchange(std::span<const std::uint8_t> frame, int length, bool retryFollows,
+                              ReplyLength rule) {
   try {
     send(frame);
     timer.setEnabled(true);
@@ -279,12 +299,13 @@ ExchangeResult Link::exchange(std::span<const std::uint8_t> frame, int length, R
     started = false;
     return result;
   }
-  return takeReply(length, rule);
+  return takeReply(length, retryFollows, rule);
 }
 
-ExchangeResult Link::exchange(std::string_view frame, int length, ReplyLength rule) {
+ExchangeResult Link::exchange(std::string_view frame, int length, bool retryFollows,
+                              ReplyLength rule) {
   return exchange(std::span(reinterpret_cast<const std::uint8_t *>(frame.data()), frame.size()),
-                  length, rule);
+                  length, retryFollows, rule);
 }
 
 // ---- Settling a line out of step -------------------------------------------------------------
@@ -314,20 +335,29 @@ std::chrono::steady_clock::duration Link::owedBound() const {
   return scaled(settleTime() * kOwedBound);
 }
 
-SettleEnd Link::settle() {
+SettleEnd Link::settle(bool *owedGivenUp) {
+  if (owedGivenUp)
+    *owedGivenUp = false;
   if (port.lineInStep())
     return SettleEnd::Quiet;
+  // Nothing goes out meanwhile, for up to the owed bound: the window shows that it is busy.
+  const WaitCursor busy;
   if (!port.portOpen())
     port.setPortOpen(true);
   port.setReceiveWatch(true);
   // A debt found here was left by a try that no retry followed (the last of a command, another
-  // window's): it is only waited out, and the tries go on, so a radio reset meanwhile answers.
+  // window's, another transfer's): it is waited out, and the tries go on, so a radio reset
+  // meanwhile answers. Whether it was given up is the retry layer's to weigh.
   if (port.lineState().owes()) {
     switch (takeOwed()) {
     case OwedEnd::Aborted:
       return SettleEnd::Aborted;
     case OwedEnd::PortFailed:
       throw CommPortError(port.failure());
+    case OwedEnd::GivenUp:
+      if (owedGivenUp)
+        *owedGivenUp = true;
+      break;
     default:
       break;
     }
@@ -341,10 +371,11 @@ SettleEnd Link::settle() {
 }
 
 // Takes the owed answers whole, by their length, and discards them; gives them up at their
-// bound (the radio dropped the commands). Bytes beyond what is owed, or an answer that came
-// only in part by the bound, garble the line. When the count cannot be trusted (the port was
-// closed meanwhile) everything is discarded until the bound, and the line is garbled when
-// anything came. The port must be open.
+// bound (the radio dropped the commands, or lost bytes of their answers on the way). Bytes
+// beyond what is owed, or an answer that came only in part by the bound, garble the line; an
+// answer of which nothing came leaves it clean. When the count cannot be trusted (the port was
+// closed meanwhile) everything is discarded until the bound: given up when nothing came, and
+// the line garbled when anything did. The port must be open.
 Link::OwedEnd Link::takeOwed() {
   using Clock = std::chrono::steady_clock;
   LineState &line = port.lineState();
@@ -373,9 +404,7 @@ Link::OwedEnd Link::takeOwed() {
       break;
     }
     if (Clock::now() >= line.owedUntil) {
-      // Not a byte by the bound, where every byte would have been seen: the radio has stopped
-      // answering.
-      end = came == 0 && !countLost ? OwedEnd::Silent : OwedEnd::GivenUp;
+      end = countLost && came > 0 ? OwedEnd::WaitedOut : OwedEnd::GivenUp;
       break;
     }
     sleepUntil(line.owedUntil);
@@ -395,11 +424,11 @@ Link::OwedEnd Link::takeOwed() {
   }
   if (lcLink().isDebugEnabled()) {
     const auto ms = std::chrono::duration<double, std::milli>(Clock::now() - begun).count();
-    const char *how = end == OwedEnd::Taken        ? "taken"
-                      : end == OwedEnd::Aborted    ? "aborted"
-                      : end == OwedEnd::PortFailed ? "ended by a failed line"
-                      : countLost                  ? "waited out"
-                                                   : "given up";
+    const QString how = end == OwedEnd::Taken        ? QStringLiteral("taken")
+                        : end == OwedEnd::Aborted    ? QStringLiteral("aborted")
+                        : end == OwedEnd::PortFailed ? portFailedText()
+                        : end == OwedEnd::WaitedOut  ? QStringLiteral("waited out")
+                                                     : QStringLiteral("given up");
     qCDebug(lcLink).noquote().nospace()
         << "owed: " << answers << (answers == 1 ? " answer of " : " answers of ") << bytes
         << " bytes" << (countLost ? " (count lost with a close)" : "") << " " << how << " after "
@@ -421,7 +450,7 @@ SettleEnd Link::settleQuiet() {
   for (;;) {
     const int waiting = port.inBufferCount();
     if (port.lineFailed()) {
-      end = SettleEnd::Aborted;
+      end = SettleEnd::Aborted; // settle() throws the port's failure
       break;
     }
     if (waiting > 0) {
@@ -449,9 +478,10 @@ SettleEnd Link::settleQuiet() {
     port.lineState().garbled = false;
   if (lcLink().isDebugEnabled()) {
     const auto ms = std::chrono::duration<double, std::milli>(Clock::now() - begun).count();
-    const char *how = end == SettleEnd::Quiet     ? "quiet"
-                      : end == SettleEnd::Flooded ? "flooded"
-                                                  : "aborted";
+    const QString how = end == SettleEnd::Quiet     ? QStringLiteral("quiet")
+                        : end == SettleEnd::Flooded ? QStringLiteral("flooded")
+                        : port.lineFailed()         ? portFailedText()
+                                                    : QStringLiteral("aborted");
     qCDebug(lcLink).noquote().nospace()
         << "settle: " << how << " after " << QString::number(ms, 'f', 1) << " ms, " << discarded
         << " bytes discarded";
@@ -480,6 +510,33 @@ void Link::sleepUntil(std::chrono::steady_clock::time_point until) {
   sleeping = nullptr;
 }
 
+// "port failed (why)", the words the log gives a failed port in every wait; why: the line's
+// failure unless the caller knows better (a port that would not open or write).
+QString Link::portFailedText(const std::string &why) const {
+  return QStringLiteral("%1 (%2)").arg(
+      QString::fromLatin1(outcomeText(ExchangeOutcome::PortFailed)),
+      QString::fromStdString(why.empty() ? port.failure() : why));
+}
+
+// The echo and the answer apart: a try the radio did not hear (no echo) from one it heard and did
+// not answer (the echo whole, the answer short), whatever the window's tick has discarded since.
+QString Link::arrivalText(int length) const {
+  const std::vector<std::uint8_t> &sent = port.outputSinceMark();
+  const std::size_t heard = port.heardSinceMark();
+  const std::vector<std::uint8_t> &first = port.firstHeardSinceMark();
+  std::size_t echoed = 0;
+  while (echoed < sent.size() && echoed < first.size() && first[echoed] == sent[echoed])
+    ++echoed;
+  QString text = QStringLiteral("echo %1 of %2").arg(echoed).arg(sent.size());
+  if (echoed == sent.size()) {
+    const auto answerLength = std::max<long long>(0, length - static_cast<long long>(sent.size()));
+    text += QStringLiteral(", answer %1 of %2").arg(heard - echoed).arg(answerLength);
+  } else if (heard > echoed) {
+    text += QStringLiteral(", %1 other bytes").arg(heard - echoed);
+  }
+  return text;
+}
+
 void Link::logExchange(const ExchangeResult &result, int length) const {
   if (!lcLink().isDebugEnabled())
     return;
@@ -490,10 +547,12 @@ void Link::logExchange(const ExchangeResult &result, int length) const {
   const std::uint64_t wakes = wakesThisExchange + ArrivalWatch::wakeCount() - arrivalWakesAtBegin;
   qCDebug(lcLink).noquote().nospace()
       << QString::fromStdString(frameHead(loggedFrame)) << " (" << loggedFrame.size()
-      << " bytes): reply " << result.reply.size() << " of " << length << ", "
-      << outcomeText(result.outcome) << ", " << QString::number(ms, 'f', 1) << " ms, " << wakes
-      << (wakes == 1 ? " wake-up" : " wake-ups")
-      << (result.error.empty() ? QString() : QStringLiteral(" (%1)").arg(result.error.c_str()));
+      << " bytes): " << arrivalText(length) << ", "
+      << (result.outcome == ExchangeOutcome::PortFailed
+              ? portFailedText(result.error)
+              : QString::fromLatin1(outcomeText(result.outcome)))
+      << ", " << QString::number(ms, 'f', 1) << " ms, " << wakes
+      << (wakes == 1 ? " wake-up" : " wake-ups");
 }
 
 } // namespace platform

@@ -40,36 +40,36 @@
 // talks to the same device. The radio echoes every byte at once, so the end of an exchange
 // without a whole reply says what the radio owes:
 //  - nothing came at all: the command was not heard, nothing is owed, the line stays in step;
-//  - the echo came whole and not one byte of the answer: the radio owes the answer, its known
-//    length. When a retry follows (setRetryFollows), conclude takes it at once, whole, and
-//    discards it, before the window closes its port (an opening discards what came while the
-//    port was closed). An answer that has not begun by kOwedBound settle times is given up: the
-//    radio has stopped answering, and the result says so (answerGivenUp), so the transfer ends
-//    then. After the last try nothing more goes out, so nothing is waited for: the failure is
-//    shown at once and what is owed stays on the line for whoever sends next;
-//  - anything else (part of the echo, a wrong echo, an answer that began and stopped short, a
-//    reply too long, data the caller found garbled: markOutOfStep, bytes beyond what was owed,
-//    an owed answer that came only in part by its bound) garbles the line, and before the next
-//    command goes out settle() discards whatever arrives until the line has been quiet for the
-//    settle time. An answer that stopped short came on time and lost bytes on the way: its rest
-//    is not waited for.
+//  - the echo came whole: the radio heard the command and owes whatever of its answer did not
+//    come, the whole answer or the rest of one that began (answerOwed). When a retry follows
+//    (the caller says so with every wait), conclude takes those bytes at once and discards
+//    them, before the window closes its port (an opening discards what came while the port was
+//    closed). What has not come kOwedBound settle times after the time-out is given up
+//    (owedGivenUp): nothing more of it will come, and the retry goes out. Whether the radio has
+//    stopped answering is the retry layer's to decide (Tries). After the last try nothing more
+//    goes out, so nothing is waited for: the failure is shown at once and what is owed stays on
+//    the line for whoever sends next;
+//  - anything else (part of the echo, a wrong echo, a reply too long, data the caller found
+//    garbled: markOutOfStep, bytes beyond what was owed, an owed answer that came only in part
+//    by its bound) garbles the line, and before the next command goes out settle() discards
+//    whatever arrives until the line has been quiet for the settle time.
 // Nothing new goes out while an answer is owed: settle() first takes (or waits out) whatever is
-// still owed, also when an earlier transfer or another window left it owed; such a debt is only
-// waited out, and the transfer goes on with its own tries. When a port was closed while answers
-// were owed, what came meanwhile is lost, so the count cannot be trusted: everything is
-// discarded until their bound. An answer that came whole, in time and after its own echo
-// leaves the line as it was, whatever it says.
+// still owed, also when an earlier transfer or another window left it owed, and says whether it
+// had to give it up. When a port was closed while answers were owed, what came meanwhile is
+// lost, so the count cannot be trusted: everything is discarded until their bound. An answer
+// that came whole, in time and after its own echo leaves the line as it was, whatever it says.
 //
 // Out of reach: a radio that sends an answer twice (the second copy is taken for the next
-// command's when it comes after that command's echo), a first answer later than the bound, an
-// echo later than the time-out, and an answer later than one settle after stray bytes ahead of
-// its echo.
+// command's when it comes after that command's echo), an answer later than the bound, an echo
+// later than the time-out, and an answer later than one settle after stray bytes ahead of its
+// echo.
 //
 // Each exchange can be logged, one line each (frame head, reply length, outcome,
 // milliseconds, wake-ups), and so can each wait for owed answers and each settle, under the
 // logging category "qzk3.link", which is off by default: QT_LOGGING_RULES="qzk3.link.debug=true".
 
 #include <QObject>
+#include <QString>
 
 #include <chrono>
 #include <cstdint>
@@ -105,9 +105,12 @@ struct ExchangeResult {
   // wait ended with enough bytes (Accepted or Rejected).
   std::vector<std::uint8_t> reply;
   std::string error; // PortFailed only
-  // TimedOut only: the answer this try was owed did not begin within its bound. The radio has
-  // stopped answering; no further try can help.
-  bool answerGivenUp = false;
+  // TimedOut only: the radio heard the command (its echo came whole) and its answer did not come
+  // whole; what is missing of it is owed.
+  bool answerOwed = false;
+  // TimedOut only: a retry was to follow, so the owed bytes were waited for, and they did not
+  // all come by their bound. Nothing more of them will come; the line is ready for the retry.
+  bool owedGivenUp = false;
   bool accepted() const { return outcome == ExchangeOutcome::Accepted; }
 };
 
@@ -170,27 +173,24 @@ public:
 
   // waitFor(length); then, with enough bytes: stops the timer, takes everything waiting and
   // judges it against `length` and the echo of what was sent since the last send(). The
-  // timer is left as it is on an abort, stopped otherwise. Never throws: a port failure is
-  // PortFailed.
-  ExchangeResult takeReply(int length, ReplyLength rule = ReplyLength::Exact);
+  // timer is left as it is on an abort, stopped otherwise. `retryFollows` as for conclude().
+  // Never throws: a port failure is PortFailed.
+  ExchangeResult takeReply(int length, bool retryFollows, ReplyLength rule = ReplyLength::Exact);
 
   // The end of an exchange whose bytes the caller took itself (a reply gathered in pieces):
   // judges `taken` as takeReply does when the wait ended with enough bytes, keeps it as the
   // reply in every case, and logs the exchange. A time-out whose command was heard (its echo
-  // came whole, nothing more) waits here for the owed answer before it returns, while the port
-  // is still open, when a retry follows (see the file comment); an abort ends that wait at once.
-  // Call it before the port is closed.
+  // came whole) waits here for what is owed of its answer before it returns, while the port is
+  // still open, when `retryFollows` (another try is to go out if this one fails: the retry
+  // layer says so with every try); an abort ends that wait at once. Call it before the port is
+  // closed.
   ExchangeResult conclude(WaitEnd end, std::vector<std::uint8_t> taken, int length,
-                          ReplyLength rule = ReplyLength::Exact);
+                          bool retryFollows, ReplyLength rule = ReplyLength::Exact);
 
-  // Whether another try may follow the exchange now running when it fails (the retry layer sets
-  // it before every try; true until set). Only then is an owed answer waited for at its end.
-  void setRetryFollows(bool follows) { retryFollows = follows; }
-
-  // The whole exchange: send(frame), start the timer, takeReply(length).
-  ExchangeResult exchange(std::span<const std::uint8_t> frame, int length,
+  // The whole exchange: send(frame), start the timer, takeReply(length, retryFollows).
+  ExchangeResult exchange(std::span<const std::uint8_t> frame, int length, bool retryFollows,
                           ReplyLength rule = ReplyLength::Exact);
-  ExchangeResult exchange(std::string_view frame, int length,
+  ExchangeResult exchange(std::string_view frame, int length, bool retryFollows,
                           ReplyLength rule = ReplyLength::Exact);
 
   // Wakes a running wait so that it asks the abort condition again (for a window's close).
@@ -214,8 +214,10 @@ public:
   // owed, then on a garbled line discards whatever arrives until the line has been quiet for
   // the settle time, and finally what waits. Quiet at once when the line is in step. A line
   // that has not gone quiet after kSettleBound settle times is Flooded; an abort ends the
-  // settle at once. Throws CommPortError when the port cannot be opened or its line fails.
-  SettleEnd settle();
+  // settle at once. `owedGivenUp`, when given, learns whether an owed answer found on the line
+  // had to be given up at its bound (the radio let it run past the bound). The wait cursor shows
+  // while it waits. Throws CommPortError when the port cannot be opened or its line fails.
+  SettleEnd settle(bool *owedGivenUp = nullptr);
   static constexpr int kSettleBound = 4;
   // An owed answer is given up this many settle times after its time-out: far past any radio's
   // answer time.
@@ -226,13 +228,17 @@ public:
   static std::uint64_t wakeCount();
 
 private:
-  enum class OwedEnd { Taken, GivenUp, Silent, Aborted, PortFailed };
+  // Taken: every owed byte came. GivenUp: not all of them came by the bound. WaitedOut: the count
+  // was lost with a close, and bytes came while everything was discarded until the bound.
+  enum class OwedEnd { Taken, GivenUp, WaitedOut, Aborted, PortFailed };
 
   void sleepUntilEvent(int count);
   void connectWakers(QEventLoop &loop, bool countWakes);
   void sleepUntil(std::chrono::steady_clock::time_point until);
   void logExchange(const ExchangeResult &result, int length) const;
-  void noteUnanswered(int length);
+  QString arrivalText(int length) const;
+  QString portFailedText(const std::string &why = {}) const;
+  bool noteUnanswered(int length);
   OwedEnd takeOwed();
   SettleEnd settleQuiet();
   std::chrono::steady_clock::duration owedBound() const;
@@ -245,7 +251,6 @@ private:
   void beginExchange();
 
   std::chrono::milliseconds quietTime{0}; // 0: the timer's interval
-  bool retryFollows = true;
   bool started = false; // an exchange has begun (send() or its first wait) and not concluded
   std::vector<std::uint8_t> loggedFrame; // the command the log names
   bool ticked = false;

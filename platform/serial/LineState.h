@@ -29,7 +29,8 @@ struct LineState {
   // ends and the next begins is unknown until the line has been quiet for a while.
   bool garbled = false;
   // Answers the radio owes: commands it heard (their echo came whole) whose answers did not
-  // come whole in time, and the bytes of them still to come.
+  // come whole in time (not a byte of them, or only their first bytes), and the bytes of them
+  // still to come.
   int owedAnswers = 0;
   int owedBytes = 0;
   // Past this the owed answers are given up: the radio is taken to have dropped the commands.
@@ -37,9 +38,6 @@ struct LineState {
   // The port was closed while answers were owed: bytes may have come meanwhile and been lost
   // with the close, so the count of what is still to come cannot be trusted.
   bool owedCountLost = false;
-  // The radio heard a command and let its answer run past the bound without a byte of it: it
-  // has stopped answering. Cleared by the next answer accepted, or by whoever asks afresh.
-  bool stoppedAnswering = false;
 
   bool owes() const { return owedAnswers > 0; }
   bool inStep() const { return !garbled && !owes(); }

@@ -2,14 +2,16 @@
 
 #include "platform/serial/CommPort.h"
 
-#include <QScopeGuard>
-
 namespace platform {
 
 TryEnd Tries::beforeTry() {
   if (wire.aborting())
     return TryEnd::Aborted;
-  switch (wire.settle()) {
+  bool debtGivenUp = false;
+  const SettleEnd settled = wire.settle(&debtGivenUp);
+  if (debtGivenUp)
+    answerGivenUp = true;
+  switch (settled) {
   case SettleEnd::Quiet:
     return TryEnd::Accepted;
   case SettleEnd::Flooded:
@@ -26,13 +28,22 @@ TryEnd Tries::judge(const ExchangeResult &result,
     return TryEnd::Aborted;
   switch (result.outcome) {
   case ExchangeOutcome::Accepted:
+    answerGivenUp = false;
     break;
   case ExchangeOutcome::Aborted:
     return TryEnd::Aborted;
   case ExchangeOutcome::PortFailed:
     throw CommPortError(result.error);
   case ExchangeOutcome::Rejected:
+    answerGivenUp = false; // a whole reply came: the radio answers
+    return TryEnd::Failed; // the Link has marked the line garbled
   case ExchangeOutcome::TimedOut:
+    // Heard and not answered right after an answer that never came whole: two in a row, the
+    // radio has stopped answering. Its answer was not waited for (retryFollows) and stays owed.
+    if (result.answerOwed && answerGivenUp)
+      return TryEnd::Stopped;
+    if (result.owedGivenUp)
+      answerGivenUp = true;
     return TryEnd::Failed; // the Link knows what it left owed or garbled
   }
   switch (check ? check(result.reply) : Verdict::Accepted) {
@@ -51,25 +62,20 @@ TryEnd Tries::run(const Command &command, const Budget &budget,
                   const std::function<void(TryEnd)> &afterTry) {
   while (budget.failures() < budget.limit) {
     TryEnd end = beforeTry();
-    bool radioStopped = false;
     if (end == TryEnd::Accepted) {
       // After the last try nothing more goes out, so nothing is waited for before the failure.
-      wire.setRetryFollows(budget.failures() + 1 < budget.limit);
-      const auto restore = qScopeGuard([this] { wire.setRetryFollows(true); });
       command.send();
-      const ExchangeResult result = command.await();
-      radioStopped = result.answerGivenUp;
+      const ExchangeResult result =
+          command.await(retryFollows(budget.failures() + 1 < budget.limit));
       end = judge(result, command.judge);
       if (afterTry)
         afterTry(end);
     }
-    if (end != TryEnd::Failed)
+    if (end == TryEnd::Accepted || end == TryEnd::Aborted)
       return end;
     budget.countFailure();
-    // The radio heard the try and let its answer run past the bound: it has stopped answering,
-    // and the tries left would each cost as much again.
-    if (radioStopped)
-      return TryEnd::Failed;
+    if (end == TryEnd::Stopped)
+      return end;
   }
   return TryEnd::Failed;
 }

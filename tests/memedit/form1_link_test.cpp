@@ -42,7 +42,7 @@ protected:
   void exchange(const Bytes &frame, int replyLength) {
     f->openPort();
     f->MSComm1->output(frame);
-    f->WaitReply(replyLength);
+    f->WaitReply(replyLength, true);
   }
   void identify() { exchange(f->IdCommand, kIdentLength); }
 

@@ -182,7 +182,7 @@ TEST_F(GroupDialogTest, ReadAndWriteOnTheDialogsOwnPort) {
   for (const int block : {0, 1}) {
     f->SendGroupWriteCmd(block);
     EXPECT_EQ(f->MSComm1->inBufferSize(), 120);
-    f->WaitReply(static_cast<int>(writeReplyLength(groupWriteFrameLength(block))));
+    f->WaitReply(static_cast<int>(writeReplyLength(groupWriteFrameLength(block))), true);
     EXPECT_TRUE(isAcceptedWriteReply(f->RxBuf, groupWriteFrameLength(block)));
   }
   EXPECT_EQ(writeTexts(), fromDialog);

@@ -39,7 +39,7 @@ TEST_F(LinkE2eTest, DualSubRowGoesToItsRecordAndComesBack) {
   ASSERT_EQ(f->identifyRadio(), Form1::LinkResult::Accepted);
   f->MSFlexGrid1->setRow(row);
   f->SendMemWriteCmd();
-  f->WaitReply(static_cast<int>(kMemWriteReplyLength));
+  f->WaitReply(static_cast<int>(kMemWriteReplyLength), true);
   ASSERT_TRUE(isAcceptedWriteReply(f->RxBuf, kMemWriteFrameLength));
   const MemRecordBytes written = encodeMemRecord(row, channel);
   EXPECT_EQ(radio.memory(address, 64), Bytes(written.begin(), written.end()));
@@ -48,7 +48,7 @@ TEST_F(LinkE2eTest, DualSubRowGoesToItsRecordAndComesBack) {
   f->MSFlexGrid1->setRow(row);
   f->SendMemReadCmd();
   EXPECT_EQ(f->MSComm1->settings(), "57600,n,8,1");
-  f->WaitReply(static_cast<int>(kReadReplyLength));
+  f->WaitReply(static_cast<int>(kReadReplyLength), true);
   ASSERT_TRUE(isAcceptedReadReply(f->RxBuf));
   f->DecodeMemRecord();
   EXPECT_EQ(f->channelOfRow(row), channel);
@@ -69,7 +69,7 @@ TEST_F(LinkE2eTest, RowNotInUseIsWrittenAsZeroBytes) {
   shared().MemUsed[row - 1] = 0;
   f->MSFlexGrid1->setRow(row);
   f->SendMemWriteCmd();
-  f->WaitReply(static_cast<int>(kMemWriteReplyLength));
+  f->WaitReply(static_cast<int>(kMemWriteReplyLength), true);
   ASSERT_TRUE(isAcceptedWriteReply(f->RxBuf, kMemWriteFrameLength));
   EXPECT_EQ(radio.memory(0x01200 + 64 * (1102 - 1), 64), Bytes(64, 0x00));
   EXPECT_EQ(radio.memory(0x01200 + 64 * (1103 - 1), 1), Bytes(1, 0xAA)); // the next record

@@ -76,7 +76,28 @@ TEST(ChannelLineReaderTest, OtherFieldsFallBackAndNamesAreFiltered) {
   // The token and a CharTable kana stay, a circled digit goes (names carry glyphs as tokens),
   // and a control character becomes a blank.
   EXPECT_EQ(ch->row.cells[kColName], ":1~ア ");
-  EXPECT_EQ(parseChannelLine("CH0005")->row.cells[kColName], "");
+  EXPECT_EQ(parseChannelLine(kExampleLine.substr(0, 38))->row.cells[kColName], "");
+}
+
+// The writer puts every field in front of the name whole; a line that ends before the skip
+// field would read its missing fields as zeros, a frequency cell "0.MHz" that a save writes back
+// as "0.00000MHz", so it refuses the file as any other bad line does.
+TEST(MemoryFileReaderTest, AChannelLineCutShortRefusesTheFile) {
+  const std::pair<std::string, bool> cases[] = {
+      {"CH12", false},                     // the tag and part of the index
+      {"CH", false},                       // the tag alone
+      {"CH0012", false},                   // the index, no other field
+      {kExampleLine.substr(0, 11), false}, // cut inside the frequency
+      {kExampleLine.substr(0, 28), false}, // cut inside the DCS code
+      {kExampleLine.substr(0, 37), false}, // all but the skip field
+      {kExampleLine.substr(0, 38), true},  // every field, no name
+      {kExampleLine, true},
+  };
+  for (const auto &[line, opens] : cases) {
+    const ParseResult r = parseMemoryFile(fileOf({line}));
+    EXPECT_EQ(r.content.has_value(), opens) << line;
+    EXPECT_EQ(r.badLine, opens ? 0 : 2) << line;
+  }
 }
 
 MemoryFileContent everyLine() {
@@ -276,9 +297,6 @@ TEST(MemoryFileReaderTest, ANumberInAnotherFormThanTheWritersMakesTheLineBad) {
   EXPECT_EQ(ch->index, 1622);
   EXPECT_EQ(ch->row.cells[kColFreq], "1295.12345MHz");
   EXPECT_EQ(ch->row.cells[kColShiftFreq], "99.995MHz");
-  // Fields beyond the end of a short line read as 0, as before.
-  EXPECT_EQ(parseChannelLine("CH0005")->row.cells[kColShiftFreq], "0.000MHz");
-  EXPECT_EQ(parseChannelLine("CH0005")->index, 5);
 }
 
 // What holds no line memedit writes is not a memory file with nothing in it: the window would

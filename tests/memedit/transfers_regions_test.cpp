@@ -127,7 +127,7 @@ TEST_F(RegionsTest, EachSenderSendsItsFrame) {
 
     const std::string frame = c.frame + "\r";
     const bool isWrite = frame[9] == 'W';
-    f->WaitReply(static_cast<int>(isWrite ? writeReplyLength(frame.size()) : kReadReplyLength));
+    f->WaitReply(static_cast<int>(isWrite ? writeReplyLength(frame.size()) : kReadReplyLength), true);
     EXPECT_TRUE(isWrite ? isAcceptedWriteReply(f->RxBuf, frame.size())
                         : isAcceptedReadReply(f->RxBuf));
     const auto commands = radio.commands();

@@ -59,7 +59,7 @@ protected:
 TEST_F(ExchangeTest, AReplyOfTheRightLengthWithTheEchoIsAccepted) {
   Link link(port, timer);
   answer(kCommand + kAnswer);
-  const auto result = link.exchange(kCommand, 16);
+  const auto result = link.exchange(kCommand, 16, true);
   EXPECT_EQ(result.outcome, ExchangeOutcome::Accepted);
   EXPECT_EQ(std::string(result.reply.begin(), result.reply.end()), kCommand + kAnswer);
   EXPECT_FALSE(timer.enabled());
@@ -93,7 +93,7 @@ TEST_F(ExchangeTest, EchoAndLengthDecideBetweenAcceptedAndRejected) {
     farEnd.join();
     waitUntilWaiting(static_cast<int>(c.reply.size()));
     timer.setEnabled(true);
-    const auto result = link.takeReply(16, c.rule);
+    const auto result = link.takeReply(16, true, c.rule);
     EXPECT_EQ(result.outcome, c.outcome);
     EXPECT_EQ(result.reply.size(), c.reply.size());
   }
@@ -104,7 +104,7 @@ TEST_F(ExchangeTest, SilenceTimesOutAndTakesNothing) {
   timer.setInterval(50);
   answer(kCommand.substr(0, 4)); // an echo that stops
   const auto started = std::chrono::steady_clock::now();
-  const auto result = link.exchange(kCommand, 16);
+  const auto result = link.exchange(kCommand, 16, true);
   EXPECT_EQ(result.outcome, ExchangeOutcome::TimedOut);
   EXPECT_TRUE(result.reply.empty());
   EXPECT_GE(std::chrono::steady_clock::now() - started, 45ms);
@@ -122,7 +122,7 @@ TEST_F(ExchangeTest, AnAbortSignalEndsTheWaitAtOnceAndLeavesTheTimerRunning) {
   QObject::connect(&closer, &QTimer::timeout, [&] { closing = true; });
   closer.start(30);
   const auto started = std::chrono::steady_clock::now();
-  const auto result = link.exchange(kCommand, 16);
+  const auto result = link.exchange(kCommand, 16, true);
   EXPECT_EQ(result.outcome, ExchangeOutcome::Aborted);
   EXPECT_LT(std::chrono::steady_clock::now() - started, 30s);
   EXPECT_TRUE(timer.enabled());
@@ -139,7 +139,7 @@ TEST_F(ExchangeTest, WakeUpMakesTheWaitAskTheAbortConditionAgain) {
     link.wakeUp();
   });
   const auto started = std::chrono::steady_clock::now();
-  EXPECT_EQ(link.exchange(kCommand, 16).outcome, ExchangeOutcome::Aborted);
+  EXPECT_EQ(link.exchange(kCommand, 16, true).outcome, ExchangeOutcome::Aborted);
   EXPECT_LT(std::chrono::steady_clock::now() - started, 30s);
   timer.setEnabled(false);
   (void)pty.receive(kCommand.size());
@@ -151,13 +151,13 @@ TEST_F(ExchangeTest, LateBytesOfAnEarlierReplyAreDiscardedBeforeTheCommand) {
   pty.send(stale);
   waitUntilWaiting(static_cast<int>(stale.size()));
   answer(kCommand + kAnswer);
-  EXPECT_EQ(link.exchange(kCommand, 16).outcome, ExchangeOutcome::Accepted);
+  EXPECT_EQ(link.exchange(kCommand, 16, true).outcome, ExchangeOutcome::Accepted);
 }
 
 TEST_F(ExchangeTest, AClosedPortIsAPortFailure) {
   Link link(port, timer);
   port.setPortOpen(false);
-  const auto result = link.exchange(kCommand, 16);
+  const auto result = link.exchange(kCommand, 16, true);
   EXPECT_EQ(result.outcome, ExchangeOutcome::PortFailed);
   EXPECT_FALSE(result.error.empty());
 }
@@ -180,7 +180,7 @@ TEST_F(ExchangeTest, AReplyTricklingInByteByByteWakesTheWaitOnlyAFewTimes) {
     }
   });
   const auto wakesBefore = Link::wakeCount();
-  const auto result = link.exchange(kCommand, static_cast<int>(reply.size()));
+  const auto result = link.exchange(kCommand, static_cast<int>(reply.size()), true);
   const auto wakes = Link::wakeCount() - wakesBefore;
   EXPECT_EQ(result.outcome, ExchangeOutcome::Accepted);
   EXPECT_EQ(result.reply.size(), reply.size());

@@ -28,6 +28,7 @@
 #include <mutex>
 #include <optional>
 #include <random>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -67,12 +68,22 @@ const int kReplyLength = static_cast<int>(commandFrame(0).size() + answerText(0,
 // How late the answer to a command's try comes, in time-outs; none: never.
 using Lateness = std::function<std::optional<double>(int command, int tryOfCommand)>;
 
+// An answer that stops after its first bytes: how long after them the rest comes, in time-outs,
+// or the whole answer again.
+struct Split {
+  double restLate;
+  bool wholeAgain = false;
+};
+constexpr std::size_t kSplitHead = 2;
+using Splitting = std::function<std::optional<Split>(int command, int tryOfCommand)>;
+
 // A radio that echoes every byte the moment it comes and answers one command at a time: an
 // answer goes out `lateness` after its command is complete or after the answer before it is
 // out, whichever is later.
 class ScriptedRadio {
 public:
-  ScriptedRadio(PtyPair &line, Lateness late) : pty(line), lateness(std::move(late)) {
+  ScriptedRadio(PtyPair &line, Lateness late, Splitting splitting = {})
+      : pty(line), lateness(std::move(late)), split(std::move(splitting)) {
     worker = std::thread([this] { serve(); });
   }
   ~ScriptedRadio() {
@@ -144,13 +155,24 @@ private:
       return; // dropped
     const int answer = ++answers;
     madeFor[answer] = number;
-    queue.push_back({answerText(answer, number),
-                     std::chrono::duration_cast<std::chrono::nanoseconds>(*late * kTimeOut),
-                     Clock::now()});
+    const std::string whole = answerText(answer, number);
+    const auto after = [](double timeOuts) {
+      return std::chrono::duration_cast<std::chrono::nanoseconds>(timeOuts * kTimeOut);
+    };
+    const std::optional<Split> parts = split ? split(number, tryOfCommand) : std::nullopt;
+    if (!parts) {
+      queue.push_back({whole, after(*late), now});
+      return;
+    }
+    // The rest, or the whole again, comes that long after the first bytes have gone.
+    queue.push_back({whole.substr(0, kSplitHead), after(*late), now});
+    queue.push_back(
+        {parts->wholeAgain ? whole : whole.substr(kSplitHead), after(parts->restLate), now});
   }
 
   PtyPair &pty;
   Lateness lateness;
+  Splitting split;
   std::atomic<bool> stopping{false};
   std::deque<Due> queue;
   std::map<int, int> tries;
@@ -160,6 +182,14 @@ private:
   int whileOwing = 0;
   int heard = 0;
   std::thread worker;
+};
+
+// A script of answers: its name, how many commands, when their answers come.
+struct Pattern {
+  const char *name;
+  int commands;
+  Lateness lateness;
+  Splitting splitting = {};
 };
 
 class OwedAnswersTest : public FarEndTest {
@@ -174,6 +204,8 @@ protected:
     IntervalTimer::setTimeScale(1.0);
   }
 
+  void expectEveryReplyItsOwn(std::span<const Pattern> patterns);
+
   // One command as a blocking transfer sends it: the port opened for the frame, closed after.
   platform::Command command(Link &link, int number, std::vector<std::string> &accepted) {
     return command(link, port, timer, number, accepted);
@@ -186,8 +218,8 @@ protected:
               link.send(commandFrame(number));
               timer.setEnabled(true);
             },
-            [&port, &link] {
-              platform::ExchangeResult r = link.takeReply(kReplyLength);
+            [&port, &link](bool retryFollows) {
+              platform::ExchangeResult r = link.takeReply(kReplyLength, retryFollows);
               port.setPortOpen(false);
               return r;
             },
@@ -196,15 +228,6 @@ protected:
               return Verdict::Accepted;
             }};
   }
-};
-
-struct Pattern {
-  const char *name;
-  int commands;
-  Lateness lateness;
-  // Commands heard whose answer never begins: the radio is taken to have stopped answering,
-  // and each ends at its first try's bound, whatever tries it has left.
-  int unanswered = 0;
 };
 
 Lateness inTimeBut(int lateCommand, std::optional<double> late) {
@@ -219,6 +242,17 @@ Lateness everyOne(double late) {
   return [=](int, int) -> std::optional<double> { return late; };
 }
 
+// Every first try's answer stops after its first bytes, in time; the rest (or the whole answer
+// again) follows between `from` and `to` time-outs later, at random.
+Splitting firstTriesSplit(unsigned seed, double from, double to, bool wholeAgain) {
+  auto engine = std::make_shared<std::mt19937>(seed);
+  return [=](int, int tryOfCommand) -> std::optional<Split> {
+    if (tryOfCommand != 1)
+      return std::nullopt;
+    return Split{std::uniform_real_distribution<double>(from, to)(*engine), wholeAgain};
+  };
+}
+
 Lateness atRandom(unsigned seed) {
   auto engine = std::make_shared<std::mt19937>(seed);
   return [engine](int, int) -> std::optional<double> {
@@ -228,21 +262,10 @@ Lateness atRandom(unsigned seed) {
 
 // Whatever the lateness, a reply the retry layer accepts is its own command's echo followed by
 // exactly one answer made for that command; nothing goes out while an answer is still due.
-TEST_F(OwedAnswersTest, NoReplyEverCarriesAnotherCommandsAnswer) {
-  const Pattern patterns[] = {
-      {"one answer 1.1 time-outs late", 6, inTimeBut(2, 1.1)},
-      {"one answer 2.5 time-outs late", 6, inTimeBut(2, 2.5)},
-      {"one answer 9 time-outs late", 6, inTimeBut(2, 9.0)},
-      {"every answer 1.1 time-outs late", 2, everyOne(1.1)},
-      {"every answer 2.5 time-outs late", 2, everyOne(2.5)},
-      {"every answer 5 time-outs late", 2, everyOne(5.0)},
-      {"every answer 9 time-outs late", 2, everyOne(9.0)},
-      {"answers 0 to 9 time-outs late at random", 6, atRandom(20240611)},
-      {"one answer that never comes", 6, inTimeBut(2, std::nullopt), 1},
-  };
+void OwedAnswersTest::expectEveryReplyItsOwn(std::span<const Pattern> patterns) {
   for (const Pattern &p : patterns) {
     SCOPED_TRACE(p.name);
-    std::optional<ScriptedRadio> radio(std::in_place, pty, p.lateness);
+    std::optional<ScriptedRadio> radio(std::in_place, pty, p.lateness, p.splitting);
     Link link(port, timer);
     platform::Tries tries(link);
     int accepted = 0;
@@ -270,10 +293,38 @@ TEST_F(OwedAnswersTest, NoReplyEverCarriesAnotherCommandsAnswer) {
     radio.reset();
     port.setPortOpen(false);
     // The patterns where each command has a try in time get every one through.
-    if (std::string(p.name).starts_with("one answer")) {
-      EXPECT_EQ(accepted, p.commands - p.unanswered);
+    if (std::string(p.name).starts_with("one answer") || std::string(p.name).starts_with("first")) {
+      EXPECT_EQ(accepted, p.commands);
     }
   }
+}
+
+TEST_F(OwedAnswersTest, NoReplyEverCarriesAnotherCommandsAnswer) {
+  const Pattern patterns[] = {
+      {"one answer 1.1 time-outs late", 6, inTimeBut(2, 1.1)},
+      {"one answer 2.5 time-outs late", 6, inTimeBut(2, 2.5)},
+      {"one answer 9 time-outs late", 6, inTimeBut(2, 9.0)},
+      {"every answer 1.1 time-outs late", 2, everyOne(1.1)},
+      {"every answer 2.5 time-outs late", 2, everyOne(2.5)},
+      {"every answer 5 time-outs late", 2, everyOne(5.0)},
+      {"every answer 9 time-outs late", 2, everyOne(9.0)},
+      {"answers 0 to 9 time-outs late at random", 6, atRandom(20240611)},
+      // Given up at its bound, then answered by the retry.
+      {"one answer that never comes", 6, inTimeBut(2, std::nullopt)},
+  };
+  expectEveryReplyItsOwn(patterns);
+}
+
+// The same when answers stop after their first bytes and the rest, or the whole answer again,
+// comes later: what is owed of an answer is taken before anything new goes out.
+TEST_F(OwedAnswersTest, NoReplyCarriesAnotherCommandsAnswerWhenAnswersComeSplit) {
+  const Pattern patterns[] = {
+      {"first answers split, the rest 1.1 to 9 time-outs late", 4, everyOne(0.2),
+       firstTriesSplit(20261213, 1.1, 9.0, false)},
+      {"first answers cut, then whole again 1.2 to 5 time-outs late", 4, everyOne(0.2),
+       firstTriesSplit(20261214, 1.2, 5.0, true)},
+  };
+  expectEveryReplyItsOwn(patterns);
 }
 
 // A radio that does not echo did not hear the command and owes nothing: each retry goes out at
@@ -331,7 +382,7 @@ TEST_F(OwedAnswersTest, AnotherPortObjectWaitsOutWhatTheFirstLeftOwed) {
     // The window begins to close once the echo is in.
     ASSERT_EQ(first.waitFor(static_cast<int>(commandFrame(1).size())), platform::WaitEnd::Enough);
     closing = true;
-    EXPECT_EQ(first.takeReply(kReplyLength).outcome, ExchangeOutcome::Aborted);
+    EXPECT_EQ(first.takeReply(kReplyLength, true).outcome, ExchangeOutcome::Aborted);
     firstPort.setPortOpen(false);
     EXPECT_FALSE(first.inStep());
   }
@@ -407,9 +458,9 @@ TEST_F(OwedAnswersTest, WhileTheAbortHoldsNothingGoesOutAndNoReplyCounts) {
   EXPECT_EQ(tries.beforeTry(), TryEnd::Aborted);
   int sent = 0;
   int failures = 0;
-  EXPECT_EQ(
-      tries.run({[&] { ++sent; }, [&] { return accepted; }, {}}, platform::budgetOf(failures, 3)),
-      TryEnd::Aborted);
+  EXPECT_EQ(tries.run({[&] { ++sent; }, [&](bool) { return accepted; }, {}},
+                      platform::budgetOf(failures, 3)),
+            TryEnd::Aborted);
   EXPECT_EQ(sent, 0);
 }
 

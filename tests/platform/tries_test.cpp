@@ -56,7 +56,7 @@ protected:
               link.send(kCommand);
               timer.setEnabled(true);
             },
-            [&link] { return link.takeReply(kReplyLength); }, std::move(judge)};
+            [&link](bool retryFollows) { return link.takeReply(kReplyLength, retryFollows); }, std::move(judge)};
   }
 };
 
@@ -73,7 +73,7 @@ TEST_F(TriesTest, TheSettleDiscardsALateAnswerAndWaitsForQuiet) {
     (void)pty.receive(kCommand.size());
     pty.send("QX~QZ-K3X\r"); // a wrong echo at once
   });
-  EXPECT_EQ(link.exchange(kCommand, kReplyLength).outcome, platform::ExchangeOutcome::TimedOut);
+  EXPECT_EQ(link.exchange(kCommand, kReplyLength, true).outcome, platform::ExchangeOutcome::TimedOut);
   EXPECT_FALSE(link.inStep());
   farEnd.join();
 

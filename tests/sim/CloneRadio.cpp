@@ -153,6 +153,16 @@ Delivery deliver(Answer answer, const CloneFault &fault) {
     return {{bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(split)},
             {bytes.begin() + static_cast<std::ptrdiff_t>(split), bytes.end()}};
   }
+  case CloneFaultKind::SplitAnswer:
+  case CloneFaultKind::HeadThenWhole: {
+    const auto head = static_cast<std::ptrdiff_t>(std::min(fault.bytes, bytes.size()));
+    Delivery out{{bytes.begin(), bytes.begin() + head}, {}};
+    if (fault.kind == CloneFaultKind::SplitAnswer)
+      out.later.assign(bytes.begin() + head, bytes.end());
+    else
+      out.later = bytes;
+    return out;
+  }
   case CloneFaultKind::None:
   case CloneFaultKind::Silence:
   case CloneFaultKind::LateReply:

@@ -58,6 +58,11 @@ enum class CloneFaultKind {
   DataChar,   // read replies: data digit number `bytes` (0..127) becomes `replacement`
   LateReply,  // the whole reply (what of the echo has not gone yet, and the answer) after `delay`
               // (the radio reads nothing meanwhile)
+  SplitAnswer, // the first `bytes` bytes of the answer, then after `delay` the rest; the radio
+               // goes on reading and echoing meanwhile, so a command sent before the rest has
+               // its echo ahead of it
+  HeadThenWhole, // the first `bytes` bytes of the answer, then after `delay` the whole answer
+                 // again; the radio goes on reading and echoing meanwhile
 };
 
 struct CloneFault {
@@ -87,6 +92,12 @@ struct CloneFault {
   // A real radio echoes at once and only its answer is late: for that, see setTiming.
   static CloneFault lateReply(std::chrono::milliseconds delay) {
     return {CloneFaultKind::LateReply, 0, delay, 0};
+  }
+  static CloneFault splitAnswer(std::size_t head, std::chrono::milliseconds restAfter) {
+    return {CloneFaultKind::SplitAnswer, head, restAfter, 0};
+  }
+  static CloneFault headThenWhole(std::size_t head, std::chrono::milliseconds wholeAfter) {
+    return {CloneFaultKind::HeadThenWhole, head, wholeAfter, 0};
   }
 };
 
