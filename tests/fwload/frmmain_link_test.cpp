@@ -162,10 +162,12 @@ TEST_F(FrmMainLateAnswers, LateAnswerCostsOneRetryAndShiftsNothing) {
   }
 }
 
-// Every answer late: each try times out and the line settles before the next (the late answers
-// put on the line meanwhile), so the step fails with its own message and no frame is credited
-// with another's answer: the window never moves past the first block.
-TEST_F(FrmMainLateAnswers, EveryAnswerLateEndsWithTheStepsFailure) {
+// Every answer late: each try times out and its answer, put on the line while the window waits
+// for what it is owed, is taken and discarded before the retry goes out. The answers come, so
+// the radio has not stopped answering: the step spends all its tries and fails with its own
+// message, and no frame is credited with another's answer: the window never moves past the
+// first block.
+TEST_F(FrmMainLateAnswers, EveryAnswerLateIsTakenAndTheStepFailsOnceItsTriesAreSpent) {
   const struct {
     const char *name;
     void (fwload::frmMain::*step)();
@@ -178,6 +180,9 @@ TEST_F(FrmMainLateAnswers, EveryAnswerLateEndsWithTheStepsFailure) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
+    // The answer to the last try of the case before is still owed (nothing waits for it after
+    // the last try) and never comes: the user waits it out before starting again.
+    settleLine();
     Radio::Faults faults;
     faults.unanswered = 100;
     faults.refuseCommand = c.command;

@@ -71,7 +71,8 @@ struct FrmMainRig : ::testing::Test {
     change(f);
     radio->setFaults(f);
     const bool waitsOut = f.silent || f.frameEchoLimit >= 0 || f.unanswered > 0 ||
-                          f.answerDelay > std::chrono::milliseconds(0);
+                          f.answerDelay > std::chrono::milliseconds(0) || f.oddAnswerAt > 0 ||
+                          f.shortFrom > 0;
     if (waitsOut) {
       shortTimeOuts();
     } else {

@@ -214,20 +214,27 @@ TEST_F(FrmMainStart, LateAnswerDoesNotSpoilTheRun) {
   EXPECT_EQ(radio->frames("PG").size(), kBlocksBelowBootBlock);
 }
 
-TEST_F(FrmMainStart, AFrameHeardButNeverAnsweredEndsTheRunAtItsBound) {
-  // The first "BE" frame is echoed whole but never answered. Its answer stays owed until ten
-  // settles have passed (ten seconds at this scale); then the loader is taken to have stopped
-  // answering: the erase fails with the tries it has left unspent, and nothing more goes out.
+TEST_F(FrmMainStart, AnEraseFrameHeardTwiceButNeverAnsweredEndsTheRunAtItsSecondTry) {
+  // Every "BE" frame is echoed whole but never answered. The first one's answer stays owed until
+  // ten answer times have passed, and is then given up; its retry is heard and not answered
+  // either: the loader has stopped answering. The erase fails at that try's time-out with the
+  // try it has left unspent, and nothing more goes out.
   setFaults([](auto &f) {
-    f.unanswered = 1;
+    f.unanswered = fwload::kEraseTries;
     f.refuseCommand = "BE";
   });
-  oneSecondTimeOuts();
+  // 300 ms time-outs: the identification and the connect are answered far sooner, and the owed
+  // bound passes in three seconds.
+  constexpr double kScale = 0.06;
+  platform::IntervalTimer::setTimeScale(kScale);
   w->cmdXalit_Click();
   ASSERT_EQ(boxes().size(), 1u);
   EXPECT_EQ(boxes()[0].text, "Erase failed.");
-  EXPECT_EQ(radio->frames("BE").size(), 1u);
+  EXPECT_TRUE(radioHasFrames("BE", 2));
+  EXPECT_EQ(radio->frames("BE").size(), 2u);
   EXPECT_EQ(radio->frames("PG").size(), 0u);
+  EXPECT_TRUE(w->cmdXalit->isEnabled());
+  EXPECT_FALSE(w->MSComm1.portOpen());
 }
 
 TEST_F(FrmMainStart, MessageComesBeforeTheWindowIsRestored) {

@@ -2,7 +2,7 @@
 // wait, in the flash sequence (Start) and in the older text sequence: the run ends with the
 // failing step's own message, the window is idle again and closes normally, and a run against a
 // loader plugged in again as the same COM port completes. A loader that stops answering ends the
-// step at its first unanswered try's bound, and an answer one byte short costs one retry.
+// step at its second unanswered try, and an answer one byte short costs one retry.
 #include "tests/fwload/frmmain_rig.h"
 
 #include "tests/fwload/FourBlockImage.h"
@@ -35,8 +35,8 @@ constexpr double kTimeOutsOutOfReach = 20.0;
 //    three minutes and an owed bound ten times that.
 constexpr double kHalfSecondTimeOuts = 0.1;
 constexpr std::chrono::milliseconds kSettleOutOfReach = 30min;
-// A loader that stops answering: 300 ms time-outs, so the owed bound of ten settles passes in
-// three seconds.
+// A loader that stops answering: 300 ms time-outs, so the owed bound of ten answer times passes
+// in three seconds.
 constexpr double kShortTimeOuts = 0.06;
 // A run the window is to complete: half-second time-outs, and the settle a line left garbled by
 // the hang-up may still ask for.
@@ -52,21 +52,17 @@ constexpr auto kPause = 100ms;
 
 using testsupport::FreezeGuard;
 
-// One command of a sequence as the loader sees it: what it echoes, the whole reply, the message
-// of the step it belongs to, and how its answer comes one byte short.
+// One command of a sequence as the loader sees it: what it echoes, the whole reply and the
+// message of the step it belongs to.
 struct Step {
   const char *name;
   std::size_t echo;
   std::size_t reply;
   const char *failText;
-  void (*answerShort)(Radio::Faults &);
 };
 
 void shortLoaderAnswer(Radio::Faults &f) {
   f.programAnswer = "P";
-}
-void shortTextAnswer(Radio::Faults &f) {
-  f.textAnswer = "O";
 }
 
 struct Sequence {
@@ -81,22 +77,21 @@ struct Sequence {
 // The four-block image (below) in Start: identification, "QX~FLASH", erase, four "PG", end.
 enum StartStep : std::size_t { kIdent, kConnect, kErase, kPg1, kPg2, kPg3, kPg4, kEnd };
 
-Step frameStep(const char *name, const char *failText,
-               void (*answerShort)(Radio::Faults &) = nullptr) {
-  return {name, fwload::kBootFrameSize, fwload::kFrameReplyLength, failText, answerShort};
+Step frameStep(const char *name, const char *failText) {
+  return {name, fwload::kBootFrameSize, fwload::kFrameReplyLength, failText};
 }
 
 Sequence startSequence() {
   const fwload::TextExchange connect = fwload::connectExchange(fwload::kFlashMode);
   return {"Start",
           {{"identification", fwload::kIdentExchange.command.size(),
-            fwload::kIdentExchange.replyLength, "Error", nullptr},
-           {"connect", connect.command.size(), connect.replyLength, "Connect failed.", nullptr},
+            fwload::kIdentExchange.replyLength, "Error"},
+           {"connect", connect.command.size(), connect.replyLength, "Connect failed."},
            frameStep("erase frame", "Erase failed."),
-           frameStep("first PG frame", "Write failed.", shortLoaderAnswer),
-           frameStep("second PG frame", "Write failed.", shortLoaderAnswer),
-           frameStep("third PG frame", "Write failed.", shortLoaderAnswer),
-           frameStep("fourth PG frame", "Write failed.", shortLoaderAnswer),
+           frameStep("first PG frame", "Write failed."),
+           frameStep("second PG frame", "Write failed."),
+           frameStep("third PG frame", "Write failed."),
+           frameStep("fourth PG frame", "Write failed."),
            frameStep("end frame", "Disconnect failed.")},
           [](fwload::frmMain &w) { w.cmdXalit_Click(); },
           [](fwload::frmMain &w) { return w.cmdXalit; },
@@ -114,9 +109,9 @@ Sequence textSequence(int mode) {
   const std::size_t record = mode == 1 ? fwload::kTextFrameSize : fwload::kTextRecordSize;
   const std::size_t reply = fwload::textLayout(mode).minimumCount;
   return {"text mode " + std::to_string(mode),
-          {{"connect", connect.command.size(), connect.replyLength, "Connect failed.", nullptr},
-           {"erase record", record, reply, "Erase failed.", shortTextAnswer},
-           {"end record", record, reply, "Disconnect failed.", shortTextAnswer}},
+          {{"connect", connect.command.size(), connect.replyLength, "Connect failed."},
+           {"erase record", record, reply, "Erase failed."},
+           {"end record", record, reply, "Disconnect failed."}},
           mode == 0 ? +[](fwload::frmMain &w) { w.cmdMacro_Click(0); }
                     : +[](fwload::frmMain &w) { w.cmdMacro_Click(1); },
           mode == 0 ? +[](fwload::frmMain &w) { return w.cmdMacro[0]; }
@@ -129,7 +124,8 @@ Sequence textSequence(int mode) {
 enum class Wait {
   Exchange, // the exchange's own wait: for the echo, in it, for the answer, in the answer
   Owed,     // the step's command is echoed, never answered: the wait for the answer it is owed
-  Settle,   // the step's answer comes one byte short: the settle that waits for quiet after it
+  Settle,   // the step's answer comes in part, then whole: more than was owed garbles the line,
+            // and the settle waits for quiet after it
 };
 enum class In { Echo, Answer };
 enum class Pacing { None, Wire, ByteByByte };
@@ -176,7 +172,12 @@ const Point kStartPoints[] = {
     {"in the third PG frame's answer", kPg3, In::Answer, 2, {}, Wait::Exchange, true},
     {"in the third PG frame's answer, after a pause", kPg3, In::Answer, 2, kPause},
     {"in the wait for the third PG frame's owed answer", kPg3, In::Answer, 0, {}, Wait::Owed},
-    {"settling after the third PG frame's short answer", kPg3, In::Answer, 0, {}, Wait::Settle},
+    {"settling after the third PG frame's answer came twice",
+     kPg3,
+     In::Answer,
+     0,
+     {},
+     Wait::Settle},
     {"before the end frame's echo", kEnd, In::Echo, 1},
     {"in the end frame's answer", kEnd, In::Answer, 2, kPause},
 };
@@ -192,7 +193,12 @@ const Point kTextPoints[] = {
     {"in the erase record's answer, after a pause", kTextErase, In::Answer, 10, kPause},
     {"before the end record's echo", kTextEnd, In::Echo, 1},
     {"in the wait for the end record's owed answer", kTextEnd, In::Answer, 0, {}, Wait::Owed},
-    {"settling after the end record's short answer", kTextEnd, In::Answer, 0, {}, Wait::Settle},
+    {"settling after the end record's answer came twice",
+     kTextEnd,
+     In::Answer,
+     0,
+     {},
+     Wait::Settle},
 };
 
 struct LineFailure : FrmMainRig, FourBlockImage {
@@ -299,16 +305,25 @@ struct LineFailure : FrmMainRig, FourBlockImage {
     } else {
       platform::IntervalTimer::setTimeScale(kHalfSecondTimeOuts);
       w->link().setSettleTime(kSettleOutOfReach);
-      // Three time-outs after the echo or the short answer: the window is well into the wait.
-      after = std::chrono::milliseconds(
-          static_cast<int>(3 * fwload::kExchangeTimeoutMs * kHalfSecondTimeOuts));
-      into = p.wait == Wait::Owed ? step.echo : step.reply - 1;
-      if (p.wait == Wait::Owed)
+      const auto timeOut = std::chrono::milliseconds(
+          static_cast<int>(fwload::kExchangeTimeoutMs * kHalfSecondTimeOuts));
+      // Three time-outs after the echo or the answer's second copy: the window is well into the
+      // wait.
+      after = 3 * timeOut;
+      if (p.wait == Wait::Owed) {
+        into = step.echo;
         faults.answersLeft = static_cast<int>(p.step);
+      } else {
+        // The answer's first byte, and two time-outs later, while the window waits for the rest,
+        // the whole answer.
+        into = step.reply + 1;
+        faults.oddAnswerAt = static_cast<int>(p.step) + 1;
+        faults.oddAnswer = Radio::OddAnswer::HeadThenWhole;
+        faults.oddHead = 1;
+        faults.oddDelay = 2 * timeOut;
+      }
     }
     radio->setFaults(faults);
-    if (p.wait == Wait::Settle)
-      answerShortAt(p.step, step.answerShort);
     line().setPacing(pacing == Pacing::None ? 0 : sim::kWireBytesPerSecond);
     line().setByteByByte(pacing == Pacing::ByteByByte);
     line().hangUpAfter(before + into, after);
@@ -353,9 +368,10 @@ TEST_F(LineFailure, AHangUpInTheTextSequenceEndsItWithTheFailingStepsMessage) {
 }
 
 // The loader echoes every command, and from one on answers none. The first try of that command
-// waits for its owed answer up to the bound, and then the step fails with the tries it has left
-// unspent: the loader takes in that one try and nothing after it.
-TEST_F(LineFailure, ALoaderThatStopsAnsweringEndsTheStepAtItsFirstUnansweredTry) {
+// waits for its owed answer up to the bound and gives it up; its retry is heard and not answered
+// either, and the step fails at that try's time-out with the tries it has left unspent: the
+// loader takes in those two tries and nothing after them.
+TEST_F(LineFailure, ALoaderThatStopsAnsweringEndsTheStepAtItsSecondUnansweredTry) {
   const Sequence start = startSequence();
   const Sequence text0 = textSequence(0);
   const Sequence text1 = textSequence(1);
@@ -372,6 +388,8 @@ TEST_F(LineFailure, ALoaderThatStopsAnsweringEndsTheStepAtItsFirstUnansweredTry)
   for (const auto &c : cases) {
     const Step &step = c.seq.steps.at(c.from);
     SCOPED_TRACE(c.seq.name + ", from the " + step.name + " on");
+    // A loader of its own for each case: none waits out what the case before left owed.
+    plugInAgain();
     loadImageFor(c.seq);
     Radio::Faults f;
     f.answersLeft = static_cast<int>(c.from);
@@ -382,12 +400,16 @@ TEST_F(LineFailure, ALoaderThatStopsAnsweringEndsTheStepAtItsFirstUnansweredTry)
     expectOutcome(c.seq, step.failText);
     letTheLineDrain();
     const auto log = radio->received();
-    ASSERT_EQ(log.size(), c.from + 1);
-    EXPECT_EQ(log.back().kind, c.kind);
-    EXPECT_TRUE(log.back().answer.empty());
+    ASSERT_EQ(log.size(), c.from + 2);
+    for (std::size_t i = c.from; i < log.size(); ++i) {
+      EXPECT_EQ(log[i].kind, c.kind);
+      EXPECT_EQ(log[i].bytes, log[c.from].bytes) << "not a retry of the same command";
+      EXPECT_TRUE(log[i].answer.empty());
+    }
     expectClosesNormally();
   }
-  // The loader answers again: so does the window, from a line left in step.
+  // The loader answers again: the window waits out the answer its last try is still owed, and
+  // the run completes.
   radio->setFaults({});
   platform::IntervalTimer::setTimeScale(kCompletingTimeOuts);
   loadImageFor(start);
@@ -395,10 +417,10 @@ TEST_F(LineFailure, ALoaderThatStopsAnsweringEndsTheStepAtItsFirstUnansweredTry)
   expectOutcome(start, start.completed);
 }
 
-// The second "PG" frame's answer comes one byte short: it came on time and lost a byte on the
-// way, so nothing is owed; the line settles and the frame goes out again, and the run completes
-// with every block written, the short-answered one twice.
-TEST_F(LineFailure, AnAnswerOneByteShortIsRetriedAfterTheSettleAndTheRunCompletes) {
+// The second "PG" frame's answer comes one byte short: the byte still missing is owed, and the
+// window waits for it up to its bound (ten settle times, two seconds here), gives it up and sends
+// the frame again. The run completes with every block written, the short-answered one twice.
+TEST_F(LineFailure, AnAnswerOneByteShortIsRetriedOnceItsLastByteIsGivenUp) {
   const Sequence start = startSequence();
   loadImageFor(start);
   for (Pacing pacing : {Pacing::None, Pacing::Wire}) {
@@ -409,6 +431,7 @@ TEST_F(LineFailure, AnAnswerOneByteShortIsRetriedAfterTheSettleAndTheRunComplete
     radio->clearReceived();
     answerShortAt(kPg2, shortLoaderAnswer);
     platform::IntervalTimer::setTimeScale(kOneSecondTimeOuts);
+    w->link().setSettleTime(1s);
     runBounded(start, std::string("one answer one byte short, ") + pacingName(pacing));
     expectOutcome(start, start.completed);
     const auto pg = radio->frames("PG");

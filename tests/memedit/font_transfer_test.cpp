@@ -105,6 +105,7 @@ const QString kFinish = QStringLiteral("| Finish");
 const QString kError = QStringLiteral("| Error");
 const QString kIdentError = QStringLiteral("Font Data Error\u3000COM_TYPE \uFF11\uFF11| Error");
 const QString kWriteError = QStringLiteral("Font Data Error\u3000COM_TYPE \uFF11\uFF12| Error");
+constexpr std::size_t kReadAnswerLength = kFontReadReplyLength - kFontIdentFrameLength;
 
 class FontTransferTest : public FontEditorTest {
 protected:
@@ -432,21 +433,39 @@ TEST_F(FontTransferTest, RepliesThatFailTheLinksChecksAreFailedTries) {
   }
 }
 
-// Every exchange of the editor is in the link's log, a time-out and the settle after it too.
+// Every exchange of the editor is in the link's log, its echo and its answer apart: a try the
+// radio did not hear, one it heard and did not answer with the wait for what it owed, and the
+// accepted ones.
 TEST_F(FontTransferTest, EveryExchangeIsLogged) {
   Form4 &e = openEditor();
   const LinkLog log;
   radio.failNext(1, CloneFault::silence());
   e.R_FONT_Click();
   ASSERT_TRUE(runUntilIdle());
+  {
+    const QuickBounds quick(radio, *e.MSComm1);
+    radio.failAddress(glyphAddress(0), 1, CloneFault::shortReply(kReadAnswerLength));
+    e.R_FONT_Click();
+    ASSERT_TRUE(runUntilIdle());
+  }
   const QStringList &lines = LinkLog::lines();
-  // A silent radio did not hear the identification: the retry goes out at once.
-  ASSERT_EQ(lines.size(), 3) << lines.join(QLatin1Char('\n')).toStdString();
+  ASSERT_EQ(lines.size(), 7) << lines.join(QLatin1Char('\n')).toStdString();
   const QString ident = QStringLiteral("QX~QZ-K3E\\x0D\\x00 (11 bytes): ");
-  EXPECT_TRUE(lines[0].startsWith(ident + "reply 0 of 17, timed out")) << lines[0].toStdString();
-  EXPECT_TRUE(lines[1].startsWith(ident + "reply 17 of 17, accepted")) << lines[1].toStdString();
-  EXPECT_TRUE(lines[2].startsWith("QX~F01000R\\x0D (11 bytes): reply 143 of 143, accepted"))
-      << lines[2].toStdString();
+  const QString identAgain = QStringLiteral("QX~QZ-K3E\\x0D\\x0D (11 bytes): ");
+  const QString glyph = QStringLiteral("QX~F01000R\\x0D (11 bytes): ");
+  const QString expected[] = {
+      // Not heard: the retry goes out at once.
+      ident + "echo 0 of 11, timed out",
+      ident + "echo 11 of 11, answer 6 of 6, accepted",
+      glyph + "echo 11 of 11, answer 132 of 132, accepted",
+      // Heard and not answered: the answer is owed, and given up at its bound before the retry.
+      identAgain + "echo 11 of 11, answer 6 of 6, accepted",
+      glyph + "echo 11 of 11, answer 0 of 132, timed out",
+      "owed: 1 answer of 132 bytes given up after",
+      glyph + "echo 11 of 11, answer 132 of 132, accepted",
+  };
+  for (int i = 0; i < lines.size(); ++i)
+    EXPECT_TRUE(lines[i].startsWith(expected[i])) << lines[i].toStdString();
 }
 
 struct LateAnswer {
@@ -459,9 +478,10 @@ struct LateAnswer {
 };
 
 // A radio that echoes at once and answers glyph 3 late: after the time-out, while the editor
-// settles the line (the test puts the answer on the line itself, LateAnswerPlayer). The late
-// answer is discarded with the line's settle, so it costs one retry and every glyph ends where it
-// belongs. The time-outs last a second here, far more than the processing.
+// waits for the answer it is owed (the test puts the answer on the line itself,
+// LateAnswerPlayer). The late answer is taken and discarded before the retry, so it costs one
+// retry and every glyph ends where it belongs. The time-outs last a second here, far more than
+// the processing.
 TEST_F(FontTransferTest, ALateAnswerCostsOneRetry) {
   const std::vector<int> readAgain = {0, 1, 2, 3, 0, 1, 2, 3, 4, 5, 6, 7};
   const std::vector<int> writeAgain = {0, 1, 2, 3, 3, 3, 4, 5, 6, 7};
@@ -502,7 +522,7 @@ TEST_F(FontTransferTest, ALateAnswerCostsOneRetry) {
 
 // Glyphs 2 to 7 always answer late: Read ALL starts over until its tries are used up, and no
 // glyph ever takes another's answer, nor its own late one (each put on the line while the
-// editor settles after the try).
+// editor waits for what the try left owed).
 TEST_F(FontTransferTest, EveryAnswerLateEndsInComErrorWithNothingShifted) {
   Form4 &e = openEditor();
   shared().FontDots = {};

@@ -118,6 +118,7 @@ void BootLoaderRadio::stop() {
 void BootLoaderRadio::setFaults(const Faults &nf) {
   std::lock_guard lock(mu);
   f = nf;
+  takenIn = 0;
 }
 
 BootLoaderRadio::Faults BootLoaderRadio::faults() const {
@@ -259,12 +260,20 @@ void BootLoaderRadio::handleBytes(const std::vector<std::uint8_t> &bytes) {
 void BootLoaderRadio::answer(Received r, const std::vector<std::uint8_t> &reply) {
   const auto completedAt = Clock::now();
   Faults now = faults();
-  const bool answered = !now.silent && !reply.empty() && takeAnswer();
-  r.answer = answered ? std::string(reply.begin(), reply.end()) : std::string();
+  const int index = countTakenIn();
+  const bool dropped = index == now.oddAnswerAt && now.oddAnswer == OddAnswer::Dropped;
+  const bool answered = !now.silent && !reply.empty() && !dropped && takeAnswer();
+  std::vector<std::uint8_t> meant = reply;
+  if (!meant.empty() && now.shortFrom > 0 && index >= now.shortFrom)
+    meant.pop_back();
+  r.answer = answered ? std::string(meant.begin(), meant.end()) : std::string();
   const bool stall = answered && isLate(now, r.command);
-  if (answered)
-    r.late = answers.push(completedAt,
-                          {reply, {}, {}, stall ? std::optional(now.answerDelay) : std::nullopt});
+  if (answered) {
+    AnswerQueue::Answer out = shaped(now, index, std::move(meant));
+    if (stall)
+      out.processing = now.answerDelay;
+    r.late = answers.push(completedAt, std::move(out));
+  }
   std::function<void(const Received &)> watch;
   {
     std::lock_guard lock(mu);
@@ -286,6 +295,28 @@ bool BootLoaderRadio::takeAnswer() {
     return false;
   --f.answersLeft;
   return true;
+}
+
+// Counts a command or frame taken in; its number since the faults were set, from 1.
+int BootLoaderRadio::countTakenIn() {
+  std::lock_guard lock(mu);
+  return ++takenIn;
+}
+
+// How the answer to the `index`-th command taken in goes out: whole, or in two parts when it is
+// the odd one (oddAnswerAt).
+AnswerQueue::Answer BootLoaderRadio::shaped(const Faults &now, int index,
+                                            std::vector<std::uint8_t> reply) {
+  if (index != now.oddAnswerAt || now.oddAnswer == OddAnswer::Dropped)
+    return {std::move(reply), {}, {}, std::nullopt};
+  const auto head =
+      reply.begin() + static_cast<std::ptrdiff_t>(std::min(now.oddHead, reply.size()));
+  AnswerQueue::Answer out{{reply.begin(), head}, {}, now.oddDelay, std::nullopt};
+  if (now.oddAnswer == OddAnswer::Split)
+    out.tail.assign(head, reply.end());
+  else
+    out.tail = reply;
+  return out;
 }
 
 // Whether this answer is one of the late ones; counts it down.

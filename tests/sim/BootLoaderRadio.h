@@ -59,6 +59,14 @@ public:
     bool late = false;               // the timing made its answer late (setTiming)
   };
 
+  // What becomes of one answer (Faults::oddAnswerAt).
+  enum class OddAnswer {
+    Dropped,       // never sent: the command is echoed and that is all
+    Split,         // its first `oddHead` bytes at once, the rest `oddDelay` after them
+    HeadThenWhole, // its first `oddHead` bytes at once, the whole answer again `oddDelay` after
+                   // them
+  };
+
   // Misbehaviour on demand. Answers are two letters; an empty answer means none at all.
   struct Faults {
     bool silent = false;            // no echo, no answer
@@ -88,6 +96,19 @@ public:
     std::chrono::milliseconds answerDelay{0};
     int lateAnswers = -1;    // ... for the next n answers (-1: every one)
     std::string lateCommand; // ... to frames with these letters ("": any)
+    // One answer goes astray: that of the n-th command or frame taken in, counted from 1 since
+    // the faults were set (0: none). The loader did what the command asks and echoed it whole;
+    // while the late part of that answer waits, it goes on reading and echoing, and answers what
+    // follows behind it.
+    //   f.oddAnswerAt = 5;  // in fwload's Start: the second "PG" frame's answer is dropped
+    //   f.oddAnswerAt = 5; f.oddAnswer = OddAnswer::Split; f.oddHead = 2; f.oddDelay = 900ms;
+    int oddAnswerAt = 0;
+    OddAnswer oddAnswer = OddAnswer::Dropped;
+    std::size_t oddHead = 0;
+    std::chrono::milliseconds oddDelay{0};
+    // From the n-th command or frame taken in on (counted as above; 0: never), every answer
+    // lacks its last byte.
+    int shortFrom = 0;
   };
 
   // The radio takes over `link` (it must outlive the radio) and starts its thread.
@@ -135,6 +156,8 @@ private:
   void answer(Received r, const std::vector<std::uint8_t> &reply);
   bool isLate(const Faults &now, const std::string &command);
   bool takeAnswer();
+  int countTakenIn();
+  static AnswerQueue::Answer shaped(const Faults &now, int index, std::vector<std::uint8_t> reply);
   void eraseListed(const std::vector<std::uint8_t> &frame);
   void programBlock(std::uint32_t address, const std::uint8_t *data);
 
@@ -142,6 +165,7 @@ private:
   mutable std::mutex mu;
   Faults f;
   std::vector<Received> log;
+  int takenIn = 0; // commands and frames taken in since the faults were set
   std::function<void(const Received &)> onReceived;
   std::vector<std::uint8_t> mem;
   bool inFlashMode = false;

@@ -221,6 +221,53 @@ TEST_F(BootRadioTest, ALateAnswerFollowsTheEchoOfTheNextFrame) {
   EXPECT_EQ(radio.flash()[0x800], 0xFF) << "the refused frame was programmed";
 }
 
+// One answer goes astray (dropped, split, its first bytes and then all of it again) while the
+// loader goes on echoing and answers what follows behind it; answers one byte short from a
+// command on.
+TEST_F(BootRadioTest, OddAnswers) {
+  using std::chrono::milliseconds;
+  const Bytes ident = text("QX~QZ-K3E\r");
+  const Bytes connect = text("QX~FLASH\r");
+  const auto cat = [](Bytes a, const std::string &b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  Radio::Faults f;
+  f.oddAnswerAt = 2;
+  radio.setFaults(f);
+  EXPECT_EQ(exchange(port, ident, 16), cat(ident, "\r\nOK\r\n"));
+  port.send(connect);
+  EXPECT_EQ(port.receive(13, milliseconds(300)), connect);
+  EXPECT_EQ(exchange(port, connect, 13), cat(connect, "CT\r\n"));
+
+  const struct {
+    Radio::OddAnswer odd;
+    const char *later; // what follows the next command's echo
+  } cases[] = {{Radio::OddAnswer::Split, "OK\r\nCT\r\n"},
+               {Radio::OddAnswer::HeadThenWhole, "\r\nOK\r\nCT\r\n"}};
+  for (const auto &c : cases) {
+    f = {};
+    f.oddAnswerAt = 1;
+    f.oddAnswer = c.odd;
+    f.oddHead = 2;
+    f.oddDelay = milliseconds(1000); // far more than the test takes to send the next command
+    radio.setFaults(f);
+    port.send(ident);
+    EXPECT_EQ(port.receive(ident.size() + 2, milliseconds(2000)), cat(ident, "\r\n"));
+    port.send(connect);
+    const std::string later = c.later;
+    EXPECT_EQ(port.receive(connect.size() + later.size(), milliseconds(4000)), cat(connect, later));
+  }
+
+  f = {};
+  f.shortFrom = 2;
+  radio.setFaults(f);
+  EXPECT_EQ(exchange(port, ident, 16), cat(ident, "\r\nOK\r\n"));
+  port.send(connect);
+  EXPECT_EQ(port.receive(12, milliseconds(2000)), cat(connect, "CT\r"));
+  EXPECT_EQ(radio.received().back().answer, "CT\r");
+}
+
 TEST_F(BootRadioTest, TextModeRecords) {
   EXPECT_EQ(tail(exchange(port, text("QX~E\r"), 25), 20).size(), 20u);
   Bytes erase(20, 0);
