@@ -22,7 +22,6 @@
 #include <QPushButton>
 
 #include <map>
-#include <thread>
 #include <utility>
 
 namespace memedit::test {
@@ -215,6 +214,18 @@ public:
 
 const std::pair<QString, QString> kError{"Error", " Error"};
 
+// The commands of a read-all run, region by region, with `channelCommands` in its channel step.
+Runs readAllRuns(int channelCommands) {
+  return {{"id", 1},      {"channel", channelCommands},
+          {"id", 1},      {"bank", 2},
+          {"id", 1},      {"keys", 1},
+          {"id", 1},      {"title", 1},
+          {"id", 1},      {"settings", 3},
+          {"protect", 1}, {"dtmf", 3},
+          {"font-id", 1}, {"glyph", 8},
+          {"id", 1},      {"group", 2}};
+}
+
 // ---- Read-all ---------------------------------------------------------------------------------
 
 TEST_F(AllDataTest, ReadAllFillsEveryPageInOrderWithOneMessage) {
@@ -228,22 +239,7 @@ TEST_F(AllDataTest, ReadAllFillsEveryPageInOrderWithOneMessage) {
             (std::vector<std::pair<QString, QString>>{{"Success ALL DATA READ", " Finish"}}));
   EXPECT_EQ(shared().AllSeq, 0);
   EXPECT_EQ(f->TusinState, 0);
-  EXPECT_EQ(regionRuns(), (Runs{{"id", 1},
-                                {"channel", kLastRow},
-                                {"id", 1},
-                                {"bank", 2},
-                                {"id", 1},
-                                {"keys", 1},
-                                {"id", 1},
-                                {"title", 1},
-                                {"id", 1},
-                                {"settings", 3},
-                                {"protect", 1},
-                                {"dtmf", 3},
-                                {"font-id", 1},
-                                {"glyph", 8},
-                                {"id", 1},
-                                {"group", 2}}));
+  EXPECT_EQ(regionRuns(), readAllRuns(kLastRow));
 
   for (int row : {1, 2, 3, 700, 1402}) {
     SCOPED_TRACE(row);
@@ -427,40 +423,76 @@ TEST_F(AllDataTest, PortFailureInTheGroupAndGlyphPhaseEndsWithPortErrorAlone) {
   EXPECT_FALSE(f->MSComm1->portOpen());
 }
 
-// A radio that hears every command and answers none from some command on has stopped answering:
-// the step whose answer ran past its bound fails, and the run ends there with its "Error",
-// rather than spending every later step's identification on a radio that will not answer.
-TEST_F(AllDataTest, ARadioThatStopsAnsweringEndsTheRunInTheStepItStoppedIn) {
-  constexpr double kScale = 0.3; // the bound of ten seconds passes in three
-  constexpr auto kLate = std::chrono::seconds(4);
-  struct Case {
-    const char *name;
-    bool readAll;
-  };
-  for (const Case &c : {Case{"Read All Data", true}, Case{"Write All Data", false}}) {
-    SCOPED_TRACE(c.name);
-    presetEveryRegion();
-    dialogs->boxes.clear();
-    radio.clearLog();
-    // The identification and one record answered, the next record heard and answered only
-    // after the bound has passed.
-    radio.setTiming({.lateFrom = 3, .lateEvery = 1, .lateBy = kLate});
-    platform::IntervalTimer::setTimeScale(kScale);
-    const auto begun = std::chrono::steady_clock::now();
-    if (c.readAll)
-      f->ALL_READ_Click();
+// The radio misses one record of the channel step: that step waits for the owed answer up to its
+// bound, gives it up, and its retry is answered. The step succeeded, and the run goes on through
+// every step to its success.
+TEST_F(AllDataTest, ReadAllGoesOnAfterAStepThatRecoveredFromAMissedCommand) {
+  constexpr int kMissedRow = 800;
+  presetEveryRegion();
+  radio.failAddress(rowAddress(kMissedRow), 1, sim::CloneFault::shortReply(kReadReplyLength - 11));
+  // The missed try keeps the main window's 300 ms; the owed answer's bound, reckoned at its
+  // time-out, passes in a moment; the retry and the steps after it have patient time-outs again.
+  platform::IntervalTimer::setTimeScale(0.3);
+  onceWhen([this] { return radio.counters().faulted > 0; },
+           [] { platform::IntervalTimer::setTimeScale(0.02); });
+  onceWhen([this] { return radio.counters().faulted > 0 && f->MSComm1->lineState().owes(); },
+           [] { platform::IntervalTimer::setTimeScale(kPatientScale); });
+  f->ALL_READ_Click();
+
+  EXPECT_EQ(shownBoxes(),
+            (std::vector<std::pair<QString, QString>>{{"Success ALL DATA READ", " Finish"}}));
+  EXPECT_EQ(f->TusinState, 0);
+  EXPECT_EQ(shared().AllSeq, 0);
+  EXPECT_EQ(regionRuns(), readAllRuns(kLastRow + 1));
+  for (int row = kMissedRow - 1; row <= kMissedRow + 2; ++row) {
+    SCOPED_TRACE(row);
+    if (const auto sample = sampleChannel(row))
+      EXPECT_EQ(f->channelOfRow(row), *sample);
     else
-      f->ALL_WRITE_Click();
-    // The step's own "Error", then the run's.
-    EXPECT_EQ(shownBoxes(), (std::vector<std::pair<QString, QString>>{kError, kError}));
-    EXPECT_EQ(f->TusinState, 0);
-    EXPECT_EQ(radio.counters().exchanges, 3u);
-    // The late answer goes out before the next case begins.
-    radio.setTiming({});
-    std::this_thread::sleep_until(begun + kLate + std::chrono::milliseconds(500));
-    platform::IntervalTimer::setTimeScale(kPatientScale);
+      EXPECT_EQ(f->channelOfRow(row).memUsed, 0);
   }
+  const sim::RadioGroups groups = sampleGroups();
+  for (int g = 0; g < kGroupCount; ++g)
+    for (int b = 0; b < kBankCount; ++b)
+      EXPECT_EQ(shared().GroupMatrix[g][b], groups[g][b] ? 1 : 0) << g << " " << b;
 }
+
+// A radio that hears every command and answers none from some command on has stopped answering:
+// the step in which a try went unanswered after an owed answer was given up fails, and the run
+// ends there with its "Error", rather than spending every later step's identification on a radio
+// that will not answer.
+class AllDataStopTest : public AllDataTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(AllDataStopTest, ARadioThatStopsAnsweringEndsTheRunInTheStepItStoppedIn) {
+  const bool readAll = GetParam();
+  presetEveryRegion();
+  // The identification and one record answered; the next record heard, and neither it nor its
+  // retry ever answered. The first try keeps the main window's 300 ms; the owed answer's bound,
+  // reckoned at its time-out, passes in a moment.
+  radio.setTiming({.lateFrom = 3, .lateEvery = 1, .lateBy = std::chrono::hours(1)});
+  platform::IntervalTimer::setTimeScale(0.3);
+  onceWhen([this] { return radio.counters().late > 0; },
+           [] { platform::IntervalTimer::setTimeScale(0.02); });
+  if (readAll)
+    f->ALL_READ_Click();
+  else
+    f->ALL_WRITE_Click();
+  // The step's own "Error", then the run's.
+  EXPECT_EQ(shownBoxes(), (std::vector<std::pair<QString, QString>>{kError, kError}));
+  EXPECT_EQ(f->TusinState, 0);
+  EXPECT_EQ(shared().AllSeq, 0);
+  // The record and its one retry, then nothing: no later step identified itself.
+  const std::vector<sim::CloneCommand> sent = radio.commands();
+  ASSERT_EQ(sent.size(), 4u);
+  EXPECT_EQ(regionOf(sent[2]), "channel");
+  EXPECT_EQ(sent[3].text, sent[2].text);
+  EXPECT_EQ(commandsOf(Kind::Ident).size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, AllDataStopTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                           return std::string(info.param ? "ReadAll" : "WriteAll");
+                         });
 
 // ---- Closing the window during a run ------------------------------------------------------------
 
@@ -468,6 +500,10 @@ struct CloseCase {
   const char *name;
   bool readAll;
   std::function<bool(AllDataTest &)> when;
+  // A command whose reply the radio holds back a while (0: none): a phase of a few quick
+  // exchanges could end before a busy machine lets the close come, were the window not surely
+  // waiting then.
+  std::uint32_t heldBack = 0;
 };
 
 class AllDataCloseTest : public AllDataTest, public ::testing::WithParamInterface<int> {};
@@ -478,11 +514,14 @@ TEST_P(AllDataCloseTest, ClosingTheWindowEndsTheRunSilently) {
       {"during the set-mode read", true,
        [](AllDataTest &t) { return t.commandsTo("settings") >= 2; }},
       {"during the group and glyph phase", false,
-       [](AllDataTest &t) { return t.writesTo("glyph") >= 3; }},
+       [](AllDataTest &t) { return t.writesTo("glyph") >= 3; },
+       sim::kUserGlyphBase + 2 * sim::kUserGlyphBytes},
   };
   const CloseCase &c = cases[GetParam()];
   SCOPED_TRACE(c.name);
   presetEveryRegion();
+  if (c.heldBack != 0)
+    radio.failAddress(c.heldBack, 1, sim::CloneFault::lateReply(std::chrono::milliseconds(200)));
   std::size_t logAtClose = 0;
   onceWhen([&] { return c.when(*this); },
            [&] {

@@ -144,9 +144,10 @@ struct GroupUnanswered {
   const char *success;
 };
 
-// The first unanswered try waits for its owed answer up to the bound, then "Error": not one more
-// command goes out, and once the radio answers again the same transfer works.
-TEST_F(GroupLineFailureTest, ARadioThatStopsAnsweringEndsTheTransferAtItsFirstBound) {
+// The first unanswered try waits for its owed answer up to the bound and gives it up; its retry
+// goes unanswered too, and the transfer ends then with "Error": not one more command goes out,
+// and once the radio answers again the same transfer works.
+TEST_F(GroupLineFailureTest, ARadioThatStopsAnsweringEndsTheTransferAtItsSecondUnansweredTry) {
   const GroupUnanswered cases[] = {
       {"Read's identification", &Form5::GROUP_READ, 1, "OK"},
       {"Read's block 0", &Form5::GROUP_READ, 2, "OK"},
@@ -159,14 +160,18 @@ TEST_F(GroupLineFailureTest, ARadioThatStopsAnsweringEndsTheTransferAtItsFirstBo
     r.clearLog();
     shared().GroupMatrix = groupsBefore();
     stopAnswering(r, c.firstUnanswered);
-    hurryOnceUnanswered(r, kHurriedScale);
     dialogs->boxes.clear();
     EXPECT_TRUE(withGroupDialog([&](Form5 &d) {
+      hurryEachOwedWait(r, *d.MSComm1, kHurriedScale);
       (d.*c.button)->click();
       expectOneMessage("Error", " Error");
       expectIdle(d);
-      EXPECT_EQ(r.counters().exchanges, static_cast<std::uint64_t>(c.firstUnanswered));
-      EXPECT_EQ(r.counters().late, 1u);
+      // The unanswered command and its one retry, to the same address.
+      EXPECT_EQ(r.counters().exchanges, static_cast<std::uint64_t>(c.firstUnanswered + 1));
+      EXPECT_EQ(r.counters().late, 2u);
+      const std::vector<sim::CloneCommand> sent = r.commands();
+      ASSERT_GE(sent.size(), 2u);
+      EXPECT_EQ(sent[sent.size() - 1].text, sent[sent.size() - 2].text);
       if (c.button == &Form5::GROUP_READ) {
         EXPECT_EQ(shared().GroupMatrix, groupsBefore());
       }
@@ -280,9 +285,10 @@ struct FontUnanswered {
   const char *success;
 };
 
-// The editor counts up to twenty failed tries, but a radio that heard a frame and let its owed
-// answer run past the bound has stopped answering: "Com Error" then, and nothing more goes out.
-TEST_F(FontLineFailureTest, ARadioThatStopsAnsweringEndsTheTransferAtItsFirstBound) {
+// The editor counts up to twenty failed tries, and a frame heard and not answered is one of them:
+// its owed answer is given up at the bound and the frame goes again. A radio that leaves that
+// retry unanswered too has stopped answering: "Com Error" then, and nothing more goes out.
+TEST_F(FontLineFailureTest, ARadioThatStopsAnsweringEndsTheTransferAtItsSecondUnansweredTry) {
   Form4 &e = openEditor();
   e.FONT_LIST->setCurrentIndex(kGlyph);
   const FontUnanswered cases[] = {
@@ -296,13 +302,17 @@ TEST_F(FontLineFailureTest, ARadioThatStopsAnsweringEndsTheTransferAtItsFirstBou
     sim::CloneRadio &r = live();
     r.clearLog();
     stopAnswering(r, c.firstUnanswered);
-    hurryOnceUnanswered(r, kHurriedScale);
+    hurryEachOwedWait(r, *e.MSComm1, kHurriedScale);
     dialogs->boxes.clear();
     runToItsFailure(c.start);
     expectOneMessage("Com Error", " Error");
     expectIdle();
-    EXPECT_EQ(r.counters().exchanges, static_cast<std::uint64_t>(c.firstUnanswered));
-    EXPECT_EQ(r.counters().late, 1u);
+    // The unanswered frame, then the same frame once more.
+    EXPECT_EQ(r.counters().exchanges, static_cast<std::uint64_t>(c.firstUnanswered) + 1);
+    EXPECT_EQ(r.counters().late, 2u);
+    const std::vector<sim::CloneCommand> sent = r.commands();
+    ASSERT_GE(sent.size(), 2u);
+    EXPECT_EQ(sent.back().text, sent[sent.size() - 2].text);
     EXPECT_EQ(e.RetryCount, 0);
 
     plugInAgain();

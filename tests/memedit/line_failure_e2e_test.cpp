@@ -1,9 +1,8 @@
 // The line fails in the middle of a transfer of the main window: the far end hangs up (a cable
 // pulled) at each point of an exchange. The transfer ends with its port-failure message at once,
 // nothing is half taken, the window stays usable, and a transfer after the line is back works. A
-// radio that stops answering (it echoes, but answers nothing more) ends a transfer at its first
-// unanswered try's bound, and an answer that stops one byte short is retried once the line has
-// settled.
+// radio that stops answering (it echoes, but answers nothing more) ends a transfer at its second
+// unanswered try, and an answer that stops one byte short is retried once its rest is given up.
 
 #include "line_failure_support.h"
 #include "set_mode_support.h"
@@ -136,10 +135,11 @@ struct Unanswered {
   int firstUnanswered; // counted from 1, the identification
 };
 
-// The first unanswered try waits for its owed answer up to the bound, then the transfer ends with
-// "Error": the tries it has left would each wait as long again for a radio that has stopped. Not a
-// command goes out after it, and once the radio answers again the same transfer works.
-TEST_F(MainLineFailureTest, ARadioThatStopsAnsweringEndsTheTransferAtItsFirstBound) {
+// The first unanswered try waits for its owed answer up to the bound and gives it up; the retry
+// is heard and goes unanswered too, and the transfer ends then with "Error": the tries it has
+// left would each wait as long again for a radio that has stopped. Not a command goes out after
+// the retry, and once the radio answers again the same transfer works.
+TEST_F(MainLineFailureTest, ARadioThatStopsAnsweringEndsTheTransferAtItsSecondUnansweredTry) {
   const Unanswered cases[] = {
       {"Memory Read's identification", [this] { f->READ_Botton_Click(); }, 1},
       {"Memory Read's first record", [this] { f->READ_Botton_Click(); }, 2},
@@ -153,13 +153,17 @@ TEST_F(MainLineFailureTest, ARadioThatStopsAnsweringEndsTheTransferAtItsFirstBou
     sim::CloneRadio &r = live();
     r.clearLog();
     stopAnswering(r, c.firstUnanswered);
-    hurryOnceUnanswered(r, kHurriedScale);
+    hurryEachOwedWait(r, *f->MSComm1, kHurriedScale);
     dialogs->boxes.clear();
     c.start();
     expectOneMessage("Error", " Error");
     expectIdle();
-    EXPECT_EQ(r.counters().exchanges, static_cast<std::uint64_t>(c.firstUnanswered));
-    EXPECT_EQ(r.counters().late, 1u);
+    // The unanswered command and its one retry, to the same address.
+    EXPECT_EQ(r.counters().exchanges, static_cast<std::uint64_t>(c.firstUnanswered + 1));
+    EXPECT_EQ(r.counters().late, 2u);
+    const std::vector<sim::CloneCommand> sent = r.commands();
+    ASSERT_GE(sent.size(), 2u);
+    EXPECT_EQ(sent[sent.size() - 1].text, sent[sent.size() - 2].text);
 
     // What the radio still owes would come after an hour: the radio answering again is a new one.
     plugInAgain();
@@ -171,10 +175,10 @@ TEST_F(MainLineFailureTest, ARadioThatStopsAnsweringEndsTheTransferAtItsFirstBou
   }
 }
 
-// An answer that stops one byte short came in time and lost a byte on the way: nothing more of it
-// is owed, so the retry goes out once the line has been quiet for the settle time, and the
-// transfer succeeds with that one command sent twice.
-TEST_F(MainLineFailureTest, AnAnswerOneByteShortIsRetriedAfterTheLineSettles) {
+// An answer that stops one byte short owes its last byte, which may yet come and would then stand
+// in front of the retry's echo: the retry goes out once that byte is given up at its bound, and
+// the transfer succeeds with that one command sent twice.
+TEST_F(MainLineFailureTest, AnAnswerOneByteShortIsRetriedOnceItsRestIsGivenUp) {
   constexpr int kRow = 800;
   struct Case {
     const char *name;
@@ -195,6 +199,7 @@ TEST_F(MainLineFailureTest, AnAnswerOneByteShortIsRetriedAfterTheLineSettles) {
     showInRow(kRow, *sampleChannel(4));
     radio.clearLog();
     c.spoil();
+    hurryEachOwedWait(radio, *f->MSComm1, kHurriedScale);
     dialogs->boxes.clear();
     f->READ_Botton_Click();
     expectOneMessage("Success", " Finish");

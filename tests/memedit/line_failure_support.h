@@ -6,6 +6,7 @@
 
 #include "transfers_support.h"
 
+#include "platform/serial/LineState.h"
 #include "tests/sim/FontGlyphs.h"
 #include "tests/sim/SettingsRegion.h"
 #include "tests/support/FreezeGuard.h"
@@ -150,21 +151,37 @@ protected:
         this->programFile(QStringLiteral("COM%1").arg(this->radioPort)).toStdString());
   }
 
-  // Once the radio has let an answer go (it counts the answer late as the command is complete),
-  // time-outs last `scale`: the try that waits for it keeps the time-out it began with, so an
-  // answer in time is never taken for late, but the owed answer's bound, reckoned at that
-  // time-out, passes quickly.
-  // The watch ends with the radio (plugInAgain) or the test.
-  void hurryOnceUnanswered(sim::CloneRadio &r, double scale) {
+  // The answers `r` has let go so far: left out by a fault, or made late by its timing.
+  static std::uint64_t letGoBy(const sim::CloneRadio &r) {
+    const sim::CloneCounters counters = r.counters();
+    return counters.faulted + counters.late;
+  }
+  // For answers the radio leaves out on purpose (faults of its plan, a missed command, answers an
+  // hour late): each time it lets one go (it counts it as the command is complete), time-outs
+  // last `scale` until the answer is owed, so the owed bound reckoned at that try's time-out
+  // passes in a moment; then they last what they lasted before, so the retry that follows waits
+  // as long as an answer in time needs, however busy the machine (a retry under a hurried
+  // time-out might not even see its echo). The try that goes unanswered keeps the time-out it
+  // began with. `port` is the port object of the window that talks to the radio; the watch ends
+  // with it, the radio (plugInAgain) or the test.
+  void hurryEachOwedWait(sim::CloneRadio &r, platform::CommPort &port, double scale) {
     delete hurry;
-    hurry = new QTimer(this->f);
+    hurry = new QTimer(&port);
     hurry->setInterval(1);
-    QObject::connect(hurry, &QTimer::timeout, hurry, [this, &r, scale] {
-      if (r.counters().late == 0)
-        return;
-      platform::IntervalTimer::setTimeScale(scale);
-      hurry->stop();
-    });
+    QObject::connect(hurry, &QTimer::timeout, hurry,
+                     [&r, &port, scale, seen = letGoBy(r), normal = 0.0]() mutable {
+                       if (normal > 0 && port.lineState().owes()) {
+                         platform::IntervalTimer::setTimeScale(normal);
+                         normal = 0;
+                       }
+                       const std::uint64_t letGo = letGoBy(r);
+                       if (letGo == seen)
+                         return;
+                       seen = letGo;
+                       if (normal == 0)
+                         normal = platform::IntervalTimer::timeScale();
+                       platform::IntervalTimer::setTimeScale(scale);
+                     });
     hurry->start();
   }
   // The radio echoes every command from the `command`-th on and answers none of them.

@@ -194,77 +194,92 @@ TEST_F(LateAnswerTest, OneLateAnswerCostsOneRetryOfTheWrite) {
 
 // Every answer late, from the identification on or from row 300 on: the transfer gives up with
 // "Error" after its failure limit, and no row holds another row's record. The tries that time
-// out run under short time-outs; the rows before them under real ones.
-TEST_F(LateAnswerTest, EveryAnswerLateEndsInErrorWithNothingShifted) {
-  constexpr int kMoreTriesThanAnyLimit = 40;
-  for (const bool write : {false, true})
-    for (const int lateFromRow : {0, 300}) {
-      SCOPED_TRACE(testing::Message()
-                   << (write ? "write" : "read") << ", late from row " << lateFromRow);
-      const Bytes expected = write ? loadSampleTable() : Bytes{};
-      if (!write)
-        for (int row = 1; row <= kLastRow; ++row)
-          showInRow(row, ChannelRow{});
-      const auto before = tableNow();
-      radio.clearLog();
-      dialogs->boxes.clear();
-      std::unique_ptr<LateAnswerPlayer> late;
-      if (lateFromRow == 0) {
-        const Bytes answer = cloneOkAnswer();
-        radio.failNext(kMoreTriesThanAnyLimit, sim::CloneFault::shortReply(answer.size()));
-        late = std::make_unique<LateAnswerPlayer>([this, answer] { radio.link().write(answer); });
-        shortTimeOuts();
-      } else {
-        late = answerLate(write, lateFromRow, kMoreTriesThanAnyLimit);
-        // The rows before the late ones asked of the radio: the grid's row can stand anywhere
-        // before the transfer moves it.
-        onceWhen(
-            [this, write, lateFromRow] {
-              return recordsOf(write ? Kind::Write : Kind::Read).size() >=
-                     static_cast<std::size_t>(lateFromRow - 1);
-            },
-            [] { shortTimeOuts(); });
-      }
+// out run under short time-outs; the rows before them under real ones. Each case has a line of
+// its own: the answer of its last try, which nothing waits for, stays owed on it.
+struct EveryAnswerLate {
+  bool write;
+  int lateFromRow; // 0: from the identification on
+};
 
-      if (write)
-        f->WRITE_Botton_Click();
-      else
-        f->READ_Botton_Click();
-      late->stop();
-      realTimeOuts();
-      radio.clearFaults();
-      expectOneBox("Error", " Error");
-      EXPECT_EQ(f->TusinState, 0);
-      // The radio may take in the last try only after the window has given up on it.
-      const int limit = write ? 20 : 30;
-      const std::size_t commands = lateFromRow == 0 ? 3 : 1 + (lateFromRow - 1) + limit;
-      EXPECT_TRUE(radio.waitForCommands(commands, std::chrono::seconds(10)));
-      const std::vector<int> asked = recordsOf(write ? Kind::Write : Kind::Read);
-      if (lateFromRow == 0) {
-        EXPECT_EQ(radio.counters().idents, 3u);
-        EXPECT_GE(late->played(), 1);
-        EXPECT_TRUE(asked.empty());
-        expectRowsRead(*f, 1, before);
-        continue;
-      }
-      // The row is sent until the failure limit, late answers on the line meanwhile, and nothing
-      // after it; below row 1,101 a row's record has the row's number.
-      EXPECT_GE(late->played(), 1);
-      ASSERT_FALSE(asked.empty());
-      EXPECT_EQ(asked.back(), lateFromRow);
-      EXPECT_EQ(asked.size(), static_cast<std::size_t>(lateFromRow - 1 + limit));
-      if (write) {
-        for (int row = 1; row <= kLastRow; ++row) {
-          const auto at = rowAddress(row) - kFirstRecordAddress;
-          const Bytes own(expected.begin() + at, expected.begin() + at + kRecordSize);
-          const Bytes now = radio.memory(rowAddress(row), kRecordSize);
-          EXPECT_EQ(now, row <= lateFromRow ? own : Bytes(kRecordSize, 0xEE)) << "row " << row;
-        }
-      } else {
-        expectRowsRead(*f, lateFromRow, before);
-      }
+class EveryAnswerLateTest : public LateAnswerTest,
+                            public ::testing::WithParamInterface<EveryAnswerLate> {};
+
+TEST_P(EveryAnswerLateTest, EndsInErrorWithNothingShifted) {
+  constexpr int kMoreTriesThanAnyLimit = 40;
+  const bool write = GetParam().write;
+  const int lateFromRow = GetParam().lateFromRow;
+  const Bytes expected = write ? loadSampleTable() : Bytes{};
+  if (!write)
+    for (int row = 1; row <= kLastRow; ++row)
+      showInRow(row, ChannelRow{});
+  const auto before = tableNow();
+  radio.clearLog();
+  dialogs->boxes.clear();
+  std::unique_ptr<LateAnswerPlayer> late;
+  if (lateFromRow == 0) {
+    const Bytes answer = cloneOkAnswer();
+    radio.failNext(kMoreTriesThanAnyLimit, sim::CloneFault::shortReply(answer.size()));
+    late = std::make_unique<LateAnswerPlayer>([this, answer] { radio.link().write(answer); });
+    shortTimeOuts();
+  } else {
+    late = answerLate(write, lateFromRow, kMoreTriesThanAnyLimit);
+    // The rows before the late ones asked of the radio: the grid's row can stand anywhere
+    // before the transfer moves it.
+    onceWhen(
+        [this, write, lateFromRow] {
+          return recordsOf(write ? Kind::Write : Kind::Read).size() >=
+                 static_cast<std::size_t>(lateFromRow - 1);
+        },
+        [] { shortTimeOuts(); });
+  }
+
+  if (write)
+    f->WRITE_Botton_Click();
+  else
+    f->READ_Botton_Click();
+  late->stop();
+  realTimeOuts();
+  radio.clearFaults();
+  expectOneBox("Error", " Error");
+  EXPECT_EQ(f->TusinState, 0);
+  // The radio may take in the last try only after the window has given up on it.
+  const int limit = write ? 20 : 30;
+  const std::size_t commands = lateFromRow == 0 ? 3 : 1 + (lateFromRow - 1) + limit;
+  EXPECT_TRUE(radio.waitForCommands(commands, std::chrono::seconds(10)));
+  const std::vector<int> asked = recordsOf(write ? Kind::Write : Kind::Read);
+  if (lateFromRow == 0) {
+    EXPECT_EQ(radio.counters().idents, 3u);
+    EXPECT_GE(late->played(), 1);
+    EXPECT_TRUE(asked.empty());
+    expectRowsRead(*f, 1, before);
+    return;
+  }
+  // The row is sent until the failure limit, late answers on the line meanwhile, and nothing
+  // after it; below row 1,101 a row's record has the row's number.
+  EXPECT_GE(late->played(), 1);
+  ASSERT_FALSE(asked.empty());
+  EXPECT_EQ(asked.back(), lateFromRow);
+  EXPECT_EQ(asked.size(), static_cast<std::size_t>(lateFromRow - 1 + limit));
+  if (write) {
+    for (int row = 1; row <= kLastRow; ++row) {
+      const auto at = rowAddress(row) - kFirstRecordAddress;
+      const Bytes own(expected.begin() + at, expected.begin() + at + kRecordSize);
+      const Bytes now = radio.memory(rowAddress(row), kRecordSize);
+      EXPECT_EQ(now, row <= lateFromRow ? own : Bytes(kRecordSize, 0xEE)) << "row " << row;
     }
+  } else {
+    expectRowsRead(*f, lateFromRow, before);
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, EveryAnswerLateTest,
+                         ::testing::Values(EveryAnswerLate{false, 0}, EveryAnswerLate{false, 300},
+                                           EveryAnswerLate{true, 0}, EveryAnswerLate{true, 300}),
+                         [](const ::testing::TestParamInfo<EveryAnswerLate> &info) {
+                           return std::string(info.param.write ? "Write" : "Read") +
+                                  (info.param.lateFromRow == 0 ? "FromTheIdentification"
+                                                               : "FromRow300");
+                         });
 
 // Eight bytes of noise on the line right after an answer: at most the command whose reply they
 // spoil is sent again, and every row still ends right.
