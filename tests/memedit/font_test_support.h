@@ -4,6 +4,7 @@
 // transfer run.
 
 #include "form1_test_support.h"
+#include "owed_wait_support.h"
 
 #include "memedit/font/Form4.h"
 #include "platform/serial/CommPort.h"
@@ -38,63 +39,6 @@ inline bool runEventsUntil(const std::function<bool()> &done,
   }
   return true;
 }
-
-// Lets the bound of an answer the radio let go (dropped, cut short, or never sent: a fault or a
-// late answer of its timing) pass in a moment, while every try keeps a time-out long enough for
-// any answer in time. Once the radio has let an answer go, time-outs are hurried: the try under
-// way keeps the time-out it began with, but the bound the link reckons at that time-out is
-// short. Once the link owes the answer, time-outs are as long as before again, for the retry;
-// `onFirstDebt` runs then, once, before the retry goes out. Every fault the radio serves while it
-// lives must leave an answer owed: after a silence the retry would go out hurried.
-class QuickBounds {
-public:
-  static constexpr double kHurriedScale = 0.02; // a bound of ten 200 ms answer times lasts 40 ms
-
-  QuickBounds(const sim::CloneRadio &radio, platform::CommPort &port,
-              std::function<void()> onFirstDebt = {})
-      : radio(radio), port(port), onFirstDebt(std::move(onFirstDebt)), letGo(answersLetGo()) {
-    watch.setInterval(1);
-    QObject::connect(&watch, &QTimer::timeout, [this] { look(); });
-    watch.start();
-  }
-  ~QuickBounds() {
-    if (hurried)
-      platform::IntervalTimer::setTimeScale(patient);
-  }
-  QuickBounds(const QuickBounds &) = delete;
-  QuickBounds &operator=(const QuickBounds &) = delete;
-
-private:
-  std::uint64_t answersLetGo() const {
-    const sim::CloneCounters c = radio.counters();
-    return c.faulted + c.late;
-  }
-  void look() {
-    if (!hurried) {
-      const std::uint64_t now = answersLetGo();
-      const bool another = now > letGo;
-      letGo = now; // a radio whose log was cleared counts from 0 again
-      if (!another)
-        return;
-      patient = platform::IntervalTimer::timeScale();
-      platform::IntervalTimer::setTimeScale(kHurriedScale);
-      hurried = true;
-    } else if (port.lineState().owes()) {
-      platform::IntervalTimer::setTimeScale(patient);
-      hurried = false;
-      if (onFirstDebt)
-        std::exchange(onFirstDebt, nullptr)();
-    }
-  }
-
-  const sim::CloneRadio &radio;
-  platform::CommPort &port;
-  std::function<void()> onFirstDebt;
-  std::uint64_t letGo;
-  bool hurried = false;
-  double patient = 1.0;
-  QTimer watch;
-};
 
 class FontEditorTest : public RadioFormTest {
 protected:

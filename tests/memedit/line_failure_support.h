@@ -4,6 +4,7 @@
 // same COM port afterwards, time-outs that pass quickly once the radio has stopped answering, and
 // a guard that fails a test that freezes instead of letting it hold up the run.
 
+#include "owed_wait_support.h"
 #include "transfers_support.h"
 
 #include "platform/serial/LineState.h"
@@ -131,7 +132,7 @@ protected:
     dressRadio(this->radio);
   }
   void TearDown() override {
-    delete hurry;
+    hurry.reset();
     if (fresh)
       fresh->stop();
     Base::TearDown();
@@ -141,7 +142,7 @@ protected:
   sim::CloneRadio &live() { return fresh ? *fresh : this->radio; }
   // A new radio on the same COM port, as a cable plugged in again.
   void plugInAgain() {
-    delete hurry;
+    hurry.reset();
     live().stop();
     fresh.reset();
     fresh.emplace();
@@ -151,38 +152,13 @@ protected:
         this->programFile(QStringLiteral("COM%1").arg(this->radioPort)).toStdString());
   }
 
-  // The answers `r` has let go so far: left out by a fault, or made late by its timing.
-  static std::uint64_t letGoBy(const sim::CloneRadio &r) {
-    const sim::CloneCounters counters = r.counters();
-    return counters.faulted + counters.late;
-  }
-  // For answers the radio leaves out on purpose (faults of its plan, a missed command, answers an
-  // hour late): each time it lets one go (it counts it as the command is complete), time-outs
-  // last `scale` until the answer is owed, so the owed bound reckoned at that try's time-out
-  // passes in a moment; then they last what they lasted before, so the retry that follows waits
-  // as long as an answer in time needs, however busy the machine (a retry under a hurried
-  // time-out might not even see its echo). The try that goes unanswered keeps the time-out it
-  // began with. `port` is the port object of the window that talks to the radio; the watch ends
+  // Owed bounds that pass in a moment (see QuickBounds), time-outs running at `scale` meanwhile,
+  // for answers the radio leaves out on purpose (faults of its plan, a missed command, answers an
+  // hour late). `port` is the port object of the window that talks to the radio; the watch ends
   // with it, the radio (plugInAgain) or the test.
   void hurryEachOwedWait(sim::CloneRadio &r, platform::CommPort &port, double scale) {
-    delete hurry;
-    hurry = new QTimer(&port);
-    hurry->setInterval(1);
-    QObject::connect(hurry, &QTimer::timeout, hurry,
-                     [&r, &port, scale, seen = letGoBy(r), normal = 0.0]() mutable {
-                       if (normal > 0 && port.lineState().owes()) {
-                         platform::IntervalTimer::setTimeScale(normal);
-                         normal = 0;
-                       }
-                       const std::uint64_t letGo = letGoBy(r);
-                       if (letGo == seen)
-                         return;
-                       seen = letGo;
-                       if (normal == 0)
-                         normal = platform::IntervalTimer::timeScale();
-                       platform::IntervalTimer::setTimeScale(scale);
-                     });
-    hurry->start();
+    hurry.reset();
+    hurry.emplace(r, port, std::function<void()>{}, scale);
   }
   // The radio echoes every command from the `command`-th on and answers none of them.
   static void stopAnswering(sim::CloneRadio &r, int command) {
@@ -197,7 +173,7 @@ protected:
   }
 
   std::optional<sim::CloneRadio> fresh;
-  QPointer<QTimer> hurry;
+  std::optional<QuickBounds> hurry;
   FreezeGuard guard{std::chrono::seconds(300)};
 };
 
