@@ -10,6 +10,7 @@
 #include "memedit/font/FontTransfer.h"
 #include "tests/sim/FontGlyphs.h"
 
+#include <functional>
 #include <string>
 
 namespace memedit::test {
@@ -122,7 +123,7 @@ protected:
     editor->FONT_LIST->setCurrentIndex(kGlyph);
   }
   void run(const Transfer &t) {
-    (editor->*t.start)();
+    std::invoke(t.start, *editor);
     ASSERT_TRUE(runUntilIdle());
   }
 
