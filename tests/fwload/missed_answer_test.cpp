@@ -17,6 +17,8 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -37,6 +39,11 @@ constexpr auto kFreezeBound = 60s;
 constexpr int kFirstPg = 4;
 constexpr int kSecondPg = 5;
 constexpr int kTextErase = 2;
+
+// The text sequence's records by their first four bytes, and the answer that accepts them.
+const std::string kEraseHead{"\x01\x01\r\n", 4};
+const std::string kEndHead{"\x00\x00\r\n", 4};
+constexpr std::string_view kTextOk = "OK\r\n";
 
 constexpr std::uint32_t kBootBlock = 0xFF000;
 constexpr std::uint8_t kOldFirmware = 0x00;
@@ -155,6 +162,14 @@ struct MissedAnswer : FrmMainRig, FourBlockImage {
     return ::testing::AssertionSuccess();
   }
 
+  // The first four bytes of a record the loader took in in the text sequence ("CL~" aside).
+  static std::string recordHead(const Sequence &seq, const Radio::Received &r) {
+    const std::size_t prefix = seq.textMode == 1 ? 3 : 0;
+    return r.bytes.size() < prefix + 4
+               ? std::string()
+               : std::string(r.bytes.begin() + prefix, r.bytes.begin() + prefix + 4);
+  }
+
   std::vector<std::uint32_t> programmed() const {
     std::vector<std::uint32_t> r;
     for (const auto &f : radio->frames("PG"))
@@ -234,39 +249,63 @@ TEST_F(MissedAnswer, TwoMissedInARowEndTheStepWithItsFailure) {
   }
 }
 
-// The second "PG" frame's answer comes in parts, while the loader goes on reading and echoing:
-// a frame sent before the last part would have its echo ahead of it. Either its letters at once
-// and its CR LF late (more than one answer time, less than ten), or its letters and then the
-// whole answer again. The window takes what is owed (and settles the line after a copy) before
-// the retry goes out, so every frame after is credited with its own answer: the third block's
-// frame, refused once, is sent again, and every block is written.
+// One answer comes in parts, while the loader goes on reading and echoing: a command sent before
+// the last part would have its echo ahead of it. Either its first two bytes at once and the rest
+// late (more than one answer time, less than ten), or its first two bytes and then the whole
+// answer again. The window takes what is owed (and settles the line after a copy) before the
+// retry goes out, so every command after is credited with its own answer. In Start it is the
+// second "PG" frame's answer: the third block's frame, refused once, is sent again, and every
+// block is written. In the text sequence it is the ERASE's: the ERASE goes out twice, the try
+// whose answer came in parts and its retry (a rest taken for the retry's answer would be refused,
+// and a third would follow), and the END after it is answered and accepted.
 TEST_F(MissedAnswer, AnAnswerInPartsIsTakenBeforeTheRetryAndCreditedToNoOtherFrame) {
   const struct {
+    const Sequence &seq;
     Odd odd;
-    double answerTimes; // from the letters to the late part
+    double answerTimes; // from the first bytes to the late part
   } cases[] = {
-      {Odd::Split, 2.0}, {Odd::Split, 8.0}, {Odd::HeadThenWhole, 1.5}, {Odd::HeadThenWhole, 5.0}};
+      {kStart, Odd::Split, 2.0},         {kStart, Odd::Split, 8.0},
+      {kStart, Odd::HeadThenWhole, 2.5}, {kStart, Odd::HeadThenWhole, 5.0},
+      {kText0, Odd::Split, 2.0},         {kText1, Odd::Split, 8.0},
+      {kText1, Odd::HeadThenWhole, 2.5}, {kText0, Odd::HeadThenWhole, 5.0},
+  };
   for (const auto &c : cases) {
-    SCOPED_TRACE(testing::Message() << (c.odd == Odd::Split ? "the rest " : "the whole answer ")
-                                    << c.answerTimes << " answer times later");
+    SCOPED_TRACE(testing::Message()
+                 << c.seq.name << ", " << (c.odd == Odd::Split ? "the rest " : "the whole answer ")
+                 << c.answerTimes << " answer times later");
+    const bool start = c.seq.textMode < 0;
+    const int odd = start ? kSecondPg : kTextErase;
     Radio::Faults f;
-    f.oddAnswerAt = kSecondPg;
+    f.oddAnswerAt = odd;
     f.oddAnswer = c.odd;
     f.oddHead = 2;
     f.oddDelay =
         std::chrono::milliseconds(static_cast<int>(c.answerTimes * answerTimeMs(kPartsScale)));
-    f.refusals = 1;
-    f.refuseAddress = blockAddress(2);
-    run(kStart, f, kPartsScale);
-    expectOutcome(kStart, kStart.completed);
-    EXPECT_EQ(programmed(),
-              (std::vector<std::uint32_t>{blockAddress(0), blockAddress(1), blockAddress(1),
-                                          blockAddress(2), blockAddress(2), blockAddress(3)}));
-    const auto pg = radio->frames("PG");
-    ASSERT_EQ(pg.size(), 6u);
-    EXPECT_EQ(pg[3].answer, "NG\r\n");
-    EXPECT_EQ(pg[4].answer, "PG\r\n");
-    EXPECT_TRUE(flashRight(kStart));
+    if (start) {
+      f.refusals = 1;
+      f.refuseAddress = blockAddress(2);
+    }
+    run(c.seq, f, kPartsScale);
+    expectOutcome(c.seq, c.seq.completed);
+    EXPECT_TRUE(flashRight(c.seq));
+    if (start) {
+      EXPECT_EQ(programmed(),
+                (std::vector<std::uint32_t>{blockAddress(0), blockAddress(1), blockAddress(1),
+                                            blockAddress(2), blockAddress(2), blockAddress(3)}));
+      const auto pg = radio->frames("PG");
+      ASSERT_EQ(pg.size(), 6u);
+      EXPECT_EQ(pg[3].answer, "NG\r\n");
+      EXPECT_EQ(pg[4].answer, "PG\r\n");
+    } else {
+      const auto log = received(c.seq.commands + 1);
+      ASSERT_EQ(log.size(), c.seq.commands + 1);
+      std::vector<std::string> heads;
+      for (std::size_t i = odd - 1; i < log.size(); ++i)
+        heads.push_back(recordHead(c.seq, log[i]));
+      EXPECT_EQ(heads, (std::vector<std::string>{kEraseHead, kEraseHead, kEndHead}));
+      EXPECT_TRUE(log[odd].answer.starts_with(kTextOk));
+      EXPECT_TRUE(log[odd + 1].answer.starts_with(kTextOk));
+    }
   }
 }
 
