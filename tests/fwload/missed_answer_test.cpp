@@ -9,8 +9,8 @@
 #include "tests/fwload/FourBlockImage.h"
 #include "tests/fwload/RecordLines.h"
 #include "tests/support/FreezeGuard.h"
+#include "tests/support/LinkLog.h"
 
-#include <QLoggingCategory>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStringList>
@@ -62,38 +62,7 @@ const Sequence kText0{"text mode 0", 0, 3, "FLASH Memory writing completed.",
 const Sequence kText1{"text mode 1", 1, 3, "FLASH Memory writing completed.",
                       [](fwload::frmMain &w) { return w.cmdMacro[1]; }};
 
-// The link's log ("qzk3.link") while it lives, kept instead of written out.
-class LinkLog {
-public:
-  LinkLog() {
-    lines().clear();
-    QLoggingCategory::setFilterRules(QStringLiteral("qzk3.link.debug=true"));
-    previous() = qInstallMessageHandler(&LinkLog::note);
-  }
-  ~LinkLog() {
-    qInstallMessageHandler(previous());
-    QLoggingCategory::setFilterRules(QStringLiteral("qzk3.link.debug=false"));
-  }
-  LinkLog(const LinkLog &) = delete;
-  LinkLog &operator=(const LinkLog &) = delete;
-
-  static QStringList &lines() {
-    static QStringList kept;
-    return kept;
-  }
-
-private:
-  static void note(QtMsgType type, const QMessageLogContext &context, const QString &text) {
-    if (context.category && QLatin1String(context.category) == QLatin1String("qzk3.link"))
-      lines().append(text);
-    else if (previous())
-      previous()(type, context, text);
-  }
-  static QtMessageHandler &previous() {
-    static QtMessageHandler handler = nullptr;
-    return handler;
-  }
-};
+using testsupport::LinkLog;
 
 struct MissedAnswer : FrmMainRig, FourBlockImage {
   static int answerTimeMs(double scale) {

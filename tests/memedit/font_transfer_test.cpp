@@ -8,9 +8,9 @@
 #include "tests/sim/PtyLink.h"
 #include "tests/sim/RawPort.h"
 #include "tests/support/LateAnswerPlayer.h"
+#include "tests/support/LinkLog.h"
 
 #include <QFile>
-#include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QTimer>
@@ -76,30 +76,7 @@ private:
   std::thread worker;
 };
 
-// The link's log lines ("qzk3.link") while it lives.
-class LinkLog {
-public:
-  LinkLog() {
-    QLoggingCategory::setFilterRules(QStringLiteral("qzk3.link.debug=true"));
-    previous = qInstallMessageHandler(&LinkLog::keep);
-  }
-  ~LinkLog() {
-    qInstallMessageHandler(previous);
-    QLoggingCategory::setFilterRules(QStringLiteral("qzk3.link.debug=false"));
-    lines().clear();
-  }
-  static QStringList &lines() {
-    static QStringList kept;
-    return kept;
-  }
-
-private:
-  static void keep(QtMsgType, const QMessageLogContext &context, const QString &text) {
-    if (context.category && QLatin1String(context.category) == QLatin1String("qzk3.link"))
-      lines().push_back(text);
-  }
-  QtMessageHandler previous = nullptr;
-};
+using testsupport::LinkLog;
 
 const QString kFinish = QStringLiteral("| Finish");
 const QString kError = QStringLiteral("| Error");

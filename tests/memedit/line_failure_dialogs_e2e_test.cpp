@@ -24,8 +24,6 @@ using sim::CloneFault;
 
 // The dialogs' 200 ms last 300 here: an answer in time needs far less, however loaded the machine.
 constexpr double kDialogScale = 1.5;
-// Once the radio has stopped answering, the owed answer's bound passes in a moment.
-constexpr double kHurriedScale = 0.02;
 
 constexpr std::uint32_t kGroupBlock0 = 0x00100;
 constexpr std::uint32_t kGroupBlock1 = 0x00130;
@@ -162,7 +160,7 @@ TEST_F(GroupLineFailureTest, ARadioThatStopsAnsweringEndsTheTransferAtItsSecondU
     stopAnswering(r, c.firstUnanswered);
     dialogs->boxes.clear();
     EXPECT_TRUE(withGroupDialog([&](Form5 &d) {
-      hurryEachOwedWait(r, *d.MSComm1, kHurriedScale);
+      hurryEachOwedWait(r, *d.MSComm1);
       (d.*c.button)->click();
       expectOneMessage("Error", " Error");
       expectIdle(d);
@@ -302,7 +300,7 @@ TEST_F(FontLineFailureTest, ARadioThatStopsAnsweringEndsTheTransferAtItsSecondUn
     sim::CloneRadio &r = live();
     r.clearLog();
     stopAnswering(r, c.firstUnanswered);
-    hurryEachOwedWait(r, *e.MSComm1, kHurriedScale);
+    hurryEachOwedWait(r, *e.MSComm1);
     dialogs->boxes.clear();
     runToItsFailure(c.start);
     expectOneMessage("Com Error", " Error");

@@ -20,8 +20,6 @@ using sim::CloneFault;
 // The main window's second lasts 300 ms: an answer in time needs far less, however loaded the
 // machine is, and a try that times out on purpose costs little.
 constexpr double kScale = 0.3;
-// Once the radio has stopped answering, the owed answer's bound passes in a moment.
-constexpr double kHurriedScale = 0.02;
 // The first block of the bank sizes.
 constexpr std::uint32_t kBankBlock0 = 0x00200;
 
@@ -153,7 +151,7 @@ TEST_F(MainLineFailureTest, ARadioThatStopsAnsweringEndsTheTransferAtItsSecondUn
     sim::CloneRadio &r = live();
     r.clearLog();
     stopAnswering(r, c.firstUnanswered);
-    hurryEachOwedWait(r, *f->MSComm1, kHurriedScale);
+    hurryEachOwedWait(r, *f->MSComm1);
     dialogs->boxes.clear();
     c.start();
     expectOneMessage("Error", " Error");
@@ -199,7 +197,7 @@ TEST_F(MainLineFailureTest, AnAnswerOneByteShortIsRetriedOnceItsRestIsGivenUp) {
     showInRow(kRow, *sampleChannel(4));
     radio.clearLog();
     c.spoil();
-    hurryEachOwedWait(radio, *f->MSComm1, kHurriedScale);
+    hurryEachOwedWait(radio, *f->MSComm1);
     dialogs->boxes.clear();
     f->READ_Botton_Click();
     expectOneMessage("Success", " Finish");

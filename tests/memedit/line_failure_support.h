@@ -152,13 +152,13 @@ protected:
         this->programFile(QStringLiteral("COM%1").arg(this->radioPort)).toStdString());
   }
 
-  // Owed bounds that pass in a moment (see QuickBounds), time-outs running at `scale` meanwhile,
-  // for answers the radio leaves out on purpose (faults of its plan, a missed command, answers an
-  // hour late). `port` is the port object of the window that talks to the radio; the watch ends
-  // with it, the radio (plugInAgain) or the test.
-  void hurryEachOwedWait(sim::CloneRadio &r, platform::CommPort &port, double scale) {
+  // Owed bounds that pass in a moment (see QuickBounds), for answers the radio leaves out on
+  // purpose (faults of its plan, a missed command, answers an hour late). `port` is the port
+  // object of the window that talks to the radio; the watch ends with it, the radio
+  // (plugInAgain) or the test.
+  void hurryEachOwedWait(sim::CloneRadio &r, platform::CommPort &port) {
     hurry.reset();
-    hurry.emplace(r, port, std::function<void()>{}, scale);
+    hurry.emplace(r, port);
   }
   // The radio echoes every command from the `command`-th on and answers none of them.
   static void stopAnswering(sim::CloneRadio &r, int command) {

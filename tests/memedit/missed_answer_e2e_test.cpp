@@ -31,8 +31,6 @@ using sim::CloneFault;
 constexpr double kMainScale = 0.3;
 // The group dialog's 200 ms last 300; its settle time is the main window's second, 1.5 s here.
 constexpr double kDialogScale = 1.5;
-// While the radio leaves an answer out on purpose, the owed answer's bound passes in a moment.
-constexpr double kHurriedScale = 0.02;
 
 constexpr int kMissedRow = 800;
 constexpr std::uint32_t kSettingsBlock1 = 0x00040;
@@ -237,7 +235,7 @@ TEST_F(MainMissedAnswerTest, OneMissedCommandCostsOneRetryAndTheTransferSucceeds
     t.arrange();
     radio.clearLog();
     radio.failAddress(t.missed, 1, CloneFault::shortReply(t.answer));
-    hurryEachOwedWait(radio, *f->MSComm1, kHurriedScale);
+    hurryEachOwedWait(radio, *f->MSComm1);
     dialogs->boxes.clear();
     t.start();
     expectOneMessage("Success", " Finish");
@@ -258,7 +256,7 @@ TEST_F(MainMissedAnswerTest, TwoMissedInARowEndTheTransferWithError) {
     t.arrange();
     radio.clearLog();
     radio.failAddress(t.missed, 2, CloneFault::shortReply(t.answer));
-    hurryEachOwedWait(radio, *f->MSComm1, kHurriedScale);
+    hurryEachOwedWait(radio, *f->MSComm1);
     dialogs->boxes.clear();
     t.start();
     expectOneMessage("Error", " Error");
@@ -327,7 +325,7 @@ TEST_F(MainMissedAnswerTest, AnAnswerBegunThenSentWholeLaterIsTakenForNoOtherCom
 TEST_F(MainMissedAnswerTest, ARadioWhoseEveryAnswerIsOneByteShortEndsInError) {
   showInRow(kMissedRow, *sampleChannel(4));
   radio.failNext(40, CloneFault::shortReply(1));
-  hurryEachOwedWait(radio, *f->MSComm1, kHurriedScale);
+  hurryEachOwedWait(radio, *f->MSComm1);
   f->READ_Botton_Click();
   expectOneMessage("Error", " Error");
   expectIdle();
@@ -387,7 +385,7 @@ TEST_F(GroupMissedAnswerTest, OneMissedCommandCostsOneRetryAndTheTransferSucceed
     radio.failAddress(t.missed, 1, CloneFault::shortReply(t.answer));
     dialogs->boxes.clear();
     withGroupDialog([&](Form5 &d) {
-      hurryEachOwedWait(radio, *d.MSComm1, kHurriedScale);
+      hurryEachOwedWait(radio, *d.MSComm1);
       (d.*t.button)->click();
       expectOneMessage(t.success, " Finish");
       expectIdle(d);
@@ -409,7 +407,7 @@ TEST_F(GroupMissedAnswerTest, TwoMissedInARowEndTheTransferWithError) {
     radio.failAddress(t.missed, 2, CloneFault::shortReply(t.answer));
     dialogs->boxes.clear();
     withGroupDialog([&](Form5 &d) {
-      hurryEachOwedWait(radio, *d.MSComm1, kHurriedScale);
+      hurryEachOwedWait(radio, *d.MSComm1);
       (d.*t.button)->click();
       expectOneMessage("Error", " Error");
       expectIdle(d);
@@ -464,7 +462,7 @@ TEST_F(GroupMissedAnswerTest, ARadioWhoseEveryAnswerIsOneByteShortEndsInError) {
   const GroupMatrixArray groupsBefore = shared().GroupMatrix;
   radio.failNext(40, CloneFault::shortReply(1));
   withGroupDialog([&](Form5 &d) {
-    hurryEachOwedWait(radio, *d.MSComm1, kHurriedScale);
+    hurryEachOwedWait(radio, *d.MSComm1);
     d.GROUP_READ->click();
     expectOneMessage("Error", " Error");
     expectIdle(d);
@@ -491,7 +489,7 @@ TEST_F(MissedAnswerTest, ATransferAfterAnUnansweredLastTryEndsAtItsOwnFirstUnans
     platform::IntervalTimer::setTimeScale(kMainScale);
     radio.clearFaults();
     radio.failAddress(rowAddress(kMissedRow), 2, CloneFault::shortReply(kReadAnswer));
-    hurryEachOwedWait(radio, *f->MSComm1, kHurriedScale);
+    hurryEachOwedWait(radio, *f->MSComm1);
     dialogs->boxes.clear();
     f->READ_Botton_Click();
     expectOneMessage("Error", " Error");
@@ -503,7 +501,7 @@ TEST_F(MissedAnswerTest, ATransferAfterAnUnansweredLastTryEndsAtItsOwnFirstUnans
     if (next.groupDialog) {
       platform::IntervalTimer::setTimeScale(kDialogScale);
       withGroupDialog([&](Form5 &d) {
-        hurryEachOwedWait(radio, *d.MSComm1, kHurriedScale);
+        hurryEachOwedWait(radio, *d.MSComm1);
         d.GROUP_READ->click();
         expectOneMessage("Error", " Error");
         expectIdle(d);

@@ -30,8 +30,8 @@ public:
   static constexpr double kHurriedScale = 0.02; // a bound of ten 200 ms answer times lasts 40 ms
 
   QuickBounds(const sim::CloneRadio &radio, platform::CommPort &port,
-              std::function<void()> onFirstDebt = {}, double scale = kHurriedScale)
-      : radio(radio), onFirstDebt(std::move(onFirstDebt)), scale(scale), letGo(answersLetGo()) {
+              std::function<void()> onFirstDebt = {})
+      : radio(radio), onFirstDebt(std::move(onFirstDebt)), letGo(answersLetGo()) {
     watch = new QTimer(&port);
     watch->setInterval(1);
     QObject::connect(watch, &QTimer::timeout, watch, [this, &port] { look(port); });
@@ -58,7 +58,7 @@ private:
       if (!another)
         return;
       patient = platform::IntervalTimer::timeScale();
-      platform::IntervalTimer::setTimeScale(scale);
+      platform::IntervalTimer::setTimeScale(kHurriedScale);
       hurried = true;
     } else if (port.lineState().owes()) {
       platform::IntervalTimer::setTimeScale(patient);
@@ -70,7 +70,6 @@ private:
 
   const sim::CloneRadio &radio;
   std::function<void()> onFirstDebt;
-  const double scale;
   std::uint64_t letGo;
   bool hurried = false;
   double patient = 1.0;

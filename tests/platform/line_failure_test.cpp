@@ -11,10 +11,9 @@
 #include "platform/ui/Timer.h"
 
 #include "FarEndTest.h"
+#include "tests/support/LinkLog.h"
 
 #include <QCoreApplication>
-#include <QLoggingCategory>
-#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -34,36 +33,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Keeps what the link logs while it lives.
-class LinkLog {
-public:
-  LinkLog() {
-    lines().clear();
-    QLoggingCategory::setFilterRules(QStringLiteral("qzk3.link.debug=true"));
-    previous = qInstallMessageHandler(&LinkLog::keep);
-  }
-  ~LinkLog() {
-    qInstallMessageHandler(previous);
-    QLoggingCategory::setFilterRules(QStringLiteral("qzk3.link.debug=false"));
-  }
-  LinkLog(const LinkLog &) = delete;
-  LinkLog &operator=(const LinkLog &) = delete;
-  static QStringList &lines() {
-    static QStringList kept;
-    return kept;
-  }
-  static bool has(const QString &part) {
-    return std::any_of(lines().begin(), lines().end(),
-                       [&](const QString &line) { return line.contains(part); });
-  }
-
-private:
-  static void keep(QtMsgType, const QMessageLogContext &context, const QString &text) {
-    if (context.category && QLatin1String(context.category) == QLatin1String("qzk3.link"))
-      lines().push_back(text);
-  }
-  QtMessageHandler previous = nullptr;
-};
+using testsupport::LinkLog;
 
 const std::string kCommand = "QX~QZ-K3E\r";
 const std::string kAnswer = "\r\nOK\r\n";
@@ -84,6 +54,12 @@ protected:
             },
             [&link](bool retryFollows) { return link.takeReply(kReplyLength, retryFollows); },
             [](const std::vector<std::uint8_t> &) { return Verdict::Accepted; }};
+  }
+  // The next case of a table begins on a line in step, the port open, whatever the last left.
+  void startInStep() {
+    port.lineState() = {};
+    if (!port.portOpen())
+      port.setPortOpen(true);
   }
   // The far end takes the command, sends `reply`, waits `pause` and hangs up.
   void hangUpAfter(std::string reply, std::chrono::milliseconds pause) {
@@ -205,9 +181,7 @@ TEST_F(LineFailureTest, ATryEchoedWholeOwesWhatOfItsAnswerDidNotComeAndTheLastTr
     farEnd.join();
     EXPECT_EQ(port.lineState().owedBytes, c.owedBytes);
     EXPECT_EQ(port.lineState().garbled, c.garbled);
-    port.lineState() = {};
-    if (!port.portOpen())
-      port.setPortOpen(true);
+    startInStep();
   }
 }
 
@@ -253,9 +227,7 @@ TEST_F(LineFailureTest, OneMissedAnswerCostsOneTryAndTwoInARowEndTheCommand) {
     EXPECT_EQ(failures, c.failures);
     EXPECT_EQ(pty.receive(1, 100), ""); // no further try
     EXPECT_EQ(port.lineState().owes(), c.end == TryEnd::Stopped);
-    port.lineState() = {};
-    if (!port.portOpen())
-      port.setPortOpen(true);
+    startInStep();
   }
 }
 
@@ -295,9 +267,7 @@ TEST_F(LineFailureTest, WhatComesLateOfAnOwedAnswerIsTakenBeforeTheRetry) {
     farEnd.join();
     EXPECT_EQ(accepted, kCommand + retryAnswer);
     EXPECT_EQ(failures, 1);
-    port.lineState() = {};
-    if (!port.portOpen())
-      port.setPortOpen(true);
+    startInStep();
   }
 }
 
@@ -335,9 +305,7 @@ TEST_F(LineFailureTest, TheLogTellsTheEchoFromTheAnswer) {
     farEnd.join();
     EXPECT_TRUE(LinkLog::has(QString::fromStdString(c.logged)))
         << LinkLog::lines().join('\n').toStdString();
-    port.lineState() = {};
-    if (!port.portOpen())
-      port.setPortOpen(true);
+    startInStep();
   }
 }
 

@@ -11,9 +11,9 @@
 #include "platform/ui/Timer.h"
 
 #include "FarEndTest.h"
+#include "tests/support/LinkLog.h"
 
 #include <QCoreApplication>
-#include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -56,7 +56,8 @@ protected:
               link.send(kCommand);
               timer.setEnabled(true);
             },
-            [&link](bool retryFollows) { return link.takeReply(kReplyLength, retryFollows); }, std::move(judge)};
+            [&link](bool retryFollows) { return link.takeReply(kReplyLength, retryFollows); },
+            std::move(judge)};
   }
 };
 
@@ -73,7 +74,8 @@ TEST_F(TriesTest, TheSettleDiscardsALateAnswerAndWaitsForQuiet) {
     (void)pty.receive(kCommand.size());
     pty.send("QX~QZ-K3X\r"); // a wrong echo at once
   });
-  EXPECT_EQ(link.exchange(kCommand, kReplyLength, true).outcome, platform::ExchangeOutcome::TimedOut);
+  EXPECT_EQ(link.exchange(kCommand, kReplyLength, true).outcome,
+            platform::ExchangeOutcome::TimedOut);
   EXPECT_FALSE(link.inStep());
   farEnd.join();
 
@@ -145,41 +147,7 @@ TEST_F(TriesTest, AnAbortEndsTheSettleAtOnce) {
   EXPECT_FALSE(link.inStep());
 }
 
-// The settles the link has run while this lives, from its log ("qzk3.link"): a settle of a line
-// in step returns at once and logs nothing.
-class SettleLog {
-public:
-  SettleLog() {
-    count() = 0;
-    QLoggingCategory::setFilterRules(QStringLiteral("qzk3.link.debug=true"));
-    previous() = qInstallMessageHandler(&SettleLog::note);
-  }
-  ~SettleLog() {
-    qInstallMessageHandler(previous());
-    QLoggingCategory::setFilterRules(QStringLiteral("qzk3.link.debug=false"));
-  }
-  SettleLog(const SettleLog &) = delete;
-  SettleLog &operator=(const SettleLog &) = delete;
-  static int &count() {
-    static int settles = 0;
-    return settles;
-  }
-
-private:
-  static void note(QtMsgType type, const QMessageLogContext &context, const QString &text) {
-    if (!context.category || QLatin1String(context.category) != QLatin1String("qzk3.link")) {
-      if (previous())
-        previous()(type, context, text);
-      return;
-    }
-    if (text.startsWith(QLatin1String("settle: ")))
-      ++count();
-  }
-  static QtMessageHandler &previous() {
-    static QtMessageHandler handler = nullptr;
-    return handler;
-  }
-};
+using testsupport::LinkLog;
 
 // Which failed tries put the line out of step, and so make the next try wait for quiet: the
 // whole answer that says "no" does not, garbled data does. Whether the link settled is read
@@ -203,7 +171,7 @@ TEST_F(TriesTest, OnlyATryThatFailedOnTheLineIsFollowedByASettle) {
         pty.send(kCommand + kAnswer);
       }
     });
-    const SettleLog settles;
+    const LinkLog log; // a settle of a line in step returns at once and logs nothing
     platform::Tries tries(link);
     int failures = 0;
     int judged = 0;
@@ -217,7 +185,7 @@ TEST_F(TriesTest, OnlyATryThatFailedOnTheLineIsFollowedByASettle) {
     EXPECT_EQ(end, TryEnd::Accepted);
     EXPECT_EQ(failures, 1);
     EXPECT_TRUE(link.inStep());
-    EXPECT_EQ(SettleLog::count(), c.settles);
+    EXPECT_EQ(LinkLog::countBeginning(QStringLiteral("settle: ")), c.settles);
   }
 }
 
